@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# A private PulseAudio daemon with a null sink and a null source, so sound tests
+# play and record for real without a sound card. Clients find it through
+# PULSE_SERVER=unix:/tmp/zpb-pulse/native.
+set -u
+dir=/tmp/zpb-pulse
+export PULSE_RUNTIME_PATH=$dir PULSE_STATE_PATH=$dir/state PULSE_SERVER=unix:$dir/native
+case "${1:-}" in
+  start)
+    "$0" stop >/dev/null 2>&1
+    mkdir -p "$dir/state"
+    pulseaudio --daemonize=yes --exit-idle-time=-1 --disallow-exit --use-pid-file=yes \
+      --system=no -n \
+      --load="module-native-protocol-unix auth-anonymous=1 socket=$dir/native" \
+      --load="module-null-sink sink_name=zpbsink" \
+      --load="module-null-source source_name=zpbsource" \
+      --log-target=file:$dir/log 2>>"$dir/start.err" || { cat "$dir/start.err" "$dir/log" 2>/dev/null; exit 1; }
+    for _ in $(seq 50); do
+      pactl info >/dev/null 2>&1 && break
+      sleep 0.1
+    done
+    pactl set-default-sink zpbsink && pactl set-default-source zpbsource || { cat "$dir/log"; exit 1; }
+    echo "pulseaudio up"
+    ;;
+  stop)
+    if [ -f "$dir/pid" ]; then
+      kill "$(cat "$dir/pid")" 2>/dev/null
+      for _ in $(seq 30); do kill -0 "$(cat "$dir/pid")" 2>/dev/null || break; sleep 0.1; done
+      kill -9 "$(cat "$dir/pid")" 2>/dev/null
+      rm -f "$dir/pid"
+    fi
+    echo "pulseaudio down"
+    ;;
+  *) echo "usage: $0 start|stop" >&2; exit 2 ;;
+esac
+exit 0

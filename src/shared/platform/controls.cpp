@@ -1,0 +1,353 @@
+#include "shared/platform/controls.h"
+
+#include "shared/tables.h"
+#include "shared/textfile.h"
+
+#include <QAbstractButton>
+#include <QCache>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+
+namespace zpb {
+
+// ---- Pictures -------------------------------------------------------------
+
+namespace {
+struct CachedPicture {
+    QPixmap pixmap;
+};
+QCache<QString, CachedPicture>& pictureCache()
+{
+    // Cost in KiB; about 120 full-screen pictures.
+    static QCache<QString, CachedPicture> cache(400 * 1024);
+    return cache;
+}
+} // namespace
+
+QPixmap Pictures::load(const QString& path)
+{
+    const QString file = resolvePath(path);
+    if (CachedPicture* c = pictureCache().object(file))
+        return c->pixmap;
+    QImageReader reader(file);
+    reader.setAutoTransform(true);
+    QImage img = reader.read();
+    if (img.isNull())
+        return {};
+    QPixmap pm = QPixmap::fromImage(std::move(img));
+    const int cost = std::max<qsizetype>(1, qsizetype(pm.width()) * pm.height() * 4 / 1024);
+    pictureCache().insert(file, new CachedPicture{pm}, cost);
+    return pm;
+}
+
+bool Pictures::preload(const QString& path) { return !load(path).isNull(); }
+
+void Pictures::clear() { pictureCache().clear(); }
+
+// ---- PictureBox -----------------------------------------------------------
+
+PictureBox::PictureBox(QWidget* parent, const QString& accessibleName) : QWidget(parent)
+{
+    if (!accessibleName.isEmpty())
+        setAccessibleName(accessibleName);
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+bool PictureBox::LoadPicture(const QString& path)
+{
+    QPixmap pm = Pictures::load(path);
+    if (pm.isNull())
+        return false;
+    m_file = path;
+    setPicture(pm);
+    return true;
+}
+
+void PictureBox::setPicture(const QPixmap& picture)
+{
+    m_picture = picture;
+    if (!m_stretch && !m_picture.isNull())
+        resize(m_picture.size());
+    update();
+}
+
+void PictureBox::clearPicture()
+{
+    m_picture = QPixmap();
+    m_file.clear();
+    update();
+}
+
+void PictureBox::setStretch(bool stretch)
+{
+    m_stretch = stretch;
+    if (!m_stretch && !m_picture.isNull())
+        resize(m_picture.size());
+    update();
+}
+
+void PictureBox::paintEvent(QPaintEvent*)
+{
+    if (m_picture.isNull())
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    if (m_stretch)
+        p.drawPixmap(rect(), m_picture);
+    else
+        p.drawPixmap(0, 0, m_picture);
+}
+
+void PictureBox::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton)
+        emit clicked();
+}
+
+void PictureBox::mouseMoveEvent(QMouseEvent*) { emit mouseMoved(); }
+
+// ---- Button ---------------------------------------------------------------
+
+Button::Button(const QString& text, QWidget* parent) : QPushButton(text, parent) {}
+
+void Button::setPicture(const QPixmap& p)
+{
+    m_picture = p;
+    setIcon(QIcon(p));
+    setIconSize(size() * 0.9);
+}
+
+// ---- RichTextBox ----------------------------------------------------------
+
+RichTextBox::RichTextBox(QWidget* parent) : QTextEdit(parent)
+{
+    setAcceptRichText(false);
+}
+
+QString RichTextBox::Text() const
+{
+    // The box keeps CR LF the way it was given.
+    QString t = toPlainText();
+    t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return t;
+}
+
+void RichTextBox::setText(const QString& text)
+{
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    setPlainText(t);
+}
+
+static int toDocPos(const QString& boxText, int crlfPos)
+{
+    // Positions count CR LF as two characters, the document counts one.
+    int pos = 0;
+    for (int i = 0; i < crlfPos && i < boxText.size(); ++i)
+        if (!(boxText[i] == QLatin1Char('\r') && i + 1 < boxText.size() && boxText[i + 1] == QLatin1Char('\n')))
+            ++pos;
+    return pos;
+}
+
+static int toBoxPos(const QString& boxText, int docPos)
+{
+    int pos = 0;
+    int doc = 0;
+    while (doc < docPos && pos < boxText.size()) {
+        if (boxText[pos] == QLatin1Char('\r') && pos + 1 < boxText.size() && boxText[pos + 1] == QLatin1Char('\n'))
+            ++pos;
+        ++pos;
+        ++doc;
+    }
+    return pos;
+}
+
+int RichTextBox::SelStart() const { return toBoxPos(Text(), textCursor().selectionStart()); }
+
+void RichTextBox::setSelStart(int v)
+{
+    QTextCursor c = textCursor();
+    const int n = document()->characterCount() - 1;
+    c.setPosition(std::clamp(toDocPos(Text(), v), 0, n));
+    setTextCursor(c);
+}
+
+int RichTextBox::SelLength() const
+{
+    const QString t = Text();
+    return toBoxPos(t, textCursor().selectionEnd()) - toBoxPos(t, textCursor().selectionStart());
+}
+
+void RichTextBox::setSelLength(int v)
+{
+    QTextCursor c = textCursor();
+    const QString t = Text();
+    const int startBox = toBoxPos(t, c.selectionStart());
+    const int n = document()->characterCount() - 1;
+    const int end = std::clamp(toDocPos(t, startBox + std::max(0, v)), 0, n);
+    c.setPosition(c.selectionStart());
+    c.setPosition(end, QTextCursor::KeepAnchor);
+    setTextCursor(c);
+}
+
+void RichTextBox::setSelAlignment(int a)
+{
+    Qt::Alignment al = a == 1 ? Qt::AlignRight : a == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
+    QTextCursor c = textCursor();
+    QTextBlockFormat f = c.blockFormat();
+    f.setAlignment(al);
+    c.mergeBlockFormat(f);
+}
+
+int RichTextBox::SelAlignment() const
+{
+    const Qt::Alignment al = textCursor().blockFormat().alignment();
+    if (al & Qt::AlignRight)
+        return 1;
+    if (al & Qt::AlignHCenter)
+        return 2;
+    return 0;
+}
+
+// ---- ListBox --------------------------------------------------------------
+
+ListBox::ListBox(QWidget* parent) : QListWidget(parent)
+{
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem*) { emit Click(); });
+}
+
+QString ListBox::List(int i) const
+{
+    const QListWidgetItem* it = item(i);
+    return it ? it->text() : QString();
+}
+
+void ListBox::AddItem(const QString& text) { addItem(text); }
+
+void ListBox::Clear() { clear(); }
+
+int ListBox::ListIndex() const
+{
+    const auto sel = selectedItems();
+    return sel.isEmpty() ? -1 : row(sel.first());
+}
+
+void ListBox::setListIndex(int i)
+{
+    if (i < 0 || i >= count()) {
+        clearSelection();
+        setCurrentRow(-1);
+        return;
+    }
+    setCurrentRow(i);
+    item(i)->setSelected(true);
+    emit Click();
+}
+
+QString ListBox::Text() const
+{
+    const int i = ListIndex();
+    return i < 0 ? QString() : List(i);
+}
+
+// ---- Shape ----------------------------------------------------------------
+
+Shape::Shape(Kind kind, QWidget* parent) : QWidget(parent), m_kind(kind)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents, true);
+}
+
+void Shape::setFillColor(int32_t value)
+{
+    m_fill = value;
+    update();
+}
+
+void Shape::setBorderColor(int32_t value)
+{
+    m_border = value;
+    update();
+}
+
+void Shape::setFilled(bool filled)
+{
+    m_filled = filled;
+    update();
+}
+
+void Shape::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(QPen(colourFromValue(m_border), 2));
+    p.setBrush(m_filled ? QBrush(colourFromValue(m_fill)) : Qt::NoBrush);
+    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+    if (m_kind == Circle) {
+        const double d = std::min(r.width(), r.height());
+        p.drawEllipse(QRectF(r.center().x() - d / 2, r.center().y() - d / 2, d, d));
+    } else {
+        p.drawRect(r);
+    }
+}
+
+// ---- Message boxes --------------------------------------------------------
+
+namespace {
+MessageAnswerer g_answerer;
+}
+
+void setMessageAnswerer(MessageAnswerer answerer) { g_answerer = std::move(answerer); }
+
+int MsgBox(const QString& text, int flags, const QString& title)
+{
+    if (g_answerer)
+        return g_answerer({text, flags, title});
+
+    QMessageBox box;
+    box.setWindowTitle(title);
+    box.setText(text);
+    switch (flags & 0x70) {
+    case vbCritical: box.setIcon(QMessageBox::Critical); break;
+    case vbQuestion: box.setIcon(QMessageBox::Question); break;
+    case vbExclamation: box.setIcon(QMessageBox::Warning); break;
+    case vbInformation: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    struct B { QString text; int code; QMessageBox::ButtonRole role; };
+    QList<B> buttons;
+    switch (flags & 0x7) {
+    case vbOKCancel: buttons = {{QStringLiteral("OK"), vbOK, QMessageBox::AcceptRole}, {QStringLiteral("Abbrechen"), vbCancel, QMessageBox::RejectRole}}; break;
+    case vbYesNoCancel: buttons = {{QStringLiteral("Ja"), vbYes, QMessageBox::YesRole}, {QStringLiteral("Nein"), vbNo, QMessageBox::NoRole}, {QStringLiteral("Abbrechen"), vbCancel, QMessageBox::RejectRole}}; break;
+    case vbYesNo: buttons = {{QStringLiteral("Ja"), vbYes, QMessageBox::YesRole}, {QStringLiteral("Nein"), vbNo, QMessageBox::NoRole}}; break;
+    default: buttons = {{QStringLiteral("OK"), vbOK, QMessageBox::AcceptRole}}; break;
+    }
+    QList<QAbstractButton*> made;
+    for (const B& b : buttons)
+        made << box.addButton(b.text, b.role);
+    const int def = (flags & vbDefaultButton3) ? 2 : (flags & vbDefaultButton2) ? 1 : 0;
+    if (def < made.size())
+        box.setDefaultButton(qobject_cast<QPushButton*>(made[def]));
+    box.exec();
+    const int idx = made.indexOf(box.clickedButton());
+    if (idx < 0) // closed with Escape: Cancel where there is one, else the only button
+        return (flags & 0x7) == vbYesNo ? vbNo : ((flags & 0x7) == vbOKOnly ? vbOK : vbCancel);
+    return buttons[idx].code;
+}
+
+QFont childFont(double pointSize, bool bold)
+{
+    QFont f(QStringLiteral("Comic Sans MS"));
+    f.setFamilies({QStringLiteral("Comic Sans MS"), QStringLiteral("Comic Neue"), QStringLiteral("DejaVu Sans")});
+    f.setPointSizeF(pointSize);
+    f.setBold(bold);
+    return f;
+}
+
+} // namespace zpb

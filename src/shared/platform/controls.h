@@ -1,0 +1,149 @@
+#pragma once
+// The controls the windows are built from: picture boxes, rich-text boxes,
+// list boxes whose selection in code runs the click handler, shapes,
+// message boxes and the decoded-picture cache.
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPushButton>
+#include <QString>
+#include <QTextEdit>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+namespace zpb {
+
+// Decoded pictures, each file decoded once.
+class Pictures {
+public:
+    // Null pixmap for a missing or undecodable file.
+    static QPixmap load(const QString& path);
+    // Decodes into the cache without showing anything (e.g. the next page).
+    static bool preload(const QString& path);
+    static void clear();
+};
+
+// An image or picture box: shows a picture stretched to its size or at its
+// natural size; clicks are reported.
+class PictureBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit PictureBox(QWidget* parent = nullptr, const QString& accessibleName = QString());
+    // False (and the picture unchanged) for a missing or undecodable file.
+    bool LoadPicture(const QString& path);
+    void setPicture(const QPixmap& picture);
+    QPixmap picture() const { return m_picture; }
+    void clearPicture();
+    bool hasPicture() const { return !m_picture.isNull(); }
+    void setStretch(bool stretch);
+    bool stretch() const { return m_stretch; }
+    QSize naturalSize() const { return m_picture.size(); }
+    QString pictureFile() const { return m_file; }
+
+signals:
+    void clicked();
+    void mouseMoved();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+
+private:
+    QPixmap m_picture;
+    QString m_file;
+    bool m_stretch = true;
+};
+
+// A button whose face may be a picture.
+class Button : public QPushButton {
+    Q_OBJECT
+public:
+    explicit Button(const QString& text = QString(), QWidget* parent = nullptr);
+    void setPicture(const QPixmap& p);
+    QPixmap picture() const { return m_picture; }
+
+private:
+    QPixmap m_picture;
+};
+
+// Rich-text box: plain text with selection and paragraph alignment.
+class RichTextBox : public QTextEdit {
+    Q_OBJECT
+public:
+    explicit RichTextBox(QWidget* parent = nullptr);
+    QString Text() const;
+    void setText(const QString& text);
+    int SelStart() const;
+    void setSelStart(int v);
+    int SelLength() const;
+    void setSelLength(int v);
+    // 0 left, 1 right, 2 centre, applied to the paragraphs of the selection.
+    void setSelAlignment(int a);
+    int SelAlignment() const;
+};
+
+// A list box whose selection in code always runs the click handler, also
+// when that entry was selected already.
+class ListBox : public QListWidget {
+    Q_OBJECT
+public:
+    explicit ListBox(QWidget* parent = nullptr);
+    int ListCount() const { return count(); }
+    QString List(int i) const;
+    void AddItem(const QString& text);
+    void Clear();
+    int ListIndex() const;
+    void setListIndex(int i);
+    QString Text() const;
+
+signals:
+    void Click();
+};
+
+// A filled rectangle or circle coloured from a 0x00BBGGRR value.
+class Shape : public QWidget {
+    Q_OBJECT
+public:
+    enum Kind { Rectangle, Circle };
+    explicit Shape(Kind kind = Circle, QWidget* parent = nullptr);
+    void setFillColor(int32_t value);
+    int32_t FillColor() const { return m_fill; }
+    void setBorderColor(int32_t value);
+    void setFilled(bool filled);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    Kind m_kind;
+    int32_t m_fill = 0xFFFFFF;
+    int32_t m_border = 0;
+    bool m_filled = true;
+};
+
+// Message boxes from the flag sums: buttons (0 OK, 1 OK/Cancel, 3 Yes/No/Cancel,
+// 4 Yes/No), icon (16 critical, 32 question, 48 exclamation, 64 information),
+// default button (256 second, 512 third). Returns 1 OK, 2 Cancel, 6 Yes, 7 No.
+constexpr int vbOKOnly = 0, vbOKCancel = 1, vbYesNoCancel = 3, vbYesNo = 4;
+constexpr int vbCritical = 16, vbQuestion = 32, vbExclamation = 48, vbInformation = 64;
+constexpr int vbDefaultButton2 = 256, vbDefaultButton3 = 512;
+constexpr int vbOK = 1, vbCancel = 2, vbYes = 6, vbNo = 7;
+
+int MsgBox(const QString& text, int flags = vbOKOnly, const QString& title = QStringLiteral("ZPB"));
+
+struct ShownMessage {
+    QString text;
+    int flags;
+    QString title;
+};
+// Tests: answer message boxes without showing them.
+using MessageAnswerer = std::function<int(const ShownMessage&)>;
+void setMessageAnswerer(MessageAnswerer answerer);
+
+// The children's font: "Comic Sans MS" (Comic Neue stands in on Debian).
+QFont childFont(double pointSize, bool bold = false);
+
+} // namespace zpb

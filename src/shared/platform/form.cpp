@@ -1,0 +1,243 @@
+#include "shared/platform/form.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
+#include <cmath>
+
+namespace zpb {
+
+namespace {
+// The offscreen platform cannot raise windows and says so on every call.
+void raiseWindow(QWidget* w)
+{
+    static const bool canRaise = QGuiApplication::platformName() != QLatin1String("offscreen");
+    if (canRaise)
+        w->raise();
+}
+QHash<QString, Form*>& registry()
+{
+    static QHash<QString, Form*> r;
+    return r;
+}
+QList<QPointer<Form>>& modalStack()
+{
+    static QList<QPointer<Form>> s;
+    return s;
+}
+QPointer<Form>& screenWindow()
+{
+    static QPointer<Form> s;
+    return s;
+}
+bool g_modalBlocking = true;
+std::function<void(Form&)> g_modalHook;
+} // namespace
+
+Form::Form(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+Form::~Form()
+{
+    if (m_loop)
+        m_loop->quit();
+    Forms::remove(this);
+}
+
+void Form::runLoad()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    Form_Load();
+}
+
+void Form::raiseActivate()
+{
+    Form_Activate();
+    emit activated();
+}
+
+void Form::Show()
+{
+    const bool wasTop = isVisible() && Forms::top() == this;
+    show();
+    raiseWindow(this);
+    if (!m_modal)
+        screenWindow() = this;
+    if (!wasTop)
+        raiseActivate();
+}
+
+void Form::ShowModal()
+{
+    if (m_modal && isVisible())
+        return;
+    m_modal = true;
+    modalStack().append(this);
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    raiseWindow(this);
+    QPointer<Form> self(this);
+    raiseActivate();
+    if (!self)
+        return;
+    if (g_modalHook)
+        g_modalHook(*this);
+    if (!self || !isVisible() || !g_modalBlocking)
+        return;
+    QEventLoop loop;
+    m_loop = &loop;
+    loop.exec(QEventLoop::DialogExec);
+    if (self)
+        m_loop = nullptr;
+}
+
+void Form::Hide()
+{
+    hide();
+    if (m_modal)
+        leaveModal();
+}
+
+void Form::hideEvent(QHideEvent* e)
+{
+    QWidget::hideEvent(e);
+    if (m_modal && !isVisible())
+        leaveModal();
+    emit hiddenNow();
+}
+
+void Form::closeEvent(QCloseEvent* e)
+{
+    // A close box unloads the window; the next use loads it again.
+    if (!Form_QueryUnload()) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+    hide();
+    if (m_modal)
+        leaveModal();
+    Form_Unload();
+    Forms::remove(this);
+    deleteLater();
+}
+
+void Form::leaveModal()
+{
+    if (!m_modal)
+        return;
+    m_modal = false;
+    setWindowModality(Qt::NonModal);
+    modalStack().removeAll(this);
+    modalStack().removeAll(nullptr);
+    if (m_loop)
+        m_loop->quit();
+    if (Form* below = Forms::top(); below && below->isVisible())
+        below->raiseActivate();
+}
+
+void Form::makeFullScreen()
+{
+    setWindowFlag(Qt::FramelessWindowHint, true);
+    // Without a window manager showFullScreen keeps the old size: set it first.
+    if (QScreen* s = QGuiApplication::primaryScreen())
+        setGeometry(s->geometry());
+    setWindowState(Qt::WindowFullScreen);
+}
+
+void Form::setBorderStyleNone() { setWindowFlag(Qt::FramelessWindowHint, true); }
+
+double Form::ScaleWidth() const { return toTwips(width()); }
+double Form::ScaleHeight() const { return toTwips(height()); }
+
+Form* Forms::find(const QString& name) { return registry().value(name, nullptr); }
+
+QList<Form*> Forms::all() { return registry().values(); }
+
+void Forms::add(const QString& name, Form* f)
+{
+    f->setObjectName(name);
+    registry().insert(name, f);
+}
+
+void Forms::remove(Form* f)
+{
+    for (auto it = registry().begin(); it != registry().end();) {
+        if (it.value() == f)
+            it = registry().erase(it);
+        else
+            ++it;
+    }
+    modalStack().removeAll(f);
+}
+
+bool Forms::unload(const QString& name, bool force)
+{
+    Form* f = find(name);
+    if (!f)
+        return true;
+    if (!f->Form_QueryUnload() && !force)
+        return false;
+    f->hide();
+    if (f->m_modal)
+        f->leaveModal();
+    f->Form_Unload();
+    remove(f);
+    delete f;
+    return true;
+}
+
+void Forms::unloadAll(bool force)
+{
+    const QStringList names = registry().keys();
+    for (const QString& n : names)
+        unload(n, force);
+    modalStack().clear();
+    screenWindow() = nullptr;
+}
+
+Form* Forms::screen() { return screenWindow(); }
+
+Form* Forms::top()
+{
+    for (int i = modalStack().size() - 1; i >= 0; --i)
+        if (Form* f = modalStack()[i]; f && f->isVisible())
+            return f;
+    Form* s = screenWindow();
+    return (s && s->isVisible()) ? s : nullptr;
+}
+
+void Forms::setModalBlocking(bool blocking) { g_modalBlocking = blocking; }
+bool Forms::modalBlocking() { return g_modalBlocking; }
+void Forms::setModalHook(std::function<void(Form&)> hook) { g_modalHook = std::move(hook); }
+
+double twipsPerPixel()
+{
+    QScreen* s = QGuiApplication::primaryScreen();
+    const double dpi = s ? s->logicalDotsPerInchX() : 96.0;
+    return dpi > 0 ? 1440.0 / dpi : 15.0;
+}
+
+int toPixels(double twips) { return static_cast<int>(std::lround(twips / twipsPerPixel())); }
+double toTwips(int pixels) { return pixels * twipsPerPixel(); }
+
+double twLeft(const QWidget* w) { return toTwips(w->x()); }
+double twTop(const QWidget* w) { return toTwips(w->y()); }
+double twWidth(const QWidget* w) { return toTwips(w->width()); }
+double twHeight(const QWidget* w) { return toTwips(w->height()); }
+void setTwLeft(QWidget* w, double v) { w->move(toPixels(v), w->y()); }
+void setTwTop(QWidget* w, double v) { w->move(w->x(), toPixels(v)); }
+void setTwWidth(QWidget* w, double v) { w->resize(std::max(0, toPixels(v)), w->height()); }
+void setTwHeight(QWidget* w, double v) { w->resize(w->width(), std::max(0, toPixels(v))); }
+void setTwGeometry(QWidget* w, double left, double top, double width, double height)
+{
+    w->setGeometry(toPixels(left), toPixels(top), std::max(0, toPixels(width)), std::max(0, toPixels(height)));
+}
+
+} // namespace zpb

@@ -1,0 +1,124 @@
+#pragma once
+// Windows: one instance per name, loaded on first use, shown modeless as the
+// screen or modally on top of it. Activation is our own event: raised when a
+// window is shown and when a modal window over it hides.
+
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QEventLoop;
+
+namespace zpb {
+
+class Form : public QWidget {
+    Q_OBJECT
+public:
+    explicit Form(QWidget* parent = nullptr);
+    ~Form() override;
+
+    // Handlers a window overrides.
+    virtual void Form_Load() {}
+    virtual void Form_Activate() {}
+    // Return false to refuse being unloaded.
+    virtual bool Form_QueryUnload() { return true; }
+    virtual void Form_Unload() {}
+
+    // Modeless: becomes the visible screen window.
+    void Show();
+    // Modal: returns when the window hides (or at once when modal blocking is
+    // switched off for tests; the window then stays open until it hides).
+    void ShowModal();
+    void Hide();
+    bool isModalOpen() const { return m_modal; }
+
+    // Borderless and filling the screen.
+    void makeFullScreen();
+    void setBorderStyleNone();
+
+    // Geometry in twips.
+    double ScaleWidth() const;
+    double ScaleHeight() const;
+
+    // Runs Form_Load once; called by the registry right after creation.
+    void runLoad();
+    bool loaded() const { return m_loaded; }
+    void raiseActivate();
+
+signals:
+    void activated();
+    void hiddenNow();
+
+protected:
+    void hideEvent(QHideEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    friend class Forms;
+    void leaveModal();
+
+    bool m_loaded = false;
+    bool m_modal = false;
+    QEventLoop* m_loop = nullptr;
+};
+
+// The registry of loaded windows.
+class Forms {
+public:
+    template <typename T>
+    static T& get()
+    {
+        const QString name = QString::fromLatin1(T::staticMetaObject.className()).section(QLatin1String("::"), -1);
+        if (Form* f = find(name))
+            return *static_cast<T*>(f);
+        T* f = new T();
+        add(name, f);
+        f->runLoad();
+        return *f;
+    }
+    template <typename T>
+    static bool isLoaded()
+    {
+        return find(QString::fromLatin1(T::staticMetaObject.className()).section(QLatin1String("::"), -1)) != nullptr;
+    }
+
+    static Form* find(const QString& name);
+    static QList<Form*> all();
+    // Unloads one window (its QueryUnload may refuse; force ignores that).
+    static bool unload(const QString& name, bool force = false);
+    // Unloads every window (program end, tests).
+    static void unloadAll(bool force = true);
+
+    // The window that activation returns to when the top modal window hides.
+    static Form* screen();
+    static Form* top();
+
+    // Tests: modal shows return at once; the hook runs right after a modal window is shown.
+    static void setModalBlocking(bool blocking);
+    static bool modalBlocking();
+    static void setModalHook(std::function<void(Form&)> hook);
+
+private:
+    friend class Form;
+    static void add(const QString& name, Form* f);
+    static void remove(Form* f);
+};
+
+// Twips per pixel of the primary screen (15 at 96 dpi).
+double twipsPerPixel();
+int toPixels(double twips);
+double toTwips(int pixels);
+// Geometry of a control in twips.
+double twLeft(const QWidget* w);
+double twTop(const QWidget* w);
+double twWidth(const QWidget* w);
+double twHeight(const QWidget* w);
+void setTwLeft(QWidget* w, double v);
+void setTwTop(QWidget* w, double v);
+void setTwWidth(QWidget* w, double v);
+void setTwHeight(QWidget* w, double v);
+void setTwGeometry(QWidget* w, double left, double top, double width, double height);
+
+} // namespace zpb

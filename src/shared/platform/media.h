@@ -1,0 +1,90 @@
+#pragma once
+// Sound playback, recording, mixer and printer seams. Windows ask the
+// factories for an object; tests install fakes through the setters.
+
+#include <QImage>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zpb {
+
+// One sound: build, start, ask for its length and its end, stop.
+class Playback {
+public:
+    virtual ~Playback() = default;
+    // False when the file is missing or cannot be played.
+    virtual bool renderFile(const QString& path) = 0;
+    virtual void run() = 0;
+    virtual void stop() = 0;
+    // Length in seconds, when known.
+    virtual std::optional<double> duration() = 0;
+    // True once playback has completed or was aborted; never waits.
+    virtual bool completed() = 0;
+};
+
+// A wave recording device for one file at a time.
+class Recorder {
+public:
+    virtual ~Recorder() = default;
+    virtual bool open(const QString& path) = 0;
+    virtual bool record() = 0;
+    virtual bool stop() = 0;
+    virtual bool save() = 0;
+    virtual bool close() = 0;
+    virtual bool play() = 0;
+    virtual bool playing() = 0;
+};
+
+// Loudspeaker and microphone volume.
+class Mixer {
+public:
+    virtual ~Mixer() = default;
+    virtual bool available() = 0;
+    virtual int minWaveVolume() = 0;
+    virtual int maxWaveVolume() = 0;
+    virtual int minMicVolume() = 0;
+    virtual int maxMicVolume() = 0;
+    virtual int waveVolume() = 0;
+    virtual void setWaveVolume(int v) = 0;
+    virtual int microVolume() = 0;
+    virtual void setMicroVolume(int v) = 0;
+    virtual bool playTestSound(const QString& path) = 0;
+};
+
+// The default printer: one page per document, sizes in twips.
+class Printer {
+public:
+    virtual ~Printer() = default;
+    virtual bool available() = 0;
+    virtual QSizeF pageSizeTwips() = 0;
+    virtual bool drawPicture(const QImage& picture, const QRectF& twips) = 0;
+    virtual bool endDoc() = 0;
+};
+
+using PlaybackFactory = std::function<std::unique_ptr<Playback>()>;
+using RecorderFactory = std::function<std::unique_ptr<Recorder>()>;
+using MixerFactory = std::function<std::unique_ptr<Mixer>()>;
+using PrinterFactory = std::function<std::unique_ptr<Printer>()>;
+
+std::unique_ptr<Playback> createPlayback();
+std::unique_ptr<Recorder> createRecorder();
+std::unique_ptr<Mixer> createMixer();
+std::unique_ptr<Printer> createPrinter();
+
+// An empty function restores the real implementation.
+void setPlaybackFactory(PlaybackFactory f);
+void setRecorderFactory(RecorderFactory f);
+void setMixerFactory(MixerFactory f);
+void setPrinterFactory(PrinterFactory f);
+
+// The real implementations register themselves here (called once at start-up).
+void setDefaultPlaybackFactory(PlaybackFactory f);
+void setDefaultRecorderFactory(RecorderFactory f);
+void setDefaultMixerFactory(MixerFactory f);
+void setDefaultPrinterFactory(PrinterFactory f);
+
+} // namespace zpb

@@ -1,0 +1,256 @@
+#include "shared/textfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <cmath>
+
+namespace zpb {
+
+QString decode1252(const QByteArray& bytes)
+{
+    QStringDecoder dec("Windows-1252");
+    if (!dec.isValid())
+        return QString::fromLatin1(bytes);
+    return dec.decode(bytes);
+}
+
+QByteArray encode1252(const QString& text)
+{
+    QStringEncoder enc("Windows-1252");
+    if (!enc.isValid())
+        return text.toLatin1();
+    return enc.encode(text);
+}
+
+bool fitsIn1252(const QString& text)
+{
+    return decode1252(encode1252(text)) == text;
+}
+
+QString resolvePath(const QString& path)
+{
+    if (path.isEmpty() || QFileInfo::exists(path))
+        return path;
+    const bool absolute = path.startsWith(QLatin1Char('/'));
+    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString current = absolute ? QStringLiteral("/") : QStringLiteral(".");
+    QString built = absolute ? QStringLiteral("") : QString();
+    for (int i = 0; i < parts.size(); ++i) {
+        const QString& part = parts[i];
+        QString next = current == QStringLiteral("/") ? QLatin1Char('/') + part : current + QLatin1Char('/') + part;
+        if (!QFileInfo::exists(next)) {
+            const QStringList entries = QDir(current).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            QString match;
+            for (const QString& e : entries) {
+                if (e.compare(part, Qt::CaseInsensitive) == 0) {
+                    match = e;
+                    break;
+                }
+            }
+            if (match.isEmpty())
+                return path;
+            next = current == QStringLiteral("/") ? QLatin1Char('/') + match : current + QLatin1Char('/') + match;
+        }
+        current = next;
+    }
+    if (!absolute && current.startsWith(QStringLiteral("./")))
+        current = current.mid(2);
+    return current;
+}
+
+QStringList splitLines(const QString& text)
+{
+    QStringList lines;
+    QString line;
+    const int n = text.size();
+    for (int i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\r')) {
+            lines << line;
+            line.clear();
+            if (i + 1 < n && text[i + 1] == QLatin1Char('\n'))
+                ++i;
+        } else if (c == QLatin1Char('\n')) {
+            lines << line;
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    if (!line.isEmpty())
+        lines << line;
+    return lines;
+}
+
+static std::optional<QByteArray> readAll(const QString& path)
+{
+    QFile f(resolvePath(path));
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+std::optional<QStringList> readLines(const QString& path)
+{
+    auto bytes = readAll(path);
+    if (!bytes || bytes->isEmpty())
+        return std::nullopt;
+    return splitLines(decode1252(*bytes));
+}
+
+std::optional<QStringList> readItems(const QString& path)
+{
+    auto lines = readLines(path);
+    if (!lines)
+        return std::nullopt;
+    QStringList items;
+    for (const QString& line : *lines) {
+        if (line.trimmed().isEmpty())
+            continue;
+        for (const QString& item : line.split(QLatin1Char(',')))
+            items << item.trimmed();
+    }
+    return items;
+}
+
+std::optional<double> parseNumber(const QString& item)
+{
+    bool ok = false;
+    const double v = item.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+std::optional<QList<double>> readNumbers(const QString& path, int count)
+{
+    auto items = readItems(path);
+    if (!items || items->size() < count)
+        return std::nullopt;
+    QList<double> numbers;
+    numbers.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        auto v = parseNumber(items->at(i));
+        if (!v)
+            return std::nullopt;
+        numbers << *v;
+    }
+    return numbers;
+}
+
+long long roundHalfEven(double value)
+{
+    return static_cast<long long>(std::nearbyint(value)); // default rounding mode: to nearest, ties to even
+}
+
+std::optional<int16_t> toInt16(double value)
+{
+    if (!std::isfinite(value) || value < -32768.5 || value > 32767.5)
+        return std::nullopt;
+    const long long r = roundHalfEven(value);
+    if (r < -32768 || r > 32767)
+        return std::nullopt;
+    return static_cast<int16_t>(r);
+}
+
+QString printNumber(double value, int significantDigits)
+{
+    QString digits;
+    if (value == std::floor(value) && std::fabs(value) < 1e15)
+        digits = QString::number(static_cast<long long>(std::fabs(value)));
+    else
+        digits = QString::number(std::fabs(value), 'g', significantDigits);
+    if (digits.startsWith(QStringLiteral("0.")))
+        digits = digits.mid(1); // the runtime writes .5, not 0.5
+    return (value < 0 ? QStringLiteral("-") : QStringLiteral(" ")) + digits + QLatin1Char(' ');
+}
+
+bool writeFileWhole(const QString& path, const QByteArray& bytes, QString* error)
+{
+    QString target = resolvePath(path);
+    QSaveFile f(target);
+    f.setDirectWriteFallback(false);
+    if (!f.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    if (f.write(bytes) != bytes.size()) {
+        if (error)
+            *error = f.errorString();
+        f.cancelWriting();
+        return false;
+    }
+    if (!f.commit()) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool writeLines(const QString& path, const QStringList& lines, QString* error)
+{
+    QString text;
+    for (const QString& line : lines) {
+        text += line;
+        text += QStringLiteral("\r\n");
+    }
+    return writeFileWhole(path, encode1252(text), error);
+}
+
+bool writeNumbers(const QString& path, const QList<double>& numbers, QString* error)
+{
+    QStringList lines;
+    lines.reserve(numbers.size());
+    for (double v : numbers)
+        lines << printNumber(v);
+    return writeLines(path, lines, error);
+}
+
+bool createExclusive(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    // Once created the file is the lock, whatever its content turned out to be.
+    f.write(bytes);
+    f.close();
+    return true;
+}
+
+bool isSafeName(const QString& name)
+{
+    if (name == QStringLiteral(".") || name == QStringLiteral("..") || name.contains(QStringLiteral("..")))
+        return false;
+    static const QString forbidden = QStringLiteral("\\/:*?<>|\"");
+    for (QChar c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || forbidden.contains(c))
+            return false;
+    }
+    return fitsIn1252(name);
+}
+
+QString joinPath(const QString& a, const QString& b)
+{
+    if (a.isEmpty())
+        return b;
+    if (b.isEmpty())
+        return a;
+    const bool aSlash = a.endsWith(QLatin1Char('/'));
+    const bool bSlash = b.startsWith(QLatin1Char('/'));
+    if (aSlash && bSlash)
+        return a + b.mid(1);
+    if (aSlash || bSlash)
+        return a + b;
+    return a + QLatin1Char('/') + b;
+}
+
+} // namespace zpb

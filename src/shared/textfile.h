@@ -1,0 +1,68 @@
+#pragma once
+// The one-item-per-line text files of the program and its data folder:
+// Windows-1252, CR LF, numbers in the runtime's print format.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+
+namespace zpb {
+
+QString decode1252(const QByteArray& bytes);
+QByteArray encode1252(const QString& text);
+// True when every character of the text exists in Windows-1252.
+bool fitsIn1252(const QString& text);
+
+// The exact path when it exists, else the first entry that matches it
+// without regard to letter case, component by component; else the path itself.
+QString resolvePath(const QString& path);
+
+// Lines as they stand (not trimmed, empty lines kept); CR LF, LF and CR end a
+// line; a final line end adds no line. Missing, unreadable and empty files
+// give nothing.
+std::optional<QStringList> readLines(const QString& path);
+// Splits already read text the same way (no failure for empty text).
+QStringList splitLines(const QString& text);
+
+// The items of a file as read with comma-and-line-end separation:
+// blanks around an item are dropped, empty lines are skipped.
+std::optional<QStringList> readItems(const QString& path);
+// The first `count` items as numbers; a shortfall or a non-number fails,
+// extra items are ignored.
+std::optional<QList<double>> readNumbers(const QString& path, int count);
+std::optional<double> parseNumber(const QString& item);
+// Nearest whole number, halves to even, within -32768..32767.
+std::optional<int16_t> toInt16(double value);
+// Halves to even, like the runtime's rounding.
+long long roundHalfEven(double value);
+
+// " 1 ", "-1 ", " 2.5 ": sign place, digits, trailing blank.
+QString printNumber(double value, int significantDigits = 7);
+
+// Replaces the whole file through a temporary file and a rename. A failure
+// leaves the old file as it was and returns false with a reason.
+bool writeFileWhole(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+// One line per entry, each ended by CR LF, in Windows-1252.
+bool writeLines(const QString& path, const QStringList& lines, QString* error = nullptr);
+bool writeNumbers(const QString& path, const QList<double>& numbers, QString* error = nullptr);
+
+// Creates the file only when it does not exist yet (no second creator wins).
+bool createExclusive(const QString& path, const QByteArray& bytes);
+
+// A group or child name that may become part of a file name: no path
+// separators, no "..", no control characters, nothing outside Windows-1252,
+// none of \ / : * ? < > | and the double quote.
+bool isSafeName(const QString& name);
+
+// Joins parts with "/" (no doubled separators).
+QString joinPath(const QString& a, const QString& b);
+template <typename... Rest>
+QString joinPath(const QString& a, const QString& b, const Rest&... rest)
+{
+    return joinPath(joinPath(a, b), rest...);
+}
+
+} // namespace zpb

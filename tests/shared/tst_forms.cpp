@@ -1,0 +1,172 @@
+#include "shared/platform/controls.h"
+#include "shared/platform/form.h"
+#include "support/testenv.h"
+
+#include <QImage>
+#include <QTimer>
+#include <QtTest>
+
+using namespace zpb;
+using zpb::test::TestEnv;
+
+namespace {
+QStringList g_log;
+}
+
+class FormA : public Form {
+    Q_OBJECT
+public:
+    int loads = 0;
+    void Form_Load() override { ++loads; g_log << "A.load"; }
+    void Form_Activate() override { g_log << "A.activate"; }
+};
+
+class FormB : public Form {
+    Q_OBJECT
+public:
+    void Form_Load() override { g_log << "B.load"; }
+    void Form_Activate() override { g_log << "B.activate"; }
+};
+
+class FormC : public Form {
+    Q_OBJECT
+public:
+    bool refuse = true;
+    void Form_Activate() override { g_log << "C.activate"; }
+    bool Form_QueryUnload() override { return !refuse; }
+};
+
+class FormsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { g_log.clear(); }
+    void oneInstanceLoadedOnFirstUse();
+    void modalShowAndActivationOrder();
+    void blockingModalReturnsWhenHidden();
+    void unloadRespectsQueryUnload();
+    void listSelectionInCodeRunsClick();
+    void pictureLoadFailsForMissingAndCorrupt();
+    void twips();
+    void messageBoxAnswerer();
+};
+
+void FormsTest::oneInstanceLoadedOnFirstUse()
+{
+    TestEnv env;
+    QVERIFY(!Forms::isLoaded<FormA>());
+    FormA& a = Forms::get<FormA>();
+    FormA& again = Forms::get<FormA>();
+    QCOMPARE(&a, &again);
+    QCOMPARE(a.loads, 1);
+    QCOMPARE(a.objectName(), QString("FormA"));
+    QVERIFY(!a.isVisible());
+    QCOMPARE(g_log, QStringList{"A.load"});
+}
+
+void FormsTest::modalShowAndActivationOrder()
+{
+    TestEnv env;
+    FormA& a = Forms::get<FormA>();
+    a.Show();
+    FormB& b = Forms::get<FormB>();
+    b.ShowModal(); // non-blocking in tests: returns with B open
+    QVERIFY(b.isVisible());
+    QCOMPARE(Forms::top(), &b);
+    Forms::get<FormC>().ShowModal();
+    Forms::get<FormC>().Hide();
+    b.Hide();
+    QCOMPARE(Forms::top(), &a);
+    QCOMPARE(g_log, (QStringList{"A.load", "A.activate", "B.load", "B.activate", "C.activate", "B.activate", "A.activate"}));
+    // Showing the top window again raises no second activation.
+    g_log.clear();
+    a.Show();
+    QVERIFY(g_log.isEmpty());
+}
+
+void FormsTest::blockingModalReturnsWhenHidden()
+{
+    TestEnv env;
+    Forms::setModalBlocking(true);
+    FormA& a = Forms::get<FormA>();
+    a.Show();
+    FormB& b = Forms::get<FormB>();
+    QTimer::singleShot(0, &b, [&] { g_log << "tick"; b.Hide(); });
+    b.ShowModal();
+    g_log << "returned";
+    QCOMPARE(g_log, (QStringList{"A.load", "A.activate", "B.load", "B.activate", "tick", "A.activate", "returned"}));
+}
+
+void FormsTest::unloadRespectsQueryUnload()
+{
+    TestEnv env;
+    FormC& c = Forms::get<FormC>();
+    QVERIFY(!Forms::unload("FormC"));
+    QVERIFY(Forms::isLoaded<FormC>());
+    c.refuse = false;
+    QVERIFY(Forms::unload("FormC"));
+    QVERIFY(!Forms::isLoaded<FormC>());
+    Forms::get<FormC>();
+    QVERIFY(Forms::unload("FormC", true));
+}
+
+void FormsTest::listSelectionInCodeRunsClick()
+{
+    TestEnv env;
+    ListBox list;
+    int clicks = 0;
+    QObject::connect(&list, &ListBox::Click, [&] { ++clicks; });
+    list.AddItem("a");
+    list.AddItem("b");
+    list.setListIndex(1);
+    list.setListIndex(1);
+    QCOMPARE(clicks, 2);
+    QCOMPARE(list.Text(), QString("b"));
+    list.setListIndex(-1);
+    QCOMPARE(list.ListIndex(), -1);
+    QCOMPARE(clicks, 2);
+}
+
+void FormsTest::pictureLoadFailsForMissingAndCorrupt()
+{
+    TestEnv env;
+    const QString good = env.root.filePath("pics/1streich-1.jpg");
+    QDir().mkpath(env.root.filePath("pics"));
+    QImage img(40, 30, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    QVERIFY(img.save(good));
+    TestEnv::writeBytes(env.root.filePath("pics/1streich-2.jpg"), "not a picture");
+    PictureBox box;
+    QVERIFY(box.LoadPicture(good));
+    QCOMPARE(box.naturalSize(), QSize(40, 30));
+    QVERIFY(!box.LoadPicture(env.root.filePath("pics/1streich-2.jpg")));
+    QVERIFY(!box.LoadPicture(env.root.filePath("pics/1streich-3.jpg")));
+    QCOMPARE(box.pictureFile(), good); // a failed load keeps the old picture
+    box.setStretch(false);
+    QCOMPARE(box.size(), QSize(40, 30));
+}
+
+void FormsTest::twips()
+{
+    TestEnv env;
+    QCOMPARE(twipsPerPixel(), 15.0);
+    QWidget w;
+    setTwGeometry(&w, 150, 300, 1500, 750);
+    QCOMPARE(w.geometry(), QRect(10, 20, 100, 50));
+    QCOMPARE(twWidth(&w), 1500.0);
+    setTwWidth(&w, -300); // never a negative size
+    QCOMPARE(w.width(), 0);
+}
+
+void FormsTest::messageBoxAnswerer()
+{
+    TestEnv env;
+    env.answers = {vbNo};
+    QCOMPARE(MsgBox("Frage?", vbYesNo + vbQuestion, "Titel"), vbNo);
+    QCOMPARE(MsgBox("Info"), vbOK);
+    QCOMPARE(env.messages.size(), 2);
+    QCOMPARE(env.messages[0].title, QString("Titel"));
+    QCOMPARE(env.messages[1].title, QString("ZPB"));
+}
+
+QTEST_MAIN(FormsTest)
+#include "tst_forms.moc"

@@ -1,0 +1,255 @@
+#include "shared/state.h"
+#include "shared/tables.h"
+#include "shared/textfile.h"
+#include "support/testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <unistd.h>
+
+using namespace zpb;
+using zpb::test::TestEnv;
+
+class TextFileTest : public QObject {
+    Q_OBJECT
+private slots:
+    void readLines_data();
+    void readLines();
+    void readLinesFailsOnMissingAndEmpty();
+    void printNumber_data();
+    void printNumber();
+    void numbers_data();
+    void numbers();
+    void toInt16_data();
+    void toInt16();
+    void windows1252RoundTrip();
+    void writeLinesWritesCrLf();
+    void failedWriteKeepsOldFile();
+    void exclusiveLockRefusesSecondCreator();
+    void resolvesLetterCase();
+    void nameCheck_data();
+    void nameCheck();
+    void tables();
+};
+
+void TextFileTest::readLines_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("crlf") << QByteArray("a\r\nb\r\n") << QStringList{"a", "b"};
+    QTest::newRow("no final line end") << QByteArray("a\r\nb") << QStringList{"a", "b"};
+    QTest::newRow("empty lines kept") << QByteArray("a\r\n\r\n\r\nb\r\n") << QStringList{"a", "", "", "b"};
+    QTest::newRow("only a line end is one empty line") << QByteArray("\r\n") << QStringList{""};
+    QTest::newRow("not trimmed") << QByteArray("  a \r\n \r\n") << QStringList{"  a ", " "};
+    QTest::newRow("lf only") << QByteArray("a\nb\n") << QStringList{"a", "b"};
+    QTest::newRow("lone cr") << QByteArray("a\rb\r") << QStringList{"a", "b"};
+    QTest::newRow("1252 umlauts") << QByteArray("Gr\xfc\xdf" "e\r\n\x80\r\n") << QStringList{QString::fromUtf8("Grüße"), QString::fromUtf8("€")};
+}
+
+void TextFileTest::readLines()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, lines);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("f.txt");
+    TestEnv::writeBytes(path, bytes);
+    auto got = zpb::readLines(path);
+    QVERIFY(got.has_value());
+    QCOMPARE(*got, lines);
+}
+
+void TextFileTest::readLinesFailsOnMissingAndEmpty()
+{
+    QTemporaryDir dir;
+    QVERIFY(!zpb::readLines(dir.filePath("missing.txt")));
+    TestEnv::writeBytes(dir.filePath("empty.txt"), {});
+    QVERIFY(!zpb::readLines(dir.filePath("empty.txt")));
+}
+
+void TextFileTest::printNumber_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one") << 1.0 << " 1 ";
+    QTest::newRow("zero") << 0.0 << " 0 ";
+    QTest::newRow("minus one") << -1.0 << "-1 ";
+    QTest::newRow("half") << 2.5 << " 2.5 ";
+    QTest::newRow("big") << 32767.0 << " 32767 ";
+    QTest::newRow("fraction below one") << 0.5 << " .5 ";
+    QTest::newRow("single precision") << double(0.1f) << " .1 ";
+}
+
+void TextFileTest::printNumber()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(zpb::printNumber(value), text);
+}
+
+void TextFileTest::numbers_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QList<double>>("values");
+    QTest::newRow("print format") << QByteArray(" 1 \r\n-2 \r\n 2.5 \r\n") << 3 << true << QList<double>{1, -2, 2.5};
+    QTest::newRow("comma splits items") << QByteArray("1,2\r\n3\r\n") << 3 << true << QList<double>{1, 2, 3};
+    QTest::newRow("extra items ignored") << QByteArray("1\r\n2\r\n3\r\n") << 2 << true << QList<double>{1, 2};
+    QTest::newRow("shortfall fails") << QByteArray("1\r\n2\r\n") << 3 << false << QList<double>{};
+    QTest::newRow("non-number fails") << QByteArray("1\r\nx\r\n3\r\n") << 3 << false << QList<double>{};
+    QTest::newRow("blank lines skipped") << QByteArray("1\r\n\r\n2\r\n") << 2 << true << QList<double>{1, 2};
+}
+
+void TextFileTest::numbers()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, count);
+    QFETCH(bool, ok);
+    QFETCH(QList<double>, values);
+    QTemporaryDir dir;
+    TestEnv::writeBytes(dir.filePath("n.dat"), bytes);
+    auto got = readNumbers(dir.filePath("n.dat"), count);
+    QCOMPARE(got.has_value(), ok);
+    if (ok)
+        QCOMPARE(*got, values);
+}
+
+void TextFileTest::toInt16_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("result");
+    QTest::newRow("half down to even") << 2.5 << true << 2;
+    QTest::newRow("half up to even") << 3.5 << true << 4;
+    QTest::newRow("negative half") << -0.5 << true << 0;
+    QTest::newRow("max") << 32767.0 << true << 32767;
+    QTest::newRow("min") << -32768.0 << true << -32768;
+    QTest::newRow("overflow") << 32768.0 << false << 0;
+    QTest::newRow("underflow") << -32769.0 << false << 0;
+}
+
+void TextFileTest::toInt16()
+{
+    QFETCH(double, value);
+    QFETCH(bool, ok);
+    QFETCH(int, result);
+    auto got = zpb::toInt16(value);
+    QCOMPARE(got.has_value(), ok);
+    if (ok)
+        QCOMPARE(int(*got), result);
+}
+
+void TextFileTest::windows1252RoundTrip()
+{
+    const QString text = QString::fromUtf8("Müller Ärger ß € „x“ é");
+    const QByteArray bytes = encode1252(text);
+    QCOMPARE(bytes.size(), text.size());
+    QCOMPARE(uchar(bytes.at(1)), uchar(0xFC));
+    QCOMPARE(decode1252(bytes), text);
+    QVERIFY(fitsIn1252(text));
+    QVERIFY(!fitsIn1252(QString::fromUtf8("漢")));
+}
+
+void TextFileTest::writeLinesWritesCrLf()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("w.txt");
+    QVERIFY(writeLines(path, {QString::fromUtf8("Jörg"), "", " 1 "}));
+    QCOMPARE(TestEnv::readBytes(path), QByteArray("J\xf6rg\r\n\r\n 1 \r\n"));
+    QCOMPARE(*zpb::readLines(path), (QStringList{QString::fromUtf8("Jörg"), "", " 1 "}));
+}
+
+void TextFileTest::failedWriteKeepsOldFile()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("ro");
+    const QString path = folder + "/Gruppen.lst";
+    TestEnv::writeFile(path, {"alt"});
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+    // Root ignores folder permissions: write as an ordinary user for the moment.
+    const bool wasRoot = geteuid() == 0;
+    if (wasRoot)
+        QVERIFY(seteuid(65534) == 0);
+    QString error;
+    const bool ok = writeLines(path, {"neu", "neu2"}, &error);
+    if (wasRoot)
+        QVERIFY(seteuid(0) == 0);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(!ok);
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(*zpb::readLines(path), QStringList{"alt"});
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"Gruppen.lst"});
+    // A missing folder is a failure too, not a crash.
+    QVERIFY(!writeLines(dir.filePath("missing/x.txt"), {"a"}));
+}
+
+void TextFileTest::exclusiveLockRefusesSecondCreator()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a_b.ply");
+    QVERIFY(createExclusive(path, "12-01-2026\r\n"));
+    QVERIFY(!createExclusive(path, "other\r\n"));
+    QCOMPARE(TestEnv::readBytes(path), QByteArray("12-01-2026\r\n"));
+}
+
+void TextFileTest::resolvesLetterCase()
+{
+    QTemporaryDir dir;
+    TestEnv::writeBytes(dir.filePath("Toene/LT/DING.WAV"), "x");
+    QCOMPARE(resolvePath(dir.filePath("toene/lt/ding.wav")), dir.filePath("Toene/LT/DING.WAV"));
+    // The exact name wins when it exists.
+    TestEnv::writeBytes(dir.filePath("Toene/LT/ding.wav"), "y");
+    QCOMPARE(resolvePath(dir.filePath("Toene/LT/ding.wav")), dir.filePath("Toene/LT/ding.wav"));
+    // Nothing matches: the path stays as it is.
+    QCOMPARE(resolvePath(dir.filePath("Toene/XX/a.mp3")), dir.filePath("Toene/XX/a.mp3"));
+    QVERIFY(zpb::readLines(dir.filePath("TOENE/lt/DING.wav")).has_value());
+}
+
+void TextFileTest::nameCheck_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("safe");
+    QTest::newRow("plain") << "Jeppo" << true;
+    QTest::newRow("umlaut, blank, underscore, digit") << QString::fromUtf8("Klasse 2_ä") << true;
+    QTest::newRow("parent folder") << "../x" << false;
+    QTest::newRow("dots only") << ".." << false;
+    QTest::newRow("slash") << "a/b" << false;
+    QTest::newRow("backslash") << "a\\b" << false;
+    QTest::newRow("colon") << "C:" << false;
+    QTest::newRow("control character") << QString("a\tb") << false;
+    QTest::newRow("outside 1252") << QString::fromUtf8("名") << false;
+    QTest::newRow("double quote") << "a\"b" << false;
+}
+
+void TextFileTest::nameCheck()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, safe);
+    QCOMPARE(isSafeName(name), safe);
+}
+
+void TextFileTest::tables()
+{
+    QCOMPARE(episodeTitle(0), QString("Erster Streich"));
+    QCOMPARE(episodeTitle(6), QString("Siebter Streich"));
+    QCOMPARE(episodeFolder(4), QString("S5"));
+    QCOMPARE(colourFromValue(kRot), QColor(255, 0, 0));
+    QCOMPARE(colourFromValue(kGelb), QColor(255, 255, 0));
+    QCOMPARE(colourFromValue(kGruen), QColor(0, 255, 0));
+    QCOMPARE(QString::fromUtf8(slotTable()[9].window), QString("Form5"));
+    const auto a = Ausgangszustand();
+    int ones = 0;
+    for (const auto& e : a)
+        for (const auto& s : e)
+            for (int16_t v : s)
+                ones += v;
+    QCOMPARE(ones, 105);
+    QCOMPARE(int(a[3][9][2]), 1);
+    QCOMPARE(int(a[3][10][0]), 0);
+}
+
+QTEST_MAIN(TextFileTest)
+#include "tst_textfile.moc"
