@@ -1,0 +1,22 @@
+#include "reading/form23.h"
+#include "shared/state.h"
+#include "shared/textfile.h"
+
+namespace zpb {
+
+namespace {
+PageWindow::Design design23()
+{
+    PageWindow::Design d;
+    d.back = PageWindow::Back::NoGrading;
+    d.scheme = PageWindow::Scheme::SecondStory;
+    d.beetleKeepsLeft = true;
+    return d;
+}
+} // namespace
+
+Form23::Form23() : ReadingWindow(design23()) {}
+
+QString Form23::hintPath() const { return joinPath(G().Programmordner, QStringLiteral("Toene/LT/E2.mp3")); }
+
+} // namespace zpb
