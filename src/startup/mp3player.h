@@ -3,6 +3,10 @@
 // whether it still plays.
 
 #include "shared/platform/form.h"
+#include "shared/platform/media.h"
+
+#include <QTimer>
+#include <memory>
 
 namespace zpb {
 
@@ -14,6 +18,25 @@ public:
     // Plays G().Tondatei; false when it cannot be started (Tonlaeuft stays False).
     bool mp3();
     void Halt();
+
+    QTimer* EndTimer = nullptr;   // armed with the sound's length
+    QTimer* MusicTimer = nullptr; // completion watch, 200 ms
+    void EndTimer_Timer();
+    void MusicTimer_Timer();
+
+    bool GraphLaeuft() const { return m_graphLaeuft; }
+    Playback* Filtergraph() const { return m_filtergraph.get(); }
+
+private:
+    bool PlayMP3();
+    void StopMP3();
+    void Tonende();
+    void armEndTimer(double seconds);
+
+    std::unique_ptr<Playback> m_filtergraph;
+    bool m_graphLaeuft = false;
+    // Tells a late signal of a sound that has been replaced from the current one.
+    quint64 m_sound = 0;
 };
 
 // The sound request: Tondatei := path; Halt while a sound plays; mp3.

@@ -1,0 +1,17 @@
+#pragma once
+// Our own settings, in "zappelbuben.ini" beside the program (one per
+// workstation, like the requirement profile).
+
+#include <QString>
+
+namespace zpb {
+
+// The value of `key`, or `defaultValue` when the file or the key is missing.
+QString setting(const QString& key, const QString& defaultValue);
+QString settingsFile();
+
+// Keys.
+inline constexpr const char* kPublisherUrlKey = "Verlag/Webseite";
+inline constexpr const char* kPublisherUrlDefault = "https://funkelhaus.example/zappelbuben";
+
+} // namespace zpb
