@@ -1,17 +1,149 @@
 #include "selection/progress.h"
 
+#include "shared/platform/controls.h"
 #include "shared/state.h"
 #include "shared/textfile.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 namespace zpb {
+
+namespace {
+
+constexpr int kItems = kEpisodes * kSlots * kPlanes; // 441
+// An existing record that will not open is tried this often before the
+// load gives up (a network folder may be away for a moment).
+constexpr int kOpenAttempts = 3;
+
+enum class ReadResult { Ok, Missing, NotOpened, Damaged };
+
+ReadResult readRecord(const QString& path, SpielstandArray& out, QByteArray* raw)
+{
+    const QString file = resolvePath(path);
+    const QFileInfo info(file);
+    if (!info.exists())
+        return ReadResult::Missing;
+    QByteArray bytes;
+    bool opened = false;
+    for (int i = 0; i < kOpenAttempts && !opened; ++i) {
+        QFile f(file);
+        if (info.isFile() && f.open(QIODevice::ReadOnly)) {
+            bytes = f.readAll();
+            opened = f.error() == QFileDevice::NoError;
+        }
+    }
+    if (!opened)
+        return ReadResult::NotOpened;
+    if (raw)
+        *raw = bytes;
+
+    QStringList items;
+    for (const QString& line : splitLines(decode1252(bytes))) {
+        if (line.trimmed().isEmpty())
+            continue;
+        for (const QString& item : line.split(QLatin1Char(',')))
+            items << item.trimmed();
+        if (items.size() >= kItems)
+            break;
+    }
+    if (items.size() < kItems)
+        return ReadResult::Damaged;
+    SpielstandArray values{};
+    int n = 0;
+    for (int s = 0; s < kEpisodes; ++s)
+        for (int k = 0; k < kSlots; ++k)
+            for (int t = 0; t < kPlanes; ++t) {
+                auto number = parseNumber(items[n++]);
+                auto value = number ? toInt16(*number) : std::nullopt;
+                if (!value)
+                    return ReadResult::Damaged;
+                values[s][k][t] = *value;
+            }
+    out = values;
+    return ReadResult::Ok;
+}
+
+bool writeRecord(const SpielstandArray& a, QString* error)
+{
+    QList<double> numbers;
+    numbers.reserve(kItems);
+    for (int s = 0; s < kEpisodes; ++s)
+        for (int k = 0; k < kSlots; ++k)
+            for (int t = 0; t < kPlanes; ++t)
+                numbers << a[s][k][t];
+    return writeNumbers(progressRecordPath(), numbers, error);
+}
+
+void setError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+} // namespace
 
 QString progressRecordPath()
 {
     return joinPath(G().Speicherpfad, QStringLiteral("Memo"), G().Klasse + QLatin1Char('_') + G().Spielername + QStringLiteral(".dat"));
 }
 
-bool SpielstandLaden(QString*) { return false; }
-bool SpielstandSpeichern(QString*) { return false; }
-bool AusgangszustandSchreiben(QString*) { return false; }
+QString progressRecordCopyPath() { return progressRecordPath() + QStringLiteral(".defekt"); }
+
+bool SpielstandLaden(QString* error)
+{
+    const QString path = progressRecordPath();
+    SpielstandArray values{};
+    QByteArray raw;
+    switch (readRecord(path, values, &raw)) {
+    case ReadResult::Ok:
+        G().Spielstand = values;
+        return true;
+    case ReadResult::NotOpened:
+        // Overwriting it would lose the child's progress for a passing fault.
+        setError(error, QStringLiteral("Der Spielstand %1 kann im Moment nicht gelesen werden.").arg(QDir::toNativeSeparators(path)));
+        return false;
+    case ReadResult::Damaged:
+        // Keep the damaged record for the teacher before it is replaced.
+        if (!raw.isEmpty()) {
+            QString why;
+            if (!writeFileWhole(progressRecordCopyPath(), raw, &why)) {
+                setError(error, QStringLiteral("Der beschädigte Spielstand %1 konnte nicht gesichert werden: %2").arg(QDir::toNativeSeparators(path), why));
+                return false;
+            }
+        }
+        break;
+    case ReadResult::Missing:
+        break;
+    }
+    QString why;
+    if (!AusgangszustandSchreiben(&why)) {
+        setError(error, QStringLiteral("Der Spielstand %1 konnte nicht angelegt werden: %2").arg(QDir::toNativeSeparators(path), why));
+        return false;
+    }
+    if (readRecord(path, values, nullptr) != ReadResult::Ok) {
+        setError(error, QStringLiteral("Der Spielstand %1 konnte nicht wieder gelesen werden.").arg(QDir::toNativeSeparators(path)));
+        return false;
+    }
+    G().Spielstand = values;
+    return true;
+}
+
+bool SpielstandSpeichern(QString* error)
+{
+    QString why;
+    if (writeRecord(G().Spielstand, &why))
+        return true;
+    setError(error, QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(progressRecordPath()), why));
+    return false;
+}
+
+bool AusgangszustandSchreiben(QString* error) { return writeRecord(Ausgangszustand(), error); }
+
+void reportSaveFailure(const QString& error)
+{
+    MsgBox(QStringLiteral("Der Spielstand konnte nicht gespeichert werden.\n\n%1").arg(error), vbExclamation, QStringLiteral("Zappelbuben"));
+}
 
 } // namespace zpb
