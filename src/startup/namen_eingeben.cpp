@@ -1,0 +1,175 @@
+#include "startup/namen_eingeben.h"
+
+#include "shared/state.h"
+#include "shared/textfile.h"
+#include "startup/form1.h"
+#include "startup/meldung.h"
+#include "startup/mp3player.h"
+
+#include <QFileInfo>
+
+namespace zpb {
+
+namespace {
+const QString kForbidden = QStringLiteral("\\/:*?<>|\"");
+
+QStringList entries(const ListBox* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->ListCount(); ++i)
+        out << list->List(i);
+    return out;
+}
+
+void fill(ListBox* list, const QStringList& names)
+{
+    list->Clear();
+    for (const QString& n : names)
+        list->AddItem(n);
+}
+} // namespace
+
+QString trimBlanks(const QString& text)
+{
+    int from = 0;
+    int to = text.size();
+    while (from < to && text[from] == QLatin1Char(' '))
+        ++from;
+    while (to > from && text[to - 1] == QLatin1Char(' '))
+        --to;
+    return text.mid(from, to - from);
+}
+
+bool containsName(const QStringList& names, const QString& name)
+{
+    const QString lower = name.toLower();
+    for (const QString& n : names)
+        if (n.toLower() == lower)
+            return true;
+    return false;
+}
+
+NameCheck checkNewName(const QString& typed, const QStringList& names)
+{
+    NameCheck c;
+    c.name = trimBlanks(typed);
+    if (c.name.isEmpty())
+        return c;
+    if (c.name.size() > kNameMaxLength) {
+        c.name.truncate(kNameMaxLength);
+        c.cut = true;
+    }
+    // Besides the nine characters of the message, nothing that would not
+    // survive the names file or a file name (control characters, "..").
+    for (QChar ch : c.name)
+        if (kForbidden.contains(ch)) {
+            c.rule = NameRule::Forbidden;
+            return c;
+        }
+    if (!isSafeName(c.name)) {
+        c.rule = NameRule::Forbidden;
+        return c;
+    }
+    c.rule = containsName(names, c.name) ? NameRule::Duplicate : NameRule::Ok;
+    return c;
+}
+
+NamenEingeben::NamenEingeben()
+{
+    setBorderStyleNone();
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setTwGeometry(this, 0, 0, 3255, 2295);
+
+    Shape1 = new Shape(Shape::Rectangle, this);
+    Shape1->setFilled(false);
+    Shape1->setBorderColor(0xFF0000); // blue
+    setTwGeometry(Shape1, 0, 0, 3255, 2295);
+
+    Label1 = new QLabel(QStringLiteral("Ich heiße:"), this);
+    Label1->setFont(childFont(14));
+    setTwGeometry(Label1, 240, 120, 1680, 495);
+
+    Text1 = new QLineEdit(QStringLiteral("Text1"), this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setFont(childFont(14));
+    Text1->setMaxLength(kNameTypedLength);
+    setTwGeometry(Text1, 240, 720, 2775, 615);
+
+    Command1 = new Button(QStringLiteral("OK"), this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setStyleSheet(QStringLiteral("background-color: white;"));
+    setTwGeometry(Command1, 1320, 1560, 1695, 615);
+    connect(Command1, &QPushButton::clicked, this, &NamenEingeben::Command1_Click);
+
+    Kaefer = new PictureBox(this, QStringLiteral("Hilfe zum Namen eingeben"));
+    Kaefer->setObjectName(QStringLiteral("Käfer"));
+    setTwGeometry(Kaefer, 2040, 240, 930, 465);
+    connect(Kaefer, &PictureBox::clicked, this, &NamenEingeben::Kaefer_Click);
+
+    Image1 = new PictureBox(this, QStringLiteral("Bild"));
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setStretch(true);
+    setTwGeometry(Image1, 120, 1440, 1095, 825);
+
+    setTabOrder(Text1, Command1);
+    Shape1->lower();
+}
+
+void NamenEingeben::Command1_Click()
+{
+    ListBox* names = Forms::get<Form1>().List2;
+    const NameCheck check = checkNewName(Text1->text(), entries(names));
+    if (check.rule == NameRule::Empty) {
+        Hide();
+        return;
+    }
+    if (check.cut)
+        showMessage(QStringLiteral("Die maximale Namenlänge beträgt 25 Zeichen. Überzählige Zeichen werden abgeschnitten."));
+    if (check.rule == NameRule::Forbidden) {
+        showMessage(QStringLiteral("Dieser Name enthält ein oder mehrere unzulässige Zeichen.\r\nUnzulässig sind / \\ : * ? < > | und \"."));
+        return;
+    }
+    const QString alreadyThere = QStringLiteral("Dieser Name ist schon in der Liste vorhanden.\r\n");
+    if (check.rule == NameRule::Duplicate) {
+        showMessage(alreadyThere);
+        Hide();
+        return;
+    }
+
+    const QString klasse = G().Klasse;
+    const QString file = joinPath(G().Speicherpfad, klasse + QStringLiteral(".txt"));
+    // The file as it is now: another workstation may have added names since the list was filled.
+    const std::optional<QStringList> read = readLines(file);
+    // A file that exists with content but cannot be read is not replaced by the new name alone.
+    const bool unreadable = !read && QFileInfo(resolvePath(file)).size() > 0;
+    QStringList current = read.value_or(QStringList());
+    if (!unreadable)
+        fill(names, current);
+    if (containsName(current, check.name)) {
+        showMessage(alreadyThere);
+        Hide();
+        return;
+    }
+    current << check.name;
+    QString error;
+    if (unreadable || klasse.isEmpty() || !isSafeName(klasse) || !writeLines(resolvePath(file), current, &error)) {
+        MsgBox(QStringLiteral("Der Name konnte nicht in die Namensliste der Klasse gespeichert werden.\r\n\r\n") + file,
+               vbExclamation, QStringLiteral("Zappelbuben"));
+        Hide();
+        return;
+    }
+    names->AddItem(check.name);
+    Text1->clear();
+    Hide();
+}
+
+void NamenEingeben::Kaefer_Click()
+{
+    playSound(joinPath(G().Programmordner, QStringLiteral("Toene/LT/F1T3b.mp3")));
+    Text1->setFocus();
+}
+
+} // namespace zpb

@@ -1,0 +1,79 @@
+#include "startup/netz.h"
+
+#include "shared/textfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace zpb {
+
+QString folderOfChosenPath(const QString& path)
+{
+    const int cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    if (cut < 0)
+        return QString();
+    if (cut == 0)
+        return path.left(1);
+    return path.left(cut);
+}
+
+QStringList dataSubfolders()
+{
+    QStringList subs{QStringLiteral("Memo"), QStringLiteral("Sound")};
+    for (int i = 1; i <= 7; ++i)
+        subs << QStringLiteral("Sound/S%1").arg(i);
+    return subs;
+}
+
+bool isCopiedDataFile(const QString& name)
+{
+    if (name.compare(QStringLiteral("ZpbNet.dat"), Qt::CaseInsensitive) == 0)
+        return false;
+    if (name.endsWith(QStringLiteral(".ply"), Qt::CaseInsensitive))
+        return false;
+    return true;
+}
+
+CopyCount copyMissingFiles(const QString& from, const QString& to, const std::function<void()>& between)
+{
+    CopyCount count;
+    const QDir source(resolvePath(from));
+    if (!source.exists())
+        return count;
+    const QStringList names = source.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QString& name : names) {
+        if (isCopiedDataFile(name)) {
+            const QString target = joinPath(to, name);
+            // An existing file wins, also one whose name differs only in letter case.
+            if (!QFileInfo::exists(resolvePath(target))) {
+                if (QFile::copy(source.filePath(name), target))
+                    ++count.copied;
+                else if (!QFileInfo::exists(target))
+                    ++count.failed;
+            }
+        }
+        if (between)
+            between();
+    }
+    return count;
+}
+
+CopyCount copySubfolder(const QString& from, const QString& to, const QString& sub, const std::function<void()>& between)
+{
+    QString target = resolvePath(joinPath(to, sub));
+    QDir().mkpath(target);
+    if (between)
+        between();
+    if (from == to)
+        return {};
+    return copyMissingFiles(joinPath(from, sub), target, between);
+}
+
+QString failedCopiesMessage(int failed)
+{
+    const QString files = failed == 1 ? QStringLiteral("1 Datei konnte") : QStringLiteral("%1 Dateien konnten").arg(failed);
+    return files + QStringLiteral(" nicht in das neue Verzeichnis kopiert werden. Sie liegen weiterhin im alten Verzeichnis.");
+}
+
+} // namespace zpb

@@ -1,0 +1,213 @@
+#include "shared/state.h"
+#include "shared/textfile.h"
+#include "startup/form1.h"
+#include "startup/meldung.h"
+#include "startup/namen_eingeben.h"
+#include "support/testenv.h"
+
+#include <QFile>
+#include <QtTest>
+
+using namespace zpb;
+using zpb::test::TestEnv;
+
+namespace {
+const QString kForbiddenText = "Dieser Name enthält ein oder mehrere unzulässige Zeichen.\r\nUnzulässig sind / \\ : * ? < > | und \".";
+const QString kDoubleText = "Dieser Name ist schon in der Liste vorhanden.\r\n";
+
+QStringList entries(const ListBox* l)
+{
+    QStringList out;
+    for (int i = 0; i < l->ListCount(); ++i)
+        out << l->List(i);
+    return out;
+}
+
+// A login window showing group "Klasse 1" with the names of the file, and the dialog open.
+struct Fixture {
+    TestEnv env;
+    QStringList shown; // texts of the message window, in order
+    QString file;
+    Fixture(const QStringList& fileNames, const QStringList& listNames)
+    {
+        env.makeDataFolder({"Klasse 1"}, fileNames);
+        file = env.dataDir + "/Klasse 1.txt";
+        G().Klasse = "Klasse 1";
+        Form1& f1 = Forms::get<Form1>();
+        for (const QString& n : listNames)
+            f1.List2->AddItem(n);
+        Forms::setModalHook([this](Form& f) {
+            if (auto* m = qobject_cast<Meldung*>(&f)) {
+                shown << m->Meldungstext->Text().replace("\n", "\r\n").replace("\r\r\n", "\r\n");
+                QCOMPARE(G().Meldungston1.toInt(), 100);
+                QCOMPARE(G().Meldungston2.toInt(), 100);
+                m->Hide();
+            }
+        });
+        dialog().ShowModal();
+    }
+    NamenEingeben& dialog() { return Forms::get<NamenEingeben>(); }
+    void submit(const QString& typed)
+    {
+        dialog().Text1->setText(typed);
+        dialog().Command1_Click();
+    }
+};
+} // namespace
+
+class NamenTest : public QObject {
+    Q_OBJECT
+private slots:
+    void rules_data();
+    void rules();
+    void typingStopsAtTwenty();
+    void storedAtEndOfListAndFile();
+    void refusedNamesStoreNothing_data();
+    void refusedNamesStoreNothing();
+    void nameAddedElsewhereIsNeitherDoubledNorLost();
+    void missingOrEmptyNamesFile_data();
+    void missingOrEmptyNamesFile();
+    void unwritableFolderKeepsListAndFileInStep();
+};
+
+void NamenTest::rules_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("rule");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("cut");
+    const int empty = int(NameRule::Empty), bad = int(NameRule::Forbidden), dup = int(NameRule::Duplicate), ok = int(NameRule::Ok);
+    QTest::newRow("plain") << "Max" << ok << "Max" << false;
+    QTest::newRow("blanks around") << "  Max Moritz  " << ok << "Max Moritz" << false;
+    QTest::newRow("umlauts, digits, underscore") << "Jürgen_2 Öz" << ok << "Jürgen_2 Öz" << false;
+    QTest::newRow("only blanks") << "     " << empty << "" << false;
+    QTest::newRow("nothing") << "" << empty << "" << false;
+    QTest::newRow("25 characters") << QString(25, 'a') << ok << QString(25, 'a') << false;
+    QTest::newRow("26 characters cut") << QString(26, 'b') << ok << QString(25, 'b') << true;
+    QTest::newRow("cut, then duplicate") << QString(27, 'T') << dup << QString(25, 'T') << true;
+    const QString forbidden = "\\/:*?<>|\"";
+    for (QChar c : forbidden)
+        QTest::newRow(qPrintable(QString("forbidden %1").arg(c))) << QString("Ma%1x").arg(c) << bad << QString("Ma%1x").arg(c) << false;
+    QTest::newRow("forbidden beyond the cut") << (QString(25, 'c') + "/") << ok << QString(25, 'c') << true;
+    QTest::newRow("two dots") << ".." << bad << ".." << false;
+    QTest::newRow("tab") << "Max\tMo" << bad << "Max\tMo" << false;
+    QTest::newRow("not in the file's code page") << "Łukasz" << bad << "Łukasz" << false;
+    QTest::newRow("duplicate, same case") << "Jeppo" << dup << "Jeppo" << false;
+    QTest::newRow("duplicate, small letters") << "jeppo" << dup << "jeppo" << false;
+    QTest::newRow("duplicate, umlaut case") << "ÖMER" << dup << "ÖMER" << false;
+    QTest::newRow("similar, not equal") << "Jeppo2" << ok << "Jeppo2" << false;
+}
+
+void NamenTest::rules()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, rule);
+    QFETCH(QString, name);
+    QFETCH(bool, cut);
+    const NameCheck c = checkNewName(typed, {"Tobbelin", "Jeppo", "Ömer", QString(25, 't')});
+    QCOMPARE(int(c.rule), rule);
+    QCOMPARE(c.name, name);
+    QCOMPARE(c.cut, cut);
+}
+
+void NamenTest::typingStopsAtTwenty()
+{
+    Fixture fx({"Jeppo"}, {"Jeppo"});
+    fx.dialog().Text1->clear();
+    QTest::keyClicks(fx.dialog().Text1, QString(25, 'z'));
+    QCOMPARE(fx.dialog().Text1->text(), QString(20, 'z'));
+}
+
+void NamenTest::storedAtEndOfListAndFile()
+{
+    Fixture fx({"Jeppo", "", "Tobbelin"}, {"Jeppo", "", "Tobbelin"});
+    fx.submit("  Neue Name ");
+    QVERIFY(fx.shown.isEmpty());
+    QVERIFY(!fx.dialog().isVisible());
+    QCOMPARE(fx.dialog().Text1->text(), QString());
+    const ListBox* l = Forms::get<Form1>().List2;
+    QCOMPARE(entries(l), (QStringList{"Jeppo", "", "Tobbelin", "Neue Name"}));
+    QCOMPARE(l->ListIndex(), -1);
+    QCOMPARE(TestEnv::readBytes(fx.file), QByteArray("Jeppo\r\n\r\nTobbelin\r\nNeue Name\r\n"));
+}
+
+void NamenTest::refusedNamesStoreNothing_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<bool>("staysOpen");
+    QTest::newRow("only blanks") << "   " << QStringList{} << false;
+    QTest::newRow("slash") << "Max/Mo" << QStringList{kForbiddenText} << true;
+    QTest::newRow("double quote") << "Max\"" << QStringList{kForbiddenText} << true;
+    QTest::newRow("other case") << "  TOBBELIN" << QStringList{kDoubleText} << false;
+}
+
+void NamenTest::refusedNamesStoreNothing()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, messages);
+    QFETCH(bool, staysOpen);
+    Fixture fx({"Jeppo", "Tobbelin"}, {"Jeppo", "Tobbelin"});
+    const QByteArray before = TestEnv::readBytes(fx.file);
+    fx.submit(typed);
+    QCOMPARE(fx.shown, messages);
+    QCOMPARE(fx.dialog().isVisible(), staysOpen);
+    QCOMPARE(fx.dialog().Text1->text(), typed); // kept as typed
+    QCOMPARE(entries(Forms::get<Form1>().List2), (QStringList{"Jeppo", "Tobbelin"}));
+    QCOMPARE(TestEnv::readBytes(fx.file), before);
+}
+
+void NamenTest::nameAddedElsewhereIsNeitherDoubledNorLost()
+{
+    // The list was filled before another workstation added "Ida".
+    Fixture fx({"Jeppo", "Ida"}, {"Jeppo"});
+    fx.submit("ida");
+    QCOMPARE(fx.shown, QStringList{kDoubleText});
+    QVERIFY(!fx.dialog().isVisible());
+    QCOMPARE(TestEnv::readBytes(fx.file), QByteArray("Jeppo\r\nIda\r\n"));
+    QCOMPARE(entries(Forms::get<Form1>().List2), (QStringList{"Jeppo", "Ida"}));
+
+    fx.shown.clear();
+    TestEnv::writeFile(fx.file, {"Jeppo", "Ida", "Paul"});
+    fx.dialog().ShowModal();
+    fx.submit("Lena");
+    QVERIFY(fx.shown.isEmpty());
+    QCOMPARE(TestEnv::readBytes(fx.file), QByteArray("Jeppo\r\nIda\r\nPaul\r\nLena\r\n"));
+    QCOMPARE(entries(Forms::get<Form1>().List2), (QStringList{"Jeppo", "Ida", "Paul", "Lena"}));
+}
+
+void NamenTest::missingOrEmptyNamesFile_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("missing") << false;
+    QTest::newRow("zero bytes") << true;
+}
+
+void NamenTest::missingOrEmptyNamesFile()
+{
+    QFETCH(bool, exists);
+    Fixture fx({"Jeppo"}, {"Jeppo"});
+    QFile::remove(fx.file);
+    if (exists)
+        TestEnv::writeBytes(fx.file, {});
+    fx.submit("Lena");
+    QVERIFY(fx.shown.isEmpty());
+    QCOMPARE(entries(Forms::get<Form1>().List2), QStringList{"Lena"});
+    QCOMPARE(TestEnv::readBytes(fx.file), QByteArray("Lena\r\n"));
+}
+
+void NamenTest::unwritableFolderKeepsListAndFileInStep()
+{
+    Fixture fx({"Jeppo"}, {"Jeppo"});
+    G().Speicherpfad = fx.env.root.path() + "/nicht/da";
+    fx.submit("Lena");
+    QCOMPARE(fx.env.messages.size(), 1);
+    QVERIFY(fx.env.messages[0].text.startsWith("Der Name konnte nicht"));
+    QVERIFY(!fx.dialog().isVisible());
+    // The list shows what the (unreachable) file holds: nothing, and not the unsaved name.
+    QCOMPARE(entries(Forms::get<Form1>().List2), QStringList{});
+    QVERIFY(!QFile::exists(G().Speicherpfad + "/Klasse 1.txt"));
+}
+
+QTEST_MAIN(NamenTest)
+#include "tst_namen.moc"
