@@ -1,0 +1,230 @@
+#include "fixture.h"
+
+#include "shared/platform/controls.h"
+
+#include <QFile>
+#include <QtTest>
+
+using namespace zpb;
+using namespace zpb::test;
+
+class PagingTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { PageWindow::setGradingHook([] {}); }
+    void cleanup() { PageWindow::setGradingHook({}); }
+    void nextToTheLastPage_data();
+    void nextToTheLastPage();
+    void previousBackToTheFirstPage();
+    void secondStoryUsesItsOwnPictures();
+    void pageStepStopsTheSound();
+    void probeGoesIntoStoryViewerAndIsNotDecodedAgain();
+    void pageTextFollowsThePage();
+    void reopeningStartsAtPageOne();
+    void vanishedPictureDuringUndoKeepsWindowUsable();
+    void storyViewerRefusesUnload();
+};
+
+void PagingTest::nextToTheLastPage_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QList<int>>("pictures");
+    QTest::addColumn<QString>("broken");   // an existing file that is no picture
+    QTest::addColumn<int>("presses");
+    QTest::addColumn<int>("lastPage");
+
+    QTest::newRow("14 pages") << "Form4" << range(1, 14) << "" << 13 << 14;
+    QTest::newRow("story viewer") << "Form3" << range(1, 14) << "" << 13 << 14;
+    QTest::newRow("gap after 5") << "Form9" << (range(1, 5) + range(7, 14)) << "" << 4 << 5;
+    QTest::newRow("undecodable 4") << "Form15" << range(1, 14) << "2streich-4.jpg" << 2 << 3;
+    QTest::newRow("single picture") << "Form10" << QList<int>{1} << "" << 1 << 1;
+}
+
+// Next until the arrow hides: it hides exactly on the press that reaches the
+// last page, every press counts, and the window stays on the last page.
+void PagingTest::nextToTheLastPage()
+{
+    QFETCH(QString, window);
+    QFETCH(QList<int>, pictures);
+    QFETCH(QString, broken);
+    QFETCH(int, presses);
+    QFETCH(int, lastPage);
+
+    TestEnv env;
+    G().Streich = 1;
+    makeStory(env, 2, pictures);
+    if (!broken.isEmpty())
+        TestEnv::writeBytes(env.programDir + "/Bilder/" + broken, "no picture here");
+    PageWindow& w = pageWindow(window);
+    openWindow(w);
+    QVERIFY(w.Command1->isHidden());
+    QVERIFY(!w.Command3->isHidden());
+
+    for (int i = 1; i <= presses; ++i) {
+        QVERIFY2(!w.Command3->isHidden(), qPrintable(QString("next hidden before press %1").arg(i)));
+        w.Command3_Click();
+    }
+    QVERIFY(w.Command3->isHidden());
+    QCOMPARE(int(G().Bildnummer), lastPage);
+    QCOMPARE(int(G().BetrachteteSeiten), presses);
+    QVERIFY(w.Image1->pictureFile().endsWith(QString("2streich-%1.jpg").arg(lastPage)));
+    QVERIFY(!w.Image1->isHidden());
+    QCOMPARE(w.Command1->isHidden(), lastPage == 1);
+}
+
+void PagingTest::previousBackToTheFirstPage()
+{
+    TestEnv env;
+    makeStory(env, 1, range(1, 4));
+    Form5& w = Forms::get<Form5>();
+    openWindow(w);
+    w.Command3_Click();
+    w.Command3_Click();
+    QCOMPARE(int(G().Bildnummer), 3);
+    QVERIFY(!w.Command1->isHidden());
+    QVERIFY(!w.Command3->isHidden());
+
+    w.Command1_Click();
+    QCOMPARE(int(G().Bildnummer), 2);
+    QVERIFY(!w.Command1->isHidden());
+    w.Command1_Click();
+    QCOMPARE(int(G().Bildnummer), 1);
+    QVERIFY(w.Command1->isHidden());
+    QVERIFY(!w.Command3->isHidden());
+    QVERIFY(w.Image1->pictureFile().endsWith("1streich-1.jpg"));
+    // Previous never counts.
+    QCOMPARE(int(G().BetrachteteSeiten), 2);
+}
+
+void PagingTest::secondStoryUsesItsOwnPictures()
+{
+    TestEnv env;
+    G().Streich = 3;
+    for (int n = 1; n <= 3; ++n)
+        makePicture(env, QString("p%1.jpg").arg(n));
+    makeStory(env, 4, range(1, 6)); // the episode's pictures must not matter
+    Form23& w = Forms::get<Form23>();
+    openWindow(w);
+    for (int i = 0; i < 3; ++i)
+        w.Command3_Click();
+    QCOMPARE(int(G().Bildnummer), 3);
+    QVERIFY(w.Command3->isHidden());
+    QVERIFY(w.Image1->pictureFile().endsWith("/p3.jpg"));
+    w.Command1_Click();
+    w.Command1_Click();
+    QCOMPARE(int(G().Bildnummer), 1);
+    QVERIFY(w.Command1->isHidden());
+    QVERIFY(!w.Command3->isHidden());
+    QVERIFY(w.Image1->pictureFile().endsWith("/p1.jpg"));
+}
+
+void PagingTest::pageStepStopsTheSound()
+{
+    TestEnv env;
+    makeStory(env, 1, range(1, 3));
+    Form16& w = Forms::get<Form16>();
+    openWindow(w);
+    G().Tonlaeuft = True;
+    w.Command3_Click();
+    QCOMPARE(G().Tonlaeuft, False);
+    G().Tonlaeuft = True;
+    w.Command1_Click();
+    QCOMPARE(G().Tonlaeuft, False);
+}
+
+// The probe loads the page beyond into Form3.Picture1 and leaves Bildnummer
+// alone; the next step shows that very decoded picture.
+void PagingTest::probeGoesIntoStoryViewerAndIsNotDecodedAgain()
+{
+    TestEnv env;
+    makeStory(env, 1, range(1, 4));
+    Form4& w = Forms::get<Form4>();
+    openWindow(w);
+    w.Command3_Click();
+    QCOMPARE(int(G().Bildnummer), 2);
+    PictureBox* probe = Forms::get<Form3>().Picture1;
+    QVERIFY(probe->isHidden());
+    QVERIFY(probe->pictureFile().endsWith("1streich-3.jpg"));
+    const qint64 probed = probe->picture().cacheKey();
+    w.Command3_Click();
+    QCOMPARE(w.Image1->picture().cacheKey(), probed);
+    QVERIFY(probe->pictureFile().endsWith("1streich-4.jpg"));
+}
+
+void PagingTest::pageTextFollowsThePage()
+{
+    TestEnv env;
+    makeStory(env, 1, range(1, 3));
+    Form4& w = Forms::get<Form4>();
+    openWindow(w, {"eins", "", "zwei", "", "drei", ""});
+    QCOMPARE(w.RichTextBox1->Text(), QString("eins"));
+    w.Command3_Click();
+    QCOMPARE(w.RichTextBox1->Text(), QString("zwei"));
+    w.Command3_Click();
+    w.Command3_Click(); // no page 4: stays on 3
+    QCOMPARE(w.RichTextBox1->Text(), QString("drei"));
+    w.Command1_Click();
+    QCOMPARE(w.RichTextBox1->Text(), QString("zwei"));
+}
+
+void PagingTest::reopeningStartsAtPageOne()
+{
+    TestEnv env;
+    makeStory(env, 1, range(1, 5));
+    Form3& w = Forms::get<Form3>();
+    openWindow(w);
+    w.Command3_Click();
+    w.Command3_Click();
+    w.Command6_Click();
+    QVERIFY(!w.isVisible());
+    QVERIFY(w.Command1->isHidden());
+    QVERIFY(!w.Command3->isHidden());
+
+    openWindow(w);
+    QCOMPARE(int(G().Bildnummer), 1);
+    QVERIFY(w.Image1->pictureFile().endsWith("1streich-1.jpg"));
+    QVERIFY(w.Command1->isHidden());
+    QVERIFY(!w.Command3->isHidden());
+}
+
+// Pictures 1 and 2 vanish while page 2 is shown: previous cannot load page 1
+// and the undo cannot load page 2 again. The window keeps page 2 on screen,
+// hides the dead arrow and goes on paging forward.
+void PagingTest::vanishedPictureDuringUndoKeepsWindowUsable()
+{
+    TestEnv env;
+    makeStory(env, 1, range(1, 3));
+    Form4& w = Forms::get<Form4>();
+    openWindow(w, {"eins", "", "zwei", "", "drei", ""});
+    w.Command3_Click();
+    QCOMPARE(int(G().Bildnummer), 2);
+    const qint64 shown = w.Image1->picture().cacheKey();
+
+    QFile::remove(env.programDir + "/Bilder/1streich-1.jpg");
+    QFile::remove(env.programDir + "/Bilder/1streich-2.jpg");
+    Pictures::clear();
+    w.Command1_Click();
+    QCOMPARE(int(G().Bildnummer), 2);
+    QCOMPARE(w.Image1->picture().cacheKey(), shown);
+    QVERIFY(!w.Image1->isHidden());
+    QVERIFY(w.Command1->isHidden());
+    QVERIFY(!w.Command3->isHidden());
+    QCOMPARE(w.RichTextBox1->Text(), QString("zwei"));
+
+    w.Command3_Click();
+    QCOMPARE(int(G().Bildnummer), 3);
+    QVERIFY(w.Command3->isHidden());
+    QCOMPARE(w.RichTextBox1->Text(), QString("drei"));
+}
+
+void PagingTest::storyViewerRefusesUnload()
+{
+    TestEnv env;
+    Form3& w = Forms::get<Form3>();
+    QVERIFY(!Forms::unload("Form3"));
+    QCOMPARE(&Forms::get<Form3>(), &w);
+    QVERIFY(w.Picture1 != nullptr);
+}
+
+QTEST_MAIN(PagingTest)
+#include "tst_paging.moc"
