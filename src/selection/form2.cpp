@@ -1,21 +1,459 @@
 #include "selection/form2.h"
 
+#include "admin/form17.h"
+#include "selection/grading.h"
+#include "selection/layout.h"
+#include "selection/progress.h"
+#include "selection/resources.h"
+#include "shared/platform/system.h"
+#include "shared/state.h"
 #include "shared/tables.h"
+#include "shared/textfile.h"
+#include "startup/form1.h"
+#include "startup/meldung.h"
+#include "startup/mp3player.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QMouseEvent>
 
 namespace zpb {
 
+namespace {
+const QColor kHighlight(49, 106, 197);
+
+int columnOf(int slot) { return slot < 5 ? 0 : slot < 10 ? 1 : slot < 15 ? 2 : 3; }
+int rowOf(int slot) { return slot < 15 ? slot % 5 : slot - 15; }
+
+Button* columnButton(QWidget* parent, const char* name, const QString& caption, const QString& picture, double w)
+{
+    auto* b = new Button(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setFont(childFont(18));
+    setTwGeometry(b, 0, 0, w, 1500);
+    b->setPicture(resourcePicture(picture));
+    b->setStyleSheet(QStringLiteral("background-color: white;"));
+    return b;
+}
+} // namespace
+
 Form2::Form2()
 {
+    setWindowTitle(QStringLiteral("Zappelbuben und Kribbel"));
+    setMouseTracking(true);
+
+    Image3 = new PictureBox(this, QStringLiteral("Hintergrund"));
+    Image3->setObjectName(QStringLiteral("Image3"));
+    Image3->setPicture(resourcePicture(QStringLiteral("auswahl_hintergrund")));
+    connect(Image3, &PictureBox::clicked, this, &Form2::Image3_Click);
+
+    Label1 = new QLabel(QStringLiteral(" Zappelbuben  -  Lausbubenstreiche "), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setFont(childFont(24));
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setWordWrap(true);
+    Label1->setStyleSheet(QStringLiteral("color: rgb(0, 0, 255); background-color: white;"));
+    setTwGeometry(Label1, 0, 0, 4515, 1350);
+
     List1 = new ListBox(this);
-    Image3 = new PictureBox(this);
+    List1->setObjectName(QStringLiteral("List1"));
+    List1->setFont(childFont(18));
+    for (int e = 0; e < kEpisodes; ++e)
+        List1->AddItem(episodeTitle(e));
+    setTwGeometry(List1, 0, 0, 3255, 3525);
+    connect(List1, &ListBox::Click, this, &Form2::List1_Click);
+
+    Image2 = new PictureBox(this, QStringLiteral("Bild des Streichs"));
+    Image2->setObjectName(QStringLiteral("Image2"));
+    setTwGeometry(Image2, 0, 0, 3255, 0);
+
+    Command2 = columnButton(this, "Command2", QStringLiteral("schnuppern"), QStringLiteral("spalte_schnuppern"), 2175);
+    Command3 = columnButton(this, "Command3", QString::fromUtf8("üben"), QStringLiteral("spalte_ueben"), 1815);
+    Command4 = columnButton(this, "Command4", QString::fromUtf8("können"), QStringLiteral("spalte_koennen"), 1815);
+    Command5 = columnButton(this, "Command5", QStringLiteral("Extras"), QStringLiteral("spalte_extras"), 3255);
+    connect(Command2, &QPushButton::clicked, this, &Form2::Command2_Click);
+    connect(Command3, &QPushButton::clicked, this, &Form2::Command3_Click);
+    connect(Command4, &QPushButton::clicked, this, &Form2::Command4_Click);
+    connect(Command5, &QPushButton::clicked, this, &Form2::Command5_Click);
+
+    const char* frameNames[] = {"Frame1", "Frame2", "Frame3", "Frame4"};
+    const char* frameCaptions[] = {"schnuppern", "üben", "können", "Extras"};
+    const double frameHeights[] = {5295, 4695, 4695, 5295};
+    std::array<QGroupBox*, 4> frames{};
+    for (int c = 0; c < 4; ++c) {
+        auto* f = new QGroupBox(QString::fromUtf8(frameCaptions[c]), this);
+        f->setObjectName(QLatin1String(frameNames[c]));
+        f->setFont(childFont(18));
+        f->setStyleSheet(QStringLiteral("QGroupBox { background-color: white; }"));
+        f->setMouseTracking(true);
+        setTwGeometry(f, 0, 0, 6255, frameHeights[c]);
+        f->hide();
+        frames[c] = f;
+    }
+    Frame1 = frames[0];
+    Frame2 = frames[1];
+    Frame3 = frames[2];
+    Frame4 = frames[3];
+    Frame1->installEventFilter(this);
+    Frame2->installEventFilter(this);
+    Frame3->installEventFilter(this);
+
+    const QString groupPictures[] = {QStringLiteral("uebung_schnuppern"), QStringLiteral("uebung_ueben"), QStringLiteral("uebung_koennen")};
+    const QString extraPictures[] = {QStringLiteral("extra_lebenslauf"), QStringLiteral("extra_flimmerfloh"), QStringLiteral("extra_ausmalbilder"),
+                                     QStringLiteral("extra_quartett"), QStringLiteral("extra_poster"), QStringLiteral("extra_praesentation")};
+    for (int i = 0; i < kSlots; ++i) {
+        QGroupBox* f = frames[columnOf(i)];
+        const double top = 720 + rowOf(i) * 720;
+        Image1[i] = new PictureBox(f, QString::fromUtf8(slotTable()[i].label));
+        Image1[i]->setObjectName(QStringLiteral("Image1_%1").arg(i));
+        Image1[i]->setPicture(resourcePicture(i < 15 ? groupPictures[columnOf(i)] : extraPictures[i - 15]));
+        setTwGeometry(Image1[i], 120, top - 120, 720, i == 17 ? 600 : 720);
+        Image1[i]->hide();
+        Label2[i] = new QLabel(QString::fromUtf8(slotTable()[i].label), f);
+        Label2[i]->setObjectName(QStringLiteral("Label2_%1").arg(i));
+        Label2[i]->setFont(childFont(18));
+        Label2[i]->setAutoFillBackground(true);
+        Label2[i]->setMouseTracking(true);
+        Label2[i]->installEventFilter(this);
+        setTwGeometry(Label2[i], 840, top, 4455, 495);
+        setLabelHighlight(i, false);
+        Shape1[i] = new Shape(Shape::Circle, f);
+        Shape1[i]->setObjectName(QStringLiteral("Shape1_%1").arg(i));
+        Shape1[i]->setFillColor(kRot);
+        setTwGeometry(Shape1[i], 5520, top, 495, 495);
+        Shape1[i]->hide();
+        if (rowOf(i) > 0) {
+            auto* line = new QFrame(f);
+            line->setFrameShape(QFrame::HLine);
+            line->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+            setTwGeometry(line, 120, top - 120 - 30, 5900, 30);
+        }
+    }
+
     Command1 = new Button(QString(), this);
-    for (int i = 0; i < 21; ++i) {
-        Label2[i] = new QLabel(QString::fromUtf8(slotTable()[i].label), this);
-        Shape1[i] = new Shape(Shape::Circle, this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setAccessibleName(QStringLiteral("Start"));
+    setTwGeometry(Command1, 0, 0, 1455, 1335);
+    Command1->setPicture(resourcePicture(QStringLiteral("start")));
+    Command1->hide();
+    connect(Command1, &QPushButton::clicked, this, &Form2::Command1_Click);
+
+    Command6 = new Button(QString::fromUtf8("zurück"), this);
+    Command6->setObjectName(QStringLiteral("Command6"));
+    Command6->setFont(childFont(18));
+    setTwGeometry(Command6, 0, 0, 1575, 1095);
+    Command6->setPicture(resourcePicture(QStringLiteral("zurueck")));
+    connect(Command6, &QPushButton::clicked, this, &Form2::Command6_Click);
+
+    Kaefer = new PictureBox(this, QStringLiteral("Hilfe"));
+    Kaefer->setObjectName(QString::fromUtf8("Käfer"));
+    Kaefer->setPicture(resourcePicture(QStringLiteral("kaefer")));
+    setTwGeometry(Kaefer, 0, 0, 930, 465);
+    connect(Kaefer, &PictureBox::clicked, this, &Form2::Kaefer_Click);
+
+    Image3->lower();
+    makeFullScreen();
+}
+
+QGroupBox* Form2::frameOf(int slot) const
+{
+    switch (columnOf(slot)) {
+    case 0: return Frame1;
+    case 1: return Frame2;
+    case 2: return Frame3;
+    default: return Frame4;
     }
 }
 
-void Form2::Punktanzeige() {}
-void Form2::Memosichern() {}
+// ---- colours ----------------------------------------------------------------
+
+void Form2::setLabelHighlight(int index, bool on)
+{
+    QPalette p = Label2[index]->palette();
+    p.setColor(QPalette::Window, on ? kHighlight : QColor(Qt::white));
+    p.setColor(QPalette::WindowText, on ? QColor(Qt::white) : QColor(Qt::black));
+    Label2[index]->setPalette(p);
+}
+
+bool Form2::labelHighlighted(int index) const
+{
+    return Label2[index]->palette().color(QPalette::Window) == kHighlight;
+}
+
+bool Form2::buttonChosen(const Button* b) { return b->font().bold(); }
+
+namespace {
+void setButtonChosen(Button* b, bool on)
+{
+    QFont f = b->font();
+    f.setBold(on);
+    b->setFont(f);
+    b->setStyleSheet(on ? QStringLiteral("background-color: rgb(49, 106, 197);") : QStringLiteral("background-color: white;"));
+}
+} // namespace
+
+// ---- the window's handlers ---------------------------------------------------
+
+bool Form2::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress) {
+        for (int i = 0; i < kSlots; ++i) {
+            if (watched != Label2[i])
+                continue;
+            if (event->type() == QEvent::MouseMove)
+                Label2_MouseMove(i);
+            else if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+                Label2_Click(i);
+            return true;
+        }
+        if (event->type() == QEvent::MouseMove && (watched == Frame1 || watched == Frame2 || watched == Frame3)) {
+            unsichtbar();
+            return false;
+        }
+    }
+    return Form::eventFilter(watched, event);
+}
+
+void Form2::mouseMoveEvent(QMouseEvent*) { unsichtbar(); }
+
+void Form2::List1_Click()
+{
+    ProgramState& g = G();
+    const int e = List1->ListIndex();
+    if (e < 0 || e >= kEpisodes)
+        return;
+    Image2->hide();
+    const QString mini = joinPath(g.Programmordner, QStringLiteral("Bilder"), QStringLiteral("Mini"),
+                                  QStringLiteral("Streich_") + QString::number(e + 1) + QStringLiteral(".jpg"));
+    if (Image2->LoadPicture(mini)) {
+        const QSize natural = Image2->naturalSize();
+        if (natural.width() > 0 && natural.height() > 0) {
+            const double w = twWidth(List1);
+            setTwHeight(Image2, w * natural.height() / natural.width());
+            setTwWidth(Image2, w);
+            Image2->show();
+        }
+    } else {
+        // No mini picture: the place stays empty, the list stays usable.
+        Image2->clearPicture();
+    }
+    for (PictureBox* p : Image1)
+        p->hide();
+    g.Streich = static_cast<int16_t>(e);
+    for (int i = 0; i < kSlots; ++i)
+        setLabelHighlight(i, false);
+    g.Uebung = -1;
+    Command1->hide();
+    for (Shape* s : Shape1)
+        s->show();
+    if (g.Tonordner.isEmpty())
+        g.Tonordner = QStringLiteral("S1");
+    Forms::get<Form17>().Logik();
+    Punktanzeige();
+}
+
+void Form2::chooseColumn(Button* pressed, QGroupBox* frame)
+{
+    Command1->hide();
+    for (QGroupBox* f : {Frame1, Frame2, Frame3, Frame4})
+        f->setVisible(f == frame);
+    for (Button* b : {Command2, Command3, Command4, Command5})
+        setButtonChosen(b, b == pressed);
+}
+
+void Form2::Command2_Click() { chooseColumn(Command2, Frame1); }
+void Form2::Command3_Click() { chooseColumn(Command3, Frame2); }
+void Form2::Command4_Click() { chooseColumn(Command4, Frame3); }
+void Form2::Command5_Click() { chooseColumn(Command5, Frame4); }
+
+void Form2::Image3_Click()
+{
+    Command1->hide();
+    Frame1->hide();
+    Frame2->hide();
+    Frame3->hide();
+    for (Button* b : {Command2, Command3, Command4})
+        setButtonChosen(b, false);
+}
+
+void Form2::Label2_Click(int index)
+{
+    if (index < 0 || index >= kSlots)
+        return;
+    for (int i = 0; i < kSlots; ++i)
+        setLabelHighlight(i, false);
+    setLabelHighlight(index, true);
+    G().Uebung = static_cast<int16_t>(index);
+    const float top = static_cast<float>(twTop(Frame1) + twTop(Label2[index]) + twHeight(Label2[index]) / 2 - twHeight(Command1) / 2);
+    setTwTop(Command1, top);
+    Command1->show();
+    Command1->raise();
+}
+
+void Form2::Label2_MouseMove(int index)
+{
+    if (index < 0 || index >= kSlots)
+        return;
+    bool anyHighlighted = false;
+    for (int j = 0; j < kSlots; ++j) {
+        if (j != G().Uebung)
+            Image1[j]->hide();
+        anyHighlighted = anyHighlighted || labelHighlighted(j);
+    }
+    if (!anyHighlighted)
+        Image1[index]->show();
+    if (index == G().Uebung)
+        Image1[index]->show();
+}
+
+void Form2::unsichtbar()
+{
+    for (int i = 0; i < kSlots; ++i)
+        Image1[i]->setVisible(i == G().Uebung);
+}
+
+void Form2::Kaefer_Click()
+{
+    SelectionSizes s;
+    s.command2W = twWidth(Command2);
+    s.command3W = twWidth(Command3);
+    s.command4W = twWidth(Command4);
+    s.command5W = twWidth(Command5);
+    s.kaeferW = twWidth(Kaefer);
+    setTwLeft(Kaefer, kaeferLeft(Rnd(), twLeft(Command5), s));
+    playSound(joinPath(G().Programmordner, QStringLiteral("Toene"), QStringLiteral("LT"), QStringLiteral("F2.mp3")));
+}
+
+void Form2::Form_Activate()
+{
+    Forms::get<Form17>().Logik();
+    Punktanzeige();
+    Command6->setFocus();
+    if (!LayoutFertig)
+        firstLayout();
+}
+
+void Form2::firstLayout()
+{
+    // Controls are not painted in between.
+    setUpdatesEnabled(false);
+    SelectionSizes s;
+    s.list1W = twWidth(List1);
+    s.list1H = twHeight(List1);
+    s.command1W = twWidth(Command1);
+    s.command2W = twWidth(Command2);
+    s.command3W = twWidth(Command3);
+    s.command4W = twWidth(Command4);
+    s.commandH = twHeight(Command2);
+    s.command5W = twWidth(Command5);
+    s.command5H = twHeight(Command5);
+    s.command6W = twWidth(Command6);
+    s.command6H = twHeight(Command6);
+    s.kaeferW = twWidth(Kaefer);
+    s.kaeferH = twHeight(Kaefer);
+    s.label1W = twWidth(Label1);
+    s.frameW = twWidth(Frame1);
+    s.image2H = twHeight(Image2);
+    const double W = ScaleWidth();
+    const double H = ScaleHeight();
+    const SelectionLayout l = zpb::firstLayout(W, H, s);
+
+    auto place = [](QWidget* w, const TwPoint& p) {
+        setTwLeft(w, p.left);
+        setTwTop(w, p.top);
+    };
+    place(Command6, l.command6);
+    setTwGeometry(Image3, 0, 0, W, H);
+    place(Command5, l.command5);
+    place(Image2, l.image2);
+    place(List1, l.list1);
+    setTwTop(Kaefer, l.kaeferTop);
+    setTwLeft(Kaefer, kaeferLeft(Rnd(), l.command5.left, s));
+    place(Command2, l.command2);
+    place(Command3, l.command3);
+    place(Command4, l.command4);
+    for (QGroupBox* f : {Frame1, Frame2, Frame3, Frame4})
+        place(f, l.frame);
+    setTwLeft(Command1, l.command1.left);
+    place(Label1, l.label1);
+    Image3->lower();
+    setUpdatesEnabled(true);
+    LayoutFertig = True;
+}
+
+void Form2::Command6_Click()
+{
+    QString why;
+    if (!SpielstandSpeichern(&why))
+        reportSaveFailure(why); // the child is logged out all the same
+    for (QGroupBox* f : {Frame1, Frame2, Frame3, Frame4})
+        f->hide();
+    Command1->hide();
+    for (Button* b : {Command2, Command3, Command4, Command5})
+        setButtonChosen(b, false);
+    Form1& login = Forms::get<Form1>();
+    login.SpielerAbmeldung();
+    stopSound();
+    Hide();
+    login.Show();
+}
+
+// ---- dots and grading ---------------------------------------------------------
+
+void Form2::Punktanzeige()
+{
+    const ProgramState& g = G();
+    for (int k = 0; k < kSlots; ++k) {
+        const int row = (k >= 15 && k <= 19) ? 0 : g.Streich;
+        const int32_t c = dotColourValue(g.Spielstand[row][k][0]);
+        if (c >= 0)
+            Shape1[k]->setFillColor(c);
+    }
+}
+
+void Form2::Memosichern()
+{
+    ProgramState& g = G();
+    g.Verweilzeit = elapsedSeconds(g.Startzeit.toFloat(), Timer());
+    const int s = g.Streich;
+    const int k = g.Uebung;
+    // Only graded exercises of a real episode have a yellow dot to earn.
+    if (s >= 0 && s < kEpisodes && k >= 0 && k < kGradedSlots && g.Spielstand[s][k][0] == 1) {
+        const RunCounts run{g.Verweilzeit, g.BetrachteteSeiten, g.RichtigeLoesungen, g.Fehlversuche};
+        const auto& m = g.Anforderungsprofil[s][k];
+        if (runPasses(run, {m[0], m[1], m[2]})) {
+            Shape1[k]->setFillColor(kGruen);
+            g.Spielstand[s][k][0] = 2;
+            // A failed save is told to the teacher; the green dot stays in
+            // memory and goes out with the next save.
+            QString why;
+            if (!SpielstandSpeichern(&why))
+                reportSaveFailure(why);
+            Lobholen();
+            g.Meldungspraefix = QStringLiteral("QXL");
+        } else {
+            Tadelholen();
+            g.Meldungspraefix = QStringLiteral("QXT");
+        }
+        showMessage(g.Bewertungstext.toString(), g.Meldungston1, g.Meldungston2);
+    }
+    g.LogikStreich = g.Streich;
+    Forms::get<Form17>().Logik();
+}
+
+namespace {
+void assessment(bool praise)
+{
+    ProgramState& g = G();
+    const int word = std::clamp(RandomInt(10), 0, 9);
+    g.Meldungston1 = static_cast<float>(word);
+    const int sentence = std::clamp(RandomInt(10), 0, 9);
+    g.Meldungston2 = static_cast<float>(sentence);
+    g.Bewertungstext = assessmentText(praise, word, sentence);
+}
+} // namespace
+
+void Form2::Lobholen() { assessment(true); }
+void Form2::Tadelholen() { assessment(false); }
 
 } // namespace zpb

@@ -4,6 +4,7 @@
 #include "shared/platform/controls.h"
 #include "shared/platform/form.h"
 
+#include <QGroupBox>
 #include <QLabel>
 #include <array>
 
@@ -19,9 +20,57 @@ public:
     std::array<QLabel*, 21> Label2{};
     std::array<Shape*, 21> Shape1{};
 
+    PictureBox* Image2 = nullptr;   // the episode's mini picture
+    Button* Command2 = nullptr;     // column "schnuppern"
+    Button* Command3 = nullptr;     // column "üben"
+    Button* Command4 = nullptr;     // column "können"
+    Button* Command5 = nullptr;     // column "Extras"
+    Button* Command6 = nullptr;     // "zurück": logout
+    QGroupBox* Frame1 = nullptr;
+    QGroupBox* Frame2 = nullptr;
+    QGroupBox* Frame3 = nullptr;
+    QGroupBox* Frame4 = nullptr;
+    std::array<PictureBox*, 21> Image1{}; // the slots' small pictures
+    PictureBox* Kaefer = nullptr;    // help beetle
+    QLabel* Label1 = nullptr;       // title
+    int16_t LayoutFertig = 0;
+
+    void unsichtbar();
     void Punktanzeige();
     // Grades the exercise being left.
     void Memosichern();
+    void Lobholen();
+    void Tadelholen();
+
+    void Form_Load() override;
+    void Form_Activate() override;
+    void List1_Click();
+    void Command1_Click();
+    void Command2_Click();
+    void Command3_Click();
+    void Command4_Click();
+    void Command5_Click();
+    void Command6_Click();
+    void Image3_Click();
+    void Label2_Click(int index);
+    void Label2_MouseMove(int index);
+    void Kaefer_Click();
+
+    // Frame of a slot's column.
+    QGroupBox* frameOf(int slot) const;
+    bool labelHighlighted(int index) const;
+    // A column button's chosen look.
+    static bool buttonChosen(const Button* b);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+
+private:
+    void chooseColumn(Button* pressed, QGroupBox* frame);
+    void setLabelHighlight(int index, bool on);
+    void firstLayout();
+    bool m_starting = false;
 };
 
 } // namespace zpb

@@ -1,0 +1,7 @@
+#include "extras/form20.h"
+
+namespace zpb {
+
+Form20::Form20() : RewardViewer(18) {}
+
+} // namespace zpb
