@@ -3,18 +3,37 @@
 #include "admin/form17.h"
 #include "shared/tables.h"
 
+#include "shared/platform/media.h"
+
 #include <QtTest>
 
 using namespace zpb;
 using namespace zpb::test;
 
 namespace {
-struct GradingSeen {
-    int calls = 0;
-    int16_t tonlaeuft = 0;
-    bool arrowsReset = false;
-    bool backgroundEmpty = false;
+// Sounds that "play" until stopped; every call lands in one log.
+class FakePlayback : public Playback {
+public:
+    FakePlayback(QStringList& log, bool playable) : m_log(log), m_playable(playable) {}
+    bool renderFile(const QString& path) override
+    {
+        m_log << "render " + path.section('/', -2);
+        return m_playable;
+    }
+    void run() override { m_log << "run"; }
+    void stop() override { m_log << "stop"; }
+    std::optional<double> duration() override { return std::nullopt; }
+    bool completed() override { return false; }
+
+private:
+    QStringList& m_log;
+    bool m_playable;
 };
+
+void fakeSounds(QStringList& log, bool playable = true)
+{
+    setPlaybackFactory([&log, playable] { return std::make_unique<FakePlayback>(log, playable); });
+}
 } // namespace
 
 class WindowsTest : public QObject {
@@ -74,6 +93,8 @@ void WindowsTest::pageSound()
 void WindowsTest::listeningCountsOnlyInStoryViewer()
 {
     TestEnv env;
+    QStringList log;
+    fakeSounds(log);
     makeStory(env, 1, range(1, 3));
     G().Tonordner = "S1";
     Form3& story = Forms::get<Form3>();
@@ -82,6 +103,9 @@ void WindowsTest::listeningCountsOnlyInStoryViewer()
         story.Command2_Click();
     QCOMPARE(int(G().RichtigeLoesungen), 3);
     QCOMPARE(int(G().Bildnummer), 1);
+    // Each press starts the narration anew.
+    QCOMPARE(log, (QStringList{"render S1/qxox-1.mp3", "run", "stop", "render S1/qxox-1.mp3", "run", "stop",
+                               "render S1/qxox-1.mp3", "run"}));
 
     G().RichtigeLoesungen = 0;
     Form4& reading = Forms::get<Form4>();
@@ -130,54 +154,57 @@ void WindowsTest::readingAloneHasNoListenButton()
 void WindowsTest::backOrder_data()
 {
     QTest::addColumn<QString>("window");
-    QTest::addColumn<bool>("graded");
-    QTest::addColumn<bool>("soundStoppedBeforeGrading");
+    QTest::addColumn<QStringList>("order");
     QTest::addColumn<bool>("backgroundCleared");
 
-    QTest::newRow("Form3") << "Form3" << true << true << true;
-    QTest::newRow("Form4") << "Form4" << true << false << false;
-    QTest::newRow("Form5") << "Form5" << true << false << false;
-    QTest::newRow("Form9") << "Form9" << true << false << false;
-    QTest::newRow("Form10") << "Form10" << true << false << false;
-    QTest::newRow("Form15") << "Form15" << true << true << false;
-    QTest::newRow("Form16") << "Form16" << true << true << false;
-    QTest::newRow("Form23") << "Form23" << false << true << false;
+    const QStringList gradeThenStop{"grade", "stop"};
+    const QStringList stopThenGrade{"stop", "grade"};
+    QTest::newRow("Form3") << "Form3" << stopThenGrade << true;
+    QTest::newRow("Form4") << "Form4" << gradeThenStop << false;
+    QTest::newRow("Form5") << "Form5" << gradeThenStop << false;
+    QTest::newRow("Form9") << "Form9" << gradeThenStop << false;
+    QTest::newRow("Form10") << "Form10" << gradeThenStop << false;
+    QTest::newRow("Form15") << "Form15" << stopThenGrade << false;
+    QTest::newRow("Form16") << "Form16" << stopThenGrade << false;
+    QTest::newRow("Form23") << "Form23" << QStringList{"stop"} << false;
 }
 
-// "zurück": arrows back to the first page, grading in its place against the
-// stopping of the sound, the window hidden and the sound stopped at the end.
+// "zurück" while the help hint plays: arrows back to the first page before
+// the grading, the sound stopped before or after it, the window hidden.
 void WindowsTest::backOrder()
 {
     QFETCH(QString, window);
-    QFETCH(bool, graded);
-    QFETCH(bool, soundStoppedBeforeGrading);
+    QFETCH(QStringList, order);
     QFETCH(bool, backgroundCleared);
 
     TestEnv env;
+    QStringList log;
+    fakeSounds(log);
     makeStory(env, 1, range(1, 4));
     for (int n = 1; n <= 4; ++n)
         makePicture(env, QString("p%1.jpg").arg(n));
     makePicture(env, "hintergrund.jpg");
     PageWindow& w = pageWindow(window);
-    GradingSeen seen;
+    bool arrowsReset = false;
+    bool backgroundEmpty = false;
     PageWindow::setGradingHook([&] {
-        ++seen.calls;
-        seen.tonlaeuft = G().Tonlaeuft;
-        seen.arrowsReset = w.Command1->isHidden() && !w.Command3->isHidden();
-        seen.backgroundEmpty = !w.Image3->hasPicture();
+        log << "grade";
+        arrowsReset = w.Command1->isHidden() && !w.Command3->isHidden();
+        backgroundEmpty = !w.Image3->hasPicture();
     });
     openWindow(w);
     QVERIFY(w.Image3->LoadPicture(env.programDir + "/Bilder/hintergrund.jpg"));
     w.Command3_Click();
     w.Command3_Click();
-    G().Tonlaeuft = True; // a page sound plays
+    w.Kaefer_Click();
+    QCOMPARE(G().Tonlaeuft, True);
+    log.clear();
     w.Command6_Click();
 
-    QCOMPARE(seen.calls, graded ? 1 : 0);
-    if (graded) {
-        QCOMPARE(seen.tonlaeuft == False, soundStoppedBeforeGrading);
-        QVERIFY(seen.arrowsReset);
-        QCOMPARE(seen.backgroundEmpty, backgroundCleared);
+    QCOMPARE(log, order);
+    if (order.contains("grade")) {
+        QVERIFY(arrowsReset);
+        QCOMPARE(backgroundEmpty, backgroundCleared);
     }
     QCOMPARE(G().Tonlaeuft, False);
     QVERIFY(!w.isVisible());
@@ -241,17 +268,19 @@ void WindowsTest::beetleJumpsAlongThePicture()
     }
 }
 
-// Without a working sound service the listen button and the beetle leave the
-// window as it is.
+// Sounds that cannot be played leave the window as it is.
 void WindowsTest::failingSoundIsIgnored()
 {
     TestEnv env;
+    QStringList log;
+    fakeSounds(log, false);
     makeStory(env, 1, range(1, 2));
     G().Tonordner = "S1";
     Form3& w = Forms::get<Form3>();
     openWindow(w);
     w.Command2_Click();
     w.Kaefer_Click();
+    QCOMPARE(log.filter("render").size(), 2);
     QCOMPARE(G().Tonlaeuft, False);
     QVERIFY(w.isVisible());
     w.Command3_Click();
