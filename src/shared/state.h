@@ -26,6 +26,8 @@ struct ProgramState {
     QString Programmordner;
     QString Lokalordner;
     QString Speicherpfad;
+    QString AlterSpeicherpfad;    // the data folder before a move
+    QString Kopierordner;         // the subfolder being copied by a move
     QString Klasse;
     QString Spielername;
     int16_t Streich = 0;

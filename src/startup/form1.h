@@ -21,6 +21,10 @@ public:
 
     // Deletes the logged-in child's lock file; never fails.
     void SpielerAbmeldung();
+
+    // Moving the data folder (after the password): choose, switch, copy what is missing.
+    void Netz();
+    void Verzeichniskopie();
 };
 
 } // namespace zpb

@@ -1,12 +1,22 @@
 #include "startup/netz.h"
 
+#include "shared/platform/form.h"
 #include "shared/textfile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 
 namespace zpb {
+
+namespace {
+DataFolderDialog& folderDialog()
+{
+    static DataFolderDialog d;
+    return d;
+}
+} // namespace
 
 QString folderOfChosenPath(const QString& path)
 {
@@ -75,5 +85,21 @@ QString failedCopiesMessage(int failed)
     const QString files = failed == 1 ? QStringLiteral("1 Datei konnte") : QStringLiteral("%1 Dateien konnten").arg(failed);
     return files + QStringLiteral(" nicht in das neue Verzeichnis kopiert werden. Sie liegen weiterhin im alten Verzeichnis.");
 }
+
+std::optional<QString> chooseDataFolderFile(const QString& title, const QString& startFolder, const QString& proposedName)
+{
+    if (folderDialog())
+        return folderDialog()(title, startFolder, proposedName);
+    QFileDialog dialog(Forms::top(), title, startFolder);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // The file need not exist: only the folder it lies in counts.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.selectFile(proposedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first();
+}
+
+void setDataFolderDialog(DataFolderDialog dialog) { folderDialog() = std::move(dialog); }
 
 } // namespace zpb

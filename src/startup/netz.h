@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace zpb {
 
@@ -39,5 +40,13 @@ CopyCount copySubfolder(const QString& from, const QString& to, const QString& s
 
 // The message after a move in which `failed` files could not be copied.
 QString failedCopiesMessage(int failed);
+
+// The file dialog of the folder choice: the full path of the file chosen or
+// typed in the wanted folder, nothing on Cancel.
+std::optional<QString> chooseDataFolderFile(const QString& title, const QString& startFolder, const QString& proposedName);
+using DataFolderDialog = std::function<std::optional<QString>(const QString& title, const QString& startFolder,
+                                                              const QString& proposedName)>;
+// Tests answer the dialog; an empty function restores the real one.
+void setDataFolderDialog(DataFolderDialog dialog);
 
 } // namespace zpb

@@ -1,3 +1,5 @@
+#include "shared/state.h"
+#include "startup/form1.h"
 #include "startup/netz.h"
 #include "support/testenv.h"
 
@@ -19,7 +21,47 @@ private slots:
     void subfoldersCreatedAndOnlyDirectFilesCopied();
     void sameFolderCopiesNothing();
     void failedCopiesCounted();
+    void moveToNetworkFolder();
+    void cancelChangesNothing_data();
+    void cancelChangesNothing();
+    void sameFolderRewritesPathFileOnly();
+    void unwritablePathFileReported();
+    void failuresReportedOnceWithCount();
 };
+
+namespace {
+// A data folder in use and the folder dialog answered with `chosen`.
+struct MoveFixture {
+    TestEnv env;
+    QString newDir;
+    int dialogs = 0;
+    QString dialogTitle, dialogStart, dialogName;
+    explicit MoveFixture(const QString& chosenFile = QString())
+    {
+        env.makeDataFolder({"Klasse 1"}, {"Jeppo"});
+        env.makeProfile();
+        TestEnv::writeFile(env.dataDir + "/Pass.dat", {"geheim"});
+        TestEnv::writeFile(env.dataDir + "/ZpbNet.dat", {"/irgendwo"});
+        TestEnv::writeFile(env.dataDir + "/Memo/Klasse 1_Jeppo.dat", {" 1 "});
+        TestEnv::writeFile(env.dataDir + "/Memo/Klasse 1_Jeppo.ply", {"12.12.2026"});
+        TestEnv::writeFile(env.dataDir + "/Sound/S2/Klasse 1_Jeppo_ES1.WAV", {"RIFF"});
+        newDir = env.root.path() + "/netz/zpb";
+        QDir().mkpath(newDir);
+        const QString answer = chosenFile.isNull() ? newDir + "/default" : chosenFile;
+        setDataFolderDialog([this, answer](const QString& title, const QString& start, const QString& name) -> std::optional<QString> {
+            ++dialogs;
+            dialogTitle = title;
+            dialogStart = start;
+            dialogName = name;
+            if (answer.isEmpty())
+                return std::nullopt;
+            return answer;
+        });
+    }
+    ~MoveFixture() { setDataFolderDialog({}); }
+    QString pathFile() const { return env.localDir + "/Daten/ZpbNet.dat"; }
+};
+} // namespace
 
 void NetzTest::chosenFolder_data()
 {
@@ -142,6 +184,108 @@ void NetzTest::failedCopiesCounted()
     QCOMPARE(c.failed, 2);
     QCOMPARE(failedCopiesMessage(2), QString("2 Dateien konnten nicht in das neue Verzeichnis kopiert werden. Sie liegen weiterhin im alten Verzeichnis."));
     QVERIFY(failedCopiesMessage(1).startsWith("1 Datei konnte "));
+}
+
+void NetzTest::moveToNetworkFolder()
+{
+    MoveFixture fx;
+    TestEnv::writeFile(fx.newDir + "/Gruppen.lst", {"Schon da"});
+    const QString oldDir = fx.env.dataDir;
+    Forms::get<Form1>().Netz();
+
+    QCOMPARE(fx.env.messages.size(), 1);
+    QCOMPARE(fx.env.messages[0].title, QString("Netzwerkverzeichnis einstellen"));
+    QCOMPARE(fx.env.messages[0].flags, 65);
+    QCOMPARE(fx.env.messages[0].text, "Aktueller Speicherpfad:\r\n\r\n" + oldDir
+             + "\r\n\r\nStellen Sie im folgenden Dialogfenster das gewünschte Netzwerkverzeichnis ein, in welches alle "
+               "Daten gespeichert werden sollen. Bestätigen Sie anschließend den Dialog mit 'Öffnen', um das gewählte "
+               "Verzeichnis zu übernehmen.");
+    QCOMPARE(fx.dialogTitle, QString("Netzwerkverzeichnis einstellen:"));
+    QCOMPARE(fx.dialogStart, oldDir);
+    QCOMPARE(fx.dialogName, QString("default"));
+
+    QCOMPARE(G().Speicherpfad, fx.newDir);
+    QCOMPARE(G().AlterSpeicherpfad, oldDir);
+    QCOMPARE(TestEnv::readBytes(fx.pathFile()), (fx.newDir + "\r\n").toUtf8());
+    QCOMPARE(TestEnv::readBytes(fx.newDir + "/Gruppen.lst"), QByteArray("Schon da\r\n"));
+    QCOMPARE(TestEnv::readBytes(fx.newDir + "/Klasse 1.txt"), QByteArray("Jeppo\r\n"));
+    QCOMPARE(TestEnv::readBytes(fx.newDir + "/Pass.dat"), QByteArray("geheim\r\n"));
+    QVERIFY(QFile::exists(fx.newDir + "/Anmeldung.dat"));
+    QVERIFY(!QFile::exists(fx.newDir + "/ZpbNet.dat"));
+    QVERIFY(QFile::exists(fx.newDir + "/Memo/Klasse 1_Jeppo.dat"));
+    QVERIFY(!QFile::exists(fx.newDir + "/Memo/Klasse 1_Jeppo.ply"));
+    QVERIFY(QFile::exists(fx.newDir + "/Sound/S2/Klasse 1_Jeppo_ES1.WAV"));
+    QVERIFY(QDir(fx.newDir + "/Sound/S7").exists());
+    // The old folder keeps its files.
+    QVERIFY(QFile::exists(oldDir + "/Memo/Klasse 1_Jeppo.ply"));
+    QVERIFY(QFile::exists(oldDir + "/Gruppen.lst"));
+    QCOMPARE(Forms::get<Form1>().cursor().shape(), Qt::ArrowCursor);
+}
+
+void NetzTest::cancelChangesNothing_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<int>("dialogs");
+    QTest::newRow("question") << int(vbCancel) << QString("/x/default") << 0;
+    QTest::newRow("file dialog") << int(vbOK) << QString("") << 1;
+}
+
+void NetzTest::cancelChangesNothing()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, chosen);
+    QFETCH(int, dialogs);
+    MoveFixture fx(chosen);
+    fx.env.answers = {answer};
+    Forms::get<Form1>().Netz();
+    QCOMPARE(fx.dialogs, dialogs);
+    QCOMPARE(G().Speicherpfad, fx.env.dataDir);
+    QCOMPARE(TestEnv::readBytes(fx.pathFile()), QByteArray("/irgendwo\r\n"));
+    QCOMPARE(fx.env.messages.size(), 1);
+}
+
+void NetzTest::sameFolderRewritesPathFileOnly()
+{
+    MoveFixture fx;
+    fx.newDir = fx.env.dataDir;
+    setDataFolderDialog([&](const QString&, const QString&, const QString&) { return std::optional<QString>(fx.env.dataDir + "/default"); });
+    QDir(fx.env.dataDir + "/Sound/S4").removeRecursively();
+    const QStringList before = QDir(fx.env.dataDir).entryList(QDir::Files);
+    Forms::get<Form1>().Netz();
+    QCOMPARE(G().Speicherpfad, fx.env.dataDir);
+    QCOMPARE(TestEnv::readBytes(fx.pathFile()), (fx.env.dataDir + "\r\n").toUtf8());
+    QVERIFY(QDir(fx.env.dataDir + "/Sound/S4").exists());
+    QCOMPARE(QDir(fx.env.dataDir).entryList(QDir::Files), before);
+    QCOMPARE(fx.env.messages.size(), 1);
+}
+
+void NetzTest::unwritablePathFileReported()
+{
+    MoveFixture fx;
+    G().Lokalordner = fx.env.root.path() + "/nirgends";
+    Forms::get<Form1>().Netz();
+    QCOMPARE(fx.env.messages.size(), 2);
+    const QString pathFile = G().Lokalordner + "/Daten/ZpbNet.dat";
+    QCOMPARE(fx.env.messages[1].text, "Neuer Speicherpfad  '" + pathFile
+             + "'  konnte nicht gespeichert werden. Geben Sie die Resource zum Schreibzugriff frei.");
+    QCOMPARE(fx.env.messages[1].flags, 16);
+    QCOMPARE(fx.env.messages[1].title, QString("INFO"));
+    // Used for this run all the same, and the files are copied.
+    QCOMPARE(G().Speicherpfad, fx.newDir);
+    QVERIFY(QFile::exists(fx.newDir + "/Memo/Klasse 1_Jeppo.dat"));
+}
+
+void NetzTest::failuresReportedOnceWithCount()
+{
+    MoveFixture fx;
+    TestEnv::writeFile(fx.env.dataDir + "/Memo/Klasse 1_Ida.dat", {" 1 "});
+    TestEnv::writeFile(fx.newDir + "/Memo", {"kein Ordner"});
+    Forms::get<Form1>().Netz();
+    QCOMPARE(fx.env.messages.size(), 2);
+    QCOMPARE(fx.env.messages[1].text, failedCopiesMessage(2));
+    QVERIFY(QFile::exists(fx.newDir + "/Gruppen.lst"));
+    QVERIFY(QFile::exists(fx.newDir + "/Sound/S2/Klasse 1_Jeppo_ES1.WAV"));
 }
 
 QTEST_MAIN(NetzTest)

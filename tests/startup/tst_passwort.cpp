@@ -1,0 +1,199 @@
+#include "admin/form17.h"
+#include "shared/password.h"
+#include "shared/settings.h"
+#include "shared/state.h"
+#include "startup/form1.h"
+#include "startup/passwort.h"
+#include "support/testenv.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QtTest>
+
+using namespace zpb;
+using zpb::test::TestEnv;
+
+namespace {
+bool adminShown() { return Forms::isLoaded<Form17>() && Forms::get<Form17>().isVisible(); }
+
+struct Fixture {
+    TestEnv env;
+    Fixture()
+    {
+        env.makeDataFolder();
+        env.makeProfile();
+    }
+    Passwort& open(bool forAdministration = true)
+    {
+        G().PasswortFuerVerwaltung = forAdministration ? True : False;
+        Passwort& p = Forms::get<Passwort>();
+        p.ShowModal();
+        return p;
+    }
+    void passFile(const QByteArray& bytes) { TestEnv::writeBytes(env.dataDir + "/Pass.dat", bytes); }
+};
+} // namespace
+
+class PasswortTest : public QObject {
+    Q_OBJECT
+private slots:
+    void passwordCases_data();
+    void passwordCases();
+    void cancelAfterWrongLeaves();
+    void enterActsAsOk();
+    void readAtEveryTry();
+    void defaultFromSettings();
+    void netzwerkpfadLeadsToTheFolderChoiceOnly();
+    void maskKeptUntilClosed();
+};
+
+void PasswortTest::passwordCases_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("no file, default") << false << QByteArray() << "Quarz" << true;
+    QTest::newRow("no file, small letters") << false << QByteArray() << "quarz" << false;
+    QTest::newRow("no file, capitals") << false << QByteArray() << "QUARZ" << false;
+    QTest::newRow("no file, blanks around") << false << QByteArray() << "  Quarz " << true;
+    QTest::newRow("zero bytes") << true << QByteArray() << "Quarz" << true;
+    QTest::newRow("empty first line, empty box") << true << QByteArray("\r\n") << "" << true;
+    QTest::newRow("empty first line, blanks") << true << QByteArray("\r\n") << "    " << true;
+    QTest::newRow("empty first line, default") << true << QByteArray("\r\n") << "Quarz" << false;
+    QTest::newRow("clear line") << true << QByteArray("geheim\r\nzweite\r\n") << "geheim" << true;
+    QTest::newRow("clear line, second line") << true << QByteArray("geheim\r\nzweite\r\n") << "zweite" << false;
+    QTest::newRow("clear line, case") << true << QByteArray("geheim\r\n") << "Geheim" << false;
+    QTest::newRow("clear line, no line end") << true << QByteArray("geheim") << "geheim" << true;
+    QTest::newRow("stored with a blank") << true << QByteArray(" geheim\r\n") << " geheim" << false;
+    QTest::newRow("clear line, default") << true << QByteArray("geheim\r\n") << "Quarz" << false;
+    const QByteArray hashed = hashPassword("Bärlauch", 1000).toLatin1() + "\r\n";
+    QTest::newRow("hashed line") << true << hashed << " Bärlauch " << true;
+    QTest::newRow("hashed line, case") << true << hashed << "bärlauch" << false;
+    QTest::newRow("hashed line, default") << true << hashed << "Quarz" << false;
+}
+
+void PasswortTest::passwordCases()
+{
+    QFETCH(bool, exists);
+    QFETCH(QByteArray, file);
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    Fixture fx;
+    if (exists)
+        fx.passFile(file);
+    Passwort& p = fx.open();
+    p.Text1->setText(typed);
+    p.Command1_Click();
+    QCOMPARE(p.Text1->text(), QString()); // emptied either way
+    QCOMPARE(adminShown(), accepted);
+    QCOMPARE(p.isVisible(), !accepted); // after a wrong one and OK: another try
+    if (accepted) {
+        QVERIFY(fx.env.messages.isEmpty());
+    } else {
+        QCOMPARE(fx.env.messages.size(), 1);
+        QCOMPARE(fx.env.messages[0].text, QString("Falsches Passwort"));
+        QCOMPARE(fx.env.messages[0].flags, 305);
+        QCOMPARE(fx.env.messages[0].title, QString("Hoppla!"));
+    }
+    const QString expectedLine = !exists || file.isEmpty() ? QString("Quarz") : QString::fromLatin1(file).section("\r\n", 0, 0);
+    QCOMPARE(G().Verwaltungspasswort, expectedLine);
+}
+
+void PasswortTest::cancelAfterWrongLeaves()
+{
+    Fixture fx;
+    fx.env.answers = {vbCancel};
+    Passwort& p = fx.open();
+    p.Text1->setText("falsch");
+    p.Command1_Click();
+    QVERIFY(!p.isVisible());
+    QVERIFY(!adminShown());
+}
+
+void PasswortTest::enterActsAsOk()
+{
+    Fixture fx;
+    Passwort& p = fx.open();
+    p.Text1->setFocus();
+    QTest::keyClicks(p.Text1, "falsch");
+    QTest::keyClick(p.Text1, Qt::Key_Return);
+    QCOMPARE(fx.env.messages.size(), 1);
+    QVERIFY(p.isVisible());
+    QTest::keyClicks(p.Text1, "Quarz");
+    QTest::keyClick(p.Text1, Qt::Key_Enter);
+    QVERIFY(adminShown());
+    QVERIFY(!p.isVisible());
+
+    int key = 'a';
+    p.Text1_KeyPress(key);
+    QCOMPARE(key, int('a'));
+}
+
+void PasswortTest::readAtEveryTry()
+{
+    Fixture fx;
+    fx.passFile("alt\r\n");
+    Passwort& p = fx.open();
+    p.Text1->setText("alt");
+    fx.passFile("neu\r\n"); // changed at another workstation meanwhile
+    p.Command1_Click();
+    QVERIFY(!adminShown());
+    p.Text1->setText("neu");
+    p.Command1_Click();
+    QVERIFY(adminShown());
+}
+
+void PasswortTest::defaultFromSettings()
+{
+    Fixture fx;
+    {
+        QSettings s(settingsFile(), QSettings::IniFormat);
+        s.setValue(kDefaultPasswordKey, "Kiesel");
+    }
+    Passwort& p = fx.open();
+    QCOMPARE(p.Label1->text(), QString("Im Auslieferungszustand lautet das Passwort: Kiesel"));
+    p.Text1->setText("Quarz");
+    p.Command1_Click();
+    QVERIFY(!adminShown());
+    p.Text1->setText("Kiesel");
+    p.Command1_Click();
+    QVERIFY(adminShown());
+}
+
+void PasswortTest::netzwerkpfadLeadsToTheFolderChoiceOnly()
+{
+    Fixture fx;
+    fx.env.answers = {vbCancel}; // the folder choice's first question
+    Passwort& p = fx.open(false);
+    p.Text1->setText("Quarz");
+    p.Command1_Click();
+    QVERIFY(!p.isVisible());
+    QVERIFY(!adminShown());
+    QCOMPARE(fx.env.messages.size(), 1);
+    QCOMPARE(fx.env.messages[0].title, QString("Netzwerkverzeichnis einstellen"));
+    QCOMPARE(G().Speicherpfad, fx.env.dataDir);
+}
+
+void PasswortTest::maskKeptUntilClosed()
+{
+    Fixture fx;
+    Passwort& p = fx.open();
+    QCOMPARE(p.Text1->echoMode(), QLineEdit::Password);
+    QTest::mouseClick(p.Check1, Qt::LeftButton, {}, p.Check1->rect().center());
+    QCOMPARE(p.Text1->echoMode(), QLineEdit::Normal);
+    p.Hide();
+    Passwort& again = fx.open();
+    QCOMPARE(&again, &p);
+    QCOMPARE(again.Text1->echoMode(), QLineEdit::Normal);
+    // The close box unloads it: the next opening starts masked.
+    again.close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!Forms::isLoaded<Passwort>());
+    Passwort& fresh = fx.open();
+    QCOMPARE(fresh.Text1->echoMode(), QLineEdit::Password);
+    QVERIFY(!fresh.Check1->isChecked());
+}
+
+QTEST_MAIN(PasswortTest)
+#include "tst_passwort.moc"
