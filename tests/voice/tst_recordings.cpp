@@ -1,0 +1,152 @@
+#include "selection/form2.h"
+#include "shared/state.h"
+#include "shared/tables.h"
+#include "startup/form1.h"
+#include "startup/meldung.h"
+#include "support/testenv.h"
+#include "voice/form13.h"
+#include "voice/form14.h"
+#include "voice/form6.h"
+#include "voice/recordings.h"
+
+#include <QtTest>
+
+using namespace zpb;
+using zpb::test::TestEnv;
+
+namespace {
+struct Child {
+    TestEnv env;
+    Child()
+    {
+        env.makeDataFolder();
+        G().Klasse = "Klasse 1";
+        G().Spielername = "Jeppo";
+        G().SeitenProStreich = kSeitenProStreich;
+    }
+    void record(int episode, const QString& name, const QList<int>& pages, const QString& ending = ".WAV")
+    {
+        for (int p : pages)
+            TestEnv::writeBytes(env.dataDir + QString("/Sound/S%1/Klasse 1_%2_ES%3%4").arg(episode + 1).arg(name).arg(p).arg(ending), "RIFF");
+    }
+};
+QList<int> range(int from, int to)
+{
+    QList<int> l;
+    for (int i = from; i <= to; ++i)
+        l << i;
+    return l;
+}
+} // namespace
+
+class RecordingsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void ownRecordings_data();
+    void ownRecordings();
+    void classmates();
+    void recordingTimer();
+    void classmatesWindowLeaving();
+};
+
+void RecordingsTest::ownRecordings_data()
+{
+    QTest::addColumn<int>("streich");
+    QTest::addColumn<QList<int>>("pages");
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<bool>("has");
+    // Episode 1 has 14 pages: pages 1..15 count, 13 are enough.
+    QTest::newRow("13 of 14") << 0 << range(1, 13) << ".WAV" << true;
+    QTest::newRow("12 of 14") << 0 << range(1, 12) << ".WAV" << false;
+    QTest::newRow("page 15 counts too") << 0 << (range(1, 12) << 15) << ".WAV" << true;
+    QTest::newRow("page 16 does not") << 0 << (range(1, 12) << 16) << ".WAV" << false;
+    QTest::newRow("lower-case ending") << 0 << range(1, 13) << ".wav" << true;
+    QTest::newRow("episode 6, 17 of 18") << 5 << range(2, 18) << ".WAV" << true;
+    QTest::newRow("none") << 2 << QList<int>{} << ".WAV" << false;
+}
+
+void RecordingsTest::ownRecordings()
+{
+    QFETCH(int, streich);
+    QFETCH(QList<int>, pages);
+    QFETCH(QString, ending);
+    QFETCH(bool, has);
+    Child c;
+    c.record(streich, "Jeppo", pages, ending);
+    c.record(streich, "Mira", range(1, 20)); // somebody else's do not count
+    G().Streich = int16_t(streich);
+    G().Tonordner = "S7";
+    Forms::get<Form13>().Aufnahmenvorhanden();
+    QCOMPARE(G().HatAufnahmen, has ? True : False);
+    QCOMPARE(G().Tonordner, episodeFolder(streich));
+}
+
+void RecordingsTest::classmates()
+{
+    Child c;
+    ListBox* names = Forms::get<Form1>().List2;
+    for (const char* n : {"Mira", "Jeppo", "Ole", "..", "Tobbelin"})
+        names->AddItem(n);
+    c.record(1, "Tobbelin", range(1, 11));
+    c.record(1, "Jeppo", range(1, 13));     // the child itself is left out
+    c.record(1, "Mira", range(1, 13), ".wav");
+    c.record(1, "Ole", range(1, 10));       // one short
+    c.record(2, "Ole", range(1, 15));       // another episode
+    G().Streich = 1;
+    G().Tonordner = "S2";
+    Form14& w = Forms::get<Form14>();
+    w.List2->AddItem("alt");
+    w.Aufnahmeprüfung();
+    QCOMPARE(w.List2->ListCount(), 2);
+    QCOMPARE(w.List2->List(0), QString("Mira"));
+    QCOMPARE(w.List2->List(1), QString("Tobbelin"));
+    QCOMPARE(G().Streich, int16_t(1));
+    QCOMPARE(G().Tonordner, QString("S2"));
+}
+
+void RecordingsTest::recordingTimer()
+{
+    Child c;
+    G().Tonordner = "S3";
+    G().Bildnummer = 4;
+    Form6& w = Forms::get<Form6>();
+    QVERIFY(w.Timer1->isActive());
+    QCOMPARE(w.Timer1->interval(), 400);
+    w.Timer1_Timer();
+    QCOMPARE(G().Tondatei, recordingPath(c.env.dataDir, "S3", "Klasse 1", "Jeppo", 4));
+    QVERIFY(!w.Command2->isEnabled());
+    c.record(2, "Jeppo", {4});
+    G().Tondatei = "anderer Ton";
+    QTRY_VERIFY_WITH_TIMEOUT(w.Command2->isEnabled(), 2000); // the running timer found it
+    QVERIFY(G().Tondatei.endsWith("Sound/S3/Klasse 1_Jeppo_ES4.WAV"));
+    QVERIFY(w.Command5->isEnabled());
+}
+
+void RecordingsTest::classmatesWindowLeaving()
+{
+    Child c;
+    G().Spielstand = Ausgangszustand();
+    G().Streich = 0;
+    G().Uebung = 14;
+    G().Spielstand[0][14][0] = 1;
+    Form14& w = Forms::get<Form14>();
+    w.List2->Clear();
+    w.ShowModal();
+    Meldung& m = Forms::get<Meldung>();
+    QVERIFY(m.isVisible());
+    QVERIFY(m.Meldungstext->Text().startsWith("Leider hat noch kein anderes Kind"));
+    m.Command1_Click(); // activates the window again: no second message
+    QVERIFY(!m.isVisible());
+    w.Command6_Click(); // nobody to listen to: no grading
+    QCOMPARE(G().Spielstand[0][14][0], int16_t(1));
+    QVERIFY(w.isHidden());
+
+    w.List2->AddItem("Mira");
+    w.ShowModal();
+    QVERIFY(!m.isVisible());
+    w.Command6_Click();
+    QCOMPARE(G().Spielstand[0][14][0], int16_t(2));
+}
+
+QTEST_MAIN(RecordingsTest)
+#include "tst_recordings.moc"
