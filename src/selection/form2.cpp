@@ -109,6 +109,7 @@ Form2::Form2()
         Image1[i]->setPicture(resourcePicture(i < 15 ? groupPictures[columnOf(i)] : extraPictures[i - 15]));
         setTwGeometry(Image1[i], 120, top - 120, 720, i == 17 ? 600 : 720);
         Image1[i]->hide();
+        Image1[i]->setAttribute(Qt::WA_NoMousePropagation, true);
         Label2[i] = new QLabel(QString::fromUtf8(slotTable()[i].label), f);
         Label2[i]->setObjectName(QStringLiteral("Label2_%1").arg(i));
         Label2[i]->setFont(childFont(18));
@@ -214,7 +215,13 @@ bool Form2::eventFilter(QObject* watched, QEvent* event)
     return Form::eventFilter(watched, event);
 }
 
-void Form2::mouseMoveEvent(QMouseEvent*) { unsichtbar(); }
+void Form2::mouseMoveEvent(QMouseEvent* e)
+{
+    // Only the window's own surface: moves over a control without a handler of
+    // its own (the "Extras" column, pictures, the list) change nothing.
+    if (!childAt(e->position().toPoint()))
+        unsichtbar();
+}
 
 void Form2::List1_Click()
 {

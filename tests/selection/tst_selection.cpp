@@ -216,7 +216,18 @@ void SelectionTest::hover()
     QCOMPARE(visible(), QList<int>{3});
     f.Label2_MouseMove(7);
     QCOMPARE(visible(), QList<int>{7});
-    f.unsichtbar(); // the free part of a frame
+    auto moveOver = [](QWidget* w) {
+        QMouseEvent e(QEvent::MouseMove, QPointF(w->width() - 2, w->height() - 2), w->mapToGlobal(QPointF(w->width() - 2, w->height() - 2)),
+                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    };
+    f.Command5_Click();
+    f.Label2_MouseMove(17);
+    moveOver(f.Frame4); // no handler there: the picture stays
+    QCOMPARE(visible(), QList<int>{17});
+    f.Command2_Click();
+    f.Label2_MouseMove(3);
+    moveOver(f.Frame1); // the free part of a frame
     QCOMPARE(visible(), QList<int>{});
 
     f.Label2_MouseMove(3);
