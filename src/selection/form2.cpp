@@ -2,6 +2,7 @@
 
 #include "admin/form17.h"
 #include "selection/grading.h"
+#include "selection/launcher.h"
 #include "selection/layout.h"
 #include "selection/progress.h"
 #include "selection/resources.h"
@@ -411,8 +412,7 @@ void Form2::Punktanzeige()
 {
     const ProgramState& g = G();
     for (int k = 0; k < kSlots; ++k) {
-        const int row = (k >= 15 && k <= 19) ? 0 : g.Streich;
-        const int32_t c = dotColourValue(g.Spielstand[row][k][0]);
+        const int32_t c = dotColourValue(slotDot(g.Spielstand, g.Streich, k));
         if (c >= 0)
             Shape1[k]->setFillColor(c);
     }

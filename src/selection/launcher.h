@@ -23,7 +23,7 @@ struct SlotPlan {
 
 SlotPlan slotPlan(const QString& programDir, int streich, int slot);
 
-// The dot that decides whether a slot may start.
+// The dot of a slot in episode streich: the extras' dots live in the first row.
 int16_t slotDot(const SpielstandArray& st, int streich, int slot);
 
 // The red-dot refusal's three lines.

@@ -87,6 +87,4 @@ ProgressBar progressBar(int greens, double frameTop, double frameHeight, double 
     return b;
 }
 
-int dotRow(int streich, int slot) { return (slot >= 15 && slot <= 19) ? 0 : streich; }
-
 } // namespace zpb

@@ -33,7 +33,4 @@ struct ProgressBar {
 };
 ProgressBar progressBar(int greens, double frameTop, double frameHeight, double labelHeight);
 
-// Where the dot of a slot lives: the extras 15..19 in the first episode's row.
-int dotRow(int streich, int slot);
-
 } // namespace zpb
