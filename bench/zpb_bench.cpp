@@ -79,30 +79,20 @@ void report(const Series& s, double goalMs)
                 goalMs > 0 ? (m <= goalMs ? "  within goal" : "  OVER GOAL") : "");
 }
 
-// The launcher's steps for "sehen und hören", timed to the painted picture.
+// "sehen und hören" started from the selection window, timed from the start
+// button to the painted picture.
 double openStoryViewer(int streich)
 {
     ProgramState& g = G();
     g.Streich = int16_t(streich);
     g.Uebung = 0;
-    QElapsedTimer t;
-    t.start();
-    g.Streichtitel = episodeTitle(streich);
-    g.Tonordner = episodeFolder(streich);
-    g.Verweilzeit = 0;
-    g.BetrachteteSeiten = 0;
-    g.RichtigeLoesungen = 0;
-    g.Fehlversuche = 0;
-    g.Startzeit = QVariant(Timer());
+    g.Spielstand[streich][0][0] = 1;
     Form3& w = Forms::get<Form3>();
     PaintWatch watch(w.Image1);
-    w.Image1->LoadPicture(joinPath(g.Programmordner, QStringLiteral("Bilder"), QStringLiteral("%1streich-1.jpg").arg(streich + 1)));
-    g.Bildnummer = 1;
-    w.Image3->setPicture(Forms::get<Form2>().Image3->picture());
-    w.Image3->setGeometry(0, 0, w.width(), w.height());
-    w.Image3->lower();
-    w.ShowModal();
-    if (!waitPainted(watch))
+    QElapsedTimer t;
+    t.start();
+    Forms::get<Form2>().Command1_Click();
+    if (!w.isVisible() || !waitPainted(watch))
         return -1;
     return t.nsecsElapsed() / 1e6;
 }
@@ -154,9 +144,9 @@ int main(int argc, char** argv)
     Series openWarm{"opening it again (pictures decoded)", {}};
     Series turn{"one page turn", {}};
 
-    // Loaded hidden before the first opening, as the selection window does.
-    Forms::get<Form3>();
-    Forms::get<Form2>();
+    // The selection window as the screen, its exercise windows loaded hidden.
+    Forms::get<Form2>().Show();
+    QApplication::processEvents();
 
     const int passes = 3;
     for (int pass = 0; pass < passes; ++pass) {

@@ -15,7 +15,11 @@ PageWindow::Design design23()
 }
 } // namespace
 
-Form23::Form23() : ReadingWindow(design23()) {}
+Form23::Form23() : ReadingWindow(design23())
+{
+    // The layout never moves the beetle sideways: its design place is over the picture column.
+    setTwLeft(Kaefer, 3000);
+}
 
 QString Form23::hintPath() const { return joinPath(G().Programmordner, QStringLiteral("Toene/LT/E2.mp3")); }
 

@@ -39,7 +39,14 @@ void fakeSounds(QStringList& log, bool playable = true)
 class WindowsTest : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { PageWindow::setGradingHook({}); }
+    // No test here plays real sound.
+    void init() { fakeSounds(m_sounds); }
+    void cleanup()
+    {
+        PageWindow::setGradingHook({});
+        setPlaybackFactory({});
+        m_sounds.clear();
+    }
     void pageSound_data();
     void pageSound();
     void listeningCountsOnlyInStoryViewer();
@@ -50,9 +57,13 @@ private slots:
     void hint_data();
     void hint();
     void beetleJumpsAlongThePicture();
+    void secondStoryBeetleKeepsItsPlaceWhenPaging();
     void failingSoundIsIgnored();
     void loginHelpSecondHint_data();
     void loginHelpSecondHint();
+
+private:
+    QStringList m_sounds;
 };
 
 void WindowsTest::pageSound_data()
@@ -266,6 +277,28 @@ void WindowsTest::beetleJumpsAlongThePicture()
         QVERIFY(twLeft(w.Kaefer) >= twLeft(w.Image1) - tpp);
         QVERIFY(twLeft(w.Kaefer) <= twLeft(w.Image1) + twWidth(w.Image1) - twWidth(w.Kaefer) + tpp);
     }
+}
+
+// In the second story a page change moves the beetle with the picture's top
+// edge but never sideways; only its click moves it along.
+void WindowsTest::secondStoryBeetleKeepsItsPlaceWhenPaging()
+{
+    TestEnv env;
+    makePicture(env, "p1.jpg", 500, 200);
+    makePicture(env, "p2.jpg", 200, 380);
+    Form23& w = Forms::get<Form23>();
+    env.random.fallback = 0.5f;
+    openWindow(w);
+    const double left = twLeft(w.Kaefer);
+    const double top = twTop(w.Kaefer);
+    w.Command3_Click();
+    QCOMPARE(int(G().Bildnummer), 2);
+    QCOMPARE(twLeft(w.Kaefer), left);
+    QCOMPARE(twTop(w.Kaefer), twTop(w.Image1) - twHeight(w.Kaefer));
+    QVERIFY(twTop(w.Kaefer) != top);
+    env.random.queue = {0.0f};
+    w.Kaefer_Click();
+    QCOMPARE(twLeft(w.Kaefer), twLeft(w.Image1));
 }
 
 // Sounds that cannot be played leave the window as it is.
