@@ -19,7 +19,7 @@ namespace cg {
 namespace {
 
 // Bump when the drawing code changes, so that the pictures are made again.
-const char* const kPictureRecipe = "pictures-7";
+const char* const kPictureRecipe = "pictures-8";
 
 const QColor kEpisodeColours[7] = {QColor(230, 80, 70),  QColor(60, 140, 230), QColor(240, 170, 30),
                                    QColor(70, 170, 90),  QColor(150, 90, 200), QColor(230, 110, 160),
@@ -48,28 +48,25 @@ Scene sceneOf(const QString& text)
     return s;
 }
 
+// Letters with a border, drawn as text (not as outline paths, whose shape
+// depends on what the font cache held before) so every run draws the same.
 void outlinedText(QPainter& p, const QRectF& r, const QString& text, const QFont& font, const QColor& fill,
                   const QColor& outline, double width, int flags = Qt::AlignCenter)
 {
-    QPainterPath path;
-    const QFontMetricsF fm(font);
-    const double w = fm.horizontalAdvance(text);
-    double x = r.left();
-    if (flags & Qt::AlignHCenter)
-        x = r.center().x() - w / 2;
-    else if (flags & Qt::AlignRight)
-        x = r.right() - w;
-    const double y = r.center().y() + (fm.ascent() - fm.descent()) / 2;
-    path.addText(QPointF(x, y), font, text);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPen pen(outline, width);
-    pen.setJoinStyle(Qt::RoundJoin);
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(path);
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill);
-    p.drawPath(path);
+    p.save();
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(font);
+    p.setPen(outline);
+    const double radius = width / 2.0;
+    for (double ring : {radius, radius * 0.5}) {
+        for (int i = 0; i < 16; ++i) {
+            const double a = i * M_PI / 8.0;
+            p.drawText(r.translated(std::cos(a) * ring, std::sin(a) * ring), flags, text);
+        }
+    }
+    p.setPen(fill);
+    p.drawText(r, flags, text);
+    p.restore();
 }
 
 QImage rendered(QSize size, const QSize& logical, const std::function<void(QPainter&)>& draw,

@@ -2073,6 +2073,10 @@ QFont childFont(double pixelSize, bool bold)
     f.setStyleHint(QFont::SansSerif);
     f.setPixelSize(std::max(1, int(std::lround(pixelSize))));
     f.setBold(bold);
+    // Unhinted outlines: the same letters whatever the font cache of the
+    // drawing thread holds, so pictures come out the same on every run.
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setStyleStrategy(QFont::StyleStrategy(QFont::ForceOutline | QFont::PreferAntialias));
     return f;
 }
 

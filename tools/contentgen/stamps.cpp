@@ -20,10 +20,9 @@ Stamps::Stamps(QString outDir)
     if (!f.open(QIODevice::ReadOnly))
         return;
     while (!f.atEnd()) {
-        const QString line = QString::fromUtf8(f.readLine()).trimmed();
-        const int tab = line.indexOf(QLatin1Char('\t'));
-        if (tab > 0)
-            m_keys.insert(line.mid(tab + 1), line.left(tab));
+        const QStringList parts = QString::fromUtf8(f.readLine()).chopped(1).split(QLatin1Char('\t'));
+        if (parts.size() == 3)
+            m_entries.insert(parts[2], Entry{parts[0], parts[1].toLongLong()});
     }
 }
 
@@ -35,24 +34,28 @@ QString Stamps::key(const QString& recipe)
 
 bool Stamps::upToDate(const QString& relPath, const QString& key) const
 {
+    Entry e;
     {
         QMutexLocker lock(&m_mutex);
-        if (m_keys.value(relPath) != key)
-            return false;
+        e = m_entries.value(relPath);
     }
-    return QFileInfo::exists(absolute(relPath));
+    if (e.key != key)
+        return false;
+    const QFileInfo info(absolute(relPath));
+    return info.exists() && info.size() == e.size;
 }
 
 void Stamps::record(const QString& relPath, const QString& key)
 {
+    const qint64 size = QFileInfo(absolute(relPath)).size();
     QMutexLocker lock(&m_mutex);
-    m_keys.insert(relPath, key);
+    m_entries.insert(relPath, Entry{key, size});
 }
 
 bool Stamps::save(QString* error) const
 {
     QMutexLocker lock(&m_mutex);
-    QStringList paths = m_keys.keys();
+    QStringList paths = m_entries.keys();
     std::sort(paths.begin(), paths.end());
     QSaveFile f(absolute(QString::fromLatin1(kStampFile)));
     if (!f.open(QIODevice::WriteOnly)) {
@@ -60,7 +63,7 @@ bool Stamps::save(QString* error) const
         return false;
     }
     for (const QString& p : paths)
-        f.write((m_keys.value(p) + QLatin1Char('\t') + p + QLatin1Char('\n')).toUtf8());
+        f.write(QStringLiteral("%1\t%2\t%3\n").arg(m_entries.value(p).key).arg(m_entries.value(p).size).arg(p).toUtf8());
     if (!f.commit()) {
         *error = f.errorString();
         return false;

@@ -22,8 +22,12 @@ public:
     QString absolute(const QString& relPath) const;
 
 private:
+    struct Entry {
+        QString key;
+        qint64 size = -1; // a file changed by hand is made again
+    };
     QString m_outDir;
-    QHash<QString, QString> m_keys;
+    QHash<QString, Entry> m_entries;
     mutable QMutex m_mutex;
 };
 
