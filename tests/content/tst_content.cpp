@@ -436,21 +436,34 @@ void ContentTest::soundsPlay()
     QFETCH(QString, file);
     QFETCH(int, atLeastMs);
     QFETCH(int, atMostMs);
+
+    // The platform decodes the file and reads the length that the sound
+    // service arms its end timer with.
+    {
+        const auto playback = createQtPlayback();
+        QVERIFY(playback->renderFile(at(file)));
+        playback->run();
+        QTRY_VERIFY_WITH_TIMEOUT(playback->duration().has_value(), 5000);
+        const double ms = *playback->duration() * 1000.0;
+        QVERIFY2(ms >= atLeastMs && ms <= atMostMs, qPrintable(QStringLiteral("length %1 ms").arg(ms)));
+        playback->stop();
+    }
+
+    // Through the sound service: a short sound plays to its end, a long one
+    // is stopped once it has started.
     TestEnv env;
     setPlaybackFactory(createQtPlayback);
-    mp3player& player = Forms::get<mp3player>();
-
     QVERIFY(playSound(at(file)));
     QCOMPARE(G().Tonlaeuft, True);
-    auto* playback = dynamic_cast<QtPlayback*>(player.Filtergraph());
-    QVERIFY(playback);
-    QTRY_VERIFY_WITH_TIMEOUT(playback->player()->position() > 0, 5000);
-    // The end timer is armed with the sound's length as the platform reads it.
-    QTRY_VERIFY_WITH_TIMEOUT(player.EndTimer->isActive(), 5000);
-    QVERIFY2(player.EndTimer->interval() >= atLeastMs && player.EndTimer->interval() <= atMostMs,
-             qPrintable(QStringLiteral("length %1 ms").arg(player.EndTimer->interval())));
-    player.Halt();
-    QCOMPARE(G().Tonlaeuft, False);
+    if (atMostMs <= 5000) {
+        QTRY_COMPARE_WITH_TIMEOUT(G().Tonlaeuft, False, atMostMs + 5000);
+    } else {
+        auto* playback = dynamic_cast<QtPlayback*>(Forms::get<mp3player>().Filtergraph());
+        QVERIFY(playback);
+        QTRY_VERIFY_WITH_TIMEOUT(playback->player()->position() > 0, 5000);
+        stopSound();
+        QCOMPARE(G().Tonlaeuft, False);
+    }
 }
 
 QTEST_MAIN(ContentTest)
