@@ -338,7 +338,7 @@ int main(int argc, char* argv[])
         }
     }
 
-    const QString manualKey = Stamps::key(QStringLiteral("manual-1|") + sources.manual.join(QLatin1Char('\n')));
+    const QString manualKey = Stamps::key(QStringLiteral("manual-2|") + sources.manual.join(QLatin1Char('\n')));
     if (!stamps.upToDate(QStringLiteral("Handbuch.pdf"), manualKey)) {
         const Story& first = sources.episodes.first();
         const QImage cover = storyPage(QStringLiteral("Zappelbuben"), 1, first.pages.first().scene, 11, {800, 600});

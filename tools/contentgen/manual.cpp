@@ -71,10 +71,12 @@ bool writeManual(const QString& path, const QStringList& source, const QImage& c
         pdf.setCreator(QStringLiteral("Funkelhaus"));
         pdf.setPageSize(QPageSize(QPageSize::A4));
         pdf.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
-        pdf.setResolution(300);
+        pdf.setResolution(96);
         QTextDocument doc;
         doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("cover.png")), cover);
         doc.setHtml(htmlOf(source));
+        // Lay the text out over the whole printable width.
+        doc.setPageSize(QSizeF(pdf.width(), pdf.height()));
         doc.print(&pdf);
     }
     // The writer stamps the time of making; a fixed date keeps the file the
