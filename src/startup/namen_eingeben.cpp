@@ -107,12 +107,15 @@ NamenEingeben::NamenEingeben()
     Kaefer = new PictureBox(this, QStringLiteral("Hilfe zum Namen eingeben"));
     Kaefer->setObjectName(QStringLiteral("Käfer"));
     setTwGeometry(Kaefer, 2040, 240, 930, 465);
+    Kaefer->setPicture(Pictures::load(QStringLiteral(":/res/kaefer.png")));
+    Kaefer->setCursor(Qt::PointingHandCursor);
     connect(Kaefer, &PictureBox::clicked, this, &NamenEingeben::Kaefer_Click);
 
     Image1 = new PictureBox(this, QStringLiteral("Bild"));
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setStretch(true);
     setTwGeometry(Image1, 120, 1440, 1095, 825);
+    Image1->setPicture(Pictures::load(QStringLiteral(":/res/kaefer_deko.png")));
 
     setTabOrder(Text1, Command1);
     Shape1->lower();

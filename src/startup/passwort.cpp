@@ -45,6 +45,11 @@ void prepareAdministration()
         admin.List2->setListIndex(login.List2->ListIndex());
     if (admin.List2->ListIndex() < 0 && admin.List2->ListCount() > 0)
         admin.List2->setListIndex(0);
+    // Row captions as the selection window shows them (slot 14 names the last child logged in).
+    Form2& selection = Forms::get<Form2>();
+    for (int k = 0; k < kSlots; ++k)
+        if (admin.Label1[k] && selection.Label2[k])
+            admin.Label1[k]->setText(selection.Label2[k]->text());
 }
 
 Passwort::Passwort()

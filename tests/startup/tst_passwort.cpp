@@ -1,4 +1,5 @@
 #include "admin/form17.h"
+#include "selection/form2.h"
 #include "shared/password.h"
 #include "shared/settings.h"
 #include "shared/state.h"
@@ -45,6 +46,7 @@ private slots:
     void defaultFromSettings();
     void netzwerkpfadLeadsToTheFolderChoiceOnly();
     void maskKeptUntilClosed();
+    void administrationPreparedOnlyAfterRightPassword();
 };
 
 void PasswortTest::passwordCases_data()
@@ -193,6 +195,46 @@ void PasswortTest::maskKeptUntilClosed()
     Passwort& fresh = fx.open();
     QCOMPARE(fresh.Text1->echoMode(), QLineEdit::Password);
     QVERIFY(!fresh.Check1->isChecked());
+}
+
+void PasswortTest::administrationPreparedOnlyAfterRightPassword()
+{
+    Fixture fx;
+    fx.env.makeDataFolder({"Klasse 1", "Klasse 2"}, {"Jeppo", "Ida", "Paul"});
+    Form1& login = Forms::get<Form1>();
+    login.List1->Clear();
+    login.List1->AddItem("Klasse 1");
+    login.List1->AddItem("Klasse 2");
+    login.List1->setListIndex(1);
+    login.List2->Clear();
+    for (const QString& n : {"Jeppo", "Ida", "Paul"})
+        login.List2->AddItem(n);
+    login.List2->setListIndex(1);
+    Forms::get<Form2>().Label2[14]->setText("Ida hört ... zu");
+    G().Klasse = "vorher";
+    G().Spielername = "vorher";
+
+    Passwort& p = fx.open();
+    p.Text1->setText("falsch");
+    p.Command1_Click();
+    QVERIFY(p.isVisible());
+    QCOMPARE(Forms::get<Form17>().List1->ListCount(), 0);
+    QCOMPARE(G().Klasse, QString("vorher"));
+    QCOMPARE(G().Spielername, QString("vorher"));
+    QVERIFY(!QFile::exists(fx.env.dataDir + "/Memo/Klasse 2_Ida.dat"));
+
+    p.Text1->setText("Quarz");
+    p.Command1_Click();
+    Form17& admin = Forms::get<Form17>();
+    QVERIFY(admin.isVisible());
+    QCOMPARE(admin.List1->ListCount(), 2);
+    QCOMPARE(admin.List1->ListIndex(), 1);
+    QCOMPARE(admin.List2->ListCount(), 3);
+    QCOMPARE(admin.List2->ListIndex(), 1);
+    QCOMPARE(G().Klasse, QString("Klasse 2"));
+    QCOMPARE(G().Spielername, QString("Ida"));
+    QCOMPARE(admin.Label1[14]->text(), QString("Ida hört ... zu"));
+    QCOMPARE(admin.Label1[0]->text(), Forms::get<Form2>().Label2[0]->text());
 }
 
 QTEST_MAIN(PasswortTest)
