@@ -249,7 +249,7 @@ const QStringList& things()
     static const QStringList t{
         QStringLiteral("haus"), QStringLiteral("schuppen"), QStringLiteral("bett"), QStringLiteral("tisch"),
         QStringLiteral("stuhl"), QStringLiteral("ofen"), QStringLiteral("schuessel"), QStringLiteral("zuckerdose"),
-        QStringLiteral("salzfass"), QStringLiteral("korb"), QStringLiteral("beeren"), QStringLiteral("busch"),
+        QStringLiteral("salzfass"), QStringLiteral("korb"), QStringLiteral("beeren"), QStringLiteral("strauch"),
         QStringLiteral("baum"), QStringLiteral("kuchen"), QStringLiteral("drachen"), QStringLiteral("waescheleine"),
         QStringLiteral("pfosten"), QStringLiteral("waesche"), QStringLiteral("unterhose"), QStringLiteral("fahrrad"),
         QStringLiteral("stock"), QStringLiteral("zettel"), QStringLiteral("tuba"), QStringLiteral("schilf"),
@@ -1214,7 +1214,7 @@ void drawThingImpl(const Ink& k, const QString& name, QPointF f, double u, const
         for (int i = 0; i < 7; ++i)
             k.ellipse(f + QPointF((-3.6 + i * 1.2) * u, (-3.6 - (i % 2) * 0.9) * u), 0.9 * u, 0.9 * u,
                       QColor(200, 30, 60), 0.1);
-    } else if (name == QStringLiteral("busch")) {
+    } else if (name == QStringLiteral("strauch")) {
         drawBush(k, f, u);
     } else if (name == QStringLiteral("baum")) {
         drawTree(k, f, u, 1.3, QColor(70, 160, 70));
