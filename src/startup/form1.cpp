@@ -1,18 +1,397 @@
 #include "startup/form1.h"
 
+#include "admin/form17.h"
+#include "selection/form2.h"
+#include "selection/progress.h"
+#include "shared/platform/system.h"
+#include "shared/state.h"
+#include "shared/tables.h"
+#include "shared/textfile.h"
+#include "startup/design.h"
+#include "startup/meldung.h"
+#include "startup/mp3player.h"
+#include "startup/programend.h"
+
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
+#include <cmath>
+
 namespace zpb {
+
+namespace {
+
+const QString kTitle = QStringLiteral("Zappelbuben");
+
+QString crlf() { return QStringLiteral("\r\n"); }
+
+QString fallbackText(const QString& speicherpfad, const QString& lokal)
+{
+    return QStringLiteral("Auf den Speicherpfad") + crlf() + crlf() + QStringLiteral("  -   ") + speicherpfad + crlf() + crlf()
+         + QStringLiteral("kann im Moment nicht zugegriffen werden oder es ist dort ein Dateifehler aufgetreten.") + crlf() + crlf()
+         + crlf() + QStringLiteral("Der lokale Speicherpfad") + crlf() + crlf() + QStringLiteral("  -   ") + lokal + crlf() + crlf()
+         + QStringLiteral("wird stattdessen verwendet.");
+}
+
+QString profileErrorText()
+{
+    return QStringLiteral("Beim Laden des Anforderungsprofils ist ein Fehler aufgetreten.") + crlf()
+         + QStringLiteral("Das Programm muss beendet werden.") + crlf() + crlf()
+         + QStringLiteral("Führen Sie eine Neuinstallation durch.");
+}
+
+// Lines of a list file fit to become part of a path; nothing when it cannot be read.
+std::optional<QStringList> readNames(const QString& path)
+{
+    auto lines = readLines(path);
+    if (!lines)
+        return std::nullopt;
+    QStringList safe;
+    for (const QString& l : *lines)
+        if (isSafeName(l))
+            safe << l;
+    return safe;
+}
+
+} // namespace
+
+double helpFigureTop(float r, double list2Top, double list2Height)
+{
+    return std::floor(r * (float(list2Height) - 500.0f)) + float(list2Top) - 500.0f;
+}
+
+Form1Layout form1Layout(double width, double height, float r, const Form1Sizes& s)
+{
+    const float W = float(width), H = float(height);
+    Form1Layout l{};
+    l.list1Left = W / 20.0f;
+    l.list1Top = H / 3.0f;
+    l.label1Left = l.list1Left;
+    l.label1Top = float(l.list1Top) - float(s.label1Height);
+    l.list2Left = W * 19.0f / 20.0f - float(s.list2Width);
+    l.list2Top = H / 3.0f;
+    l.label2Left = l.list2Left;
+    l.label2Top = float(l.list2Top) - float(s.label2Height);
+    l.command2Left = float(s.command6Left) + float(s.command6Width) + 200.0f;
+    l.command2Top = s.command6Top;
+    l.image1Left = float(l.command2Left) + float(s.command2Width) + 200.0f;
+    l.image1Top = s.command6Top;
+    l.image2Left = float(l.list2Left) - float(s.image2Width);
+    l.image2Top = helpFigureTop(r, l.list2Top, s.list2Height);
+    l.command1Left = float(l.list2Left) + float(s.list2Width) - float(s.command1Width);
+    l.command1Top = float(l.list2Top) - float(s.command1Height) - 200.0f;
+    l.command5Left = W - float(s.command5Width) - 200.0f;
+    l.command5Top = s.command6Top;
+    float title = W / 2.0f - float(s.label3Width) / 2.0f;
+    if (W < 13000.0f)
+        title -= 1000.0f;
+    l.label3Left = title;
+    l.label3Top = H / 5.5f;
+    return l;
+}
+
+QString lockFilePath()
+{
+    return joinPath(G().Speicherpfad, QStringLiteral("Memo"), G().Klasse + QLatin1Char('_') + G().Spielername + QStringLiteral(".ply"));
+}
+
+QString namesFilePath(const QString& group) { return joinPath(G().Speicherpfad, group + QStringLiteral(".txt")); }
 
 Form1::Form1()
 {
+    makeFullScreen();
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+
+    Image3 = new PictureBox(this, QStringLiteral("Hintergrund"));
+    Image3->setObjectName(QStringLiteral("Image3"));
+
     List1 = new ListBox(this);
+    List1->setObjectName(QStringLiteral("List1"));
+    List1->setFont(childFont(18));
+    setTwGeometry(List1, 0, 0, 3615, 5010);
+    Label1 = new QLabel(QStringLiteral("Klasse"), this);
+    Label1->setFont(childFont(18));
+    setTwGeometry(Label1, 0, 0, 3375, 495);
     List2 = new ListBox(this);
+    List2->setObjectName(QStringLiteral("List2"));
+    List2->setFont(childFont(18));
+    setTwGeometry(List2, 0, 0, 3615, 5010);
+    Label2 = new QLabel(QStringLiteral("Name"), this);
+    Label2->setFont(childFont(18));
+    setTwGeometry(Label2, 0, 0, 3375, 495);
+    Label3 = new QLabel(QStringLiteral(" Zappelbuben  -  Lausbubenstreiche "), this);
+    Label3->setFont(childFont(24));
+    QPalette blue = Label3->palette();
+    blue.setColor(QPalette::WindowText, Qt::blue);
+    Label3->setPalette(blue);
+    setTwGeometry(Label3, 0, 0, 8835, 675);
+
     Command1 = new Button(QString(), this);
-    Image2 = new PictureBox(this, QStringLiteral("Hilfe"));
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setAccessibleName(QStringLiteral("Anmelden"));
+    setTwGeometry(Command1, 0, 0, 1455, 1335);
+    Command1->setPicture(Pictures::load(designPicture(QStringLiteral("Anmelden.png"))));
+    Command1->hide();
+
+    Command6 = new Button(QStringLiteral("Ende"), this);
+    Command6->setObjectName(QStringLiteral("Command6"));
+    Command6->setFont(childFont(18));
+    setTwGeometry(Command6, 120, 120, 1575, 1575);
+    Command2 = new Button(QStringLiteral("Vorwort"), this);
+    Command2->setObjectName(QStringLiteral("Command2"));
+    Command2->setFont(childFont(18));
+    setTwGeometry(Command2, 0, 120, 1575, 1575);
     image1 = new Button(QStringLiteral("ich bin neu"), this);
+    image1->setObjectName(QStringLiteral("image1"));
+    image1->setFont(childFont(16));
+    setTwGeometry(image1, 0, 120, 1575, 1575);
+    Command5 = new Button(QString(), this);
+    Command5->setObjectName(QStringLiteral("Command5"));
+    Command5->setAccessibleName(QStringLiteral("Lautstärke einstellen"));
+    setTwGeometry(Command5, 0, 120, 735, 750);
+    Command5->setPicture(Pictures::load(designPicture(QStringLiteral("Lautstaerke.png"))));
+    Image2 = new PictureBox(this, QStringLiteral("Hilfe zum Anmelden"));
+    Image2->setObjectName(QStringLiteral("Image2"));
+    Image2->setCursor(Qt::PointingHandCursor);
+    setTwGeometry(Image2, 0, 0, 420, 900);
+    Image2->LoadPicture(designPicture(QStringLiteral("Hilfe.png")));
+
+    List3 = new ListBox(this);
+    List3->hide();
+
     Timer2 = new QTimer(this);
     Timer2->setInterval(1000);
+
+    connect(List1, &ListBox::Click, this, &Form1::List1_Click);
+    connect(List2, &ListBox::Click, this, &Form1::List2_Click);
+    connect(Timer2, &QTimer::timeout, this, &Form1::Timer2_Timer);
+    connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
+    connect(Command6, &QPushButton::clicked, this, &Form1::Command6_Click);
+    connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
+    connect(image1, &QPushButton::clicked, this, &Form1::image1_Click);
+    connect(Command5, &QPushButton::clicked, this, &Form1::Command5_Click);
+    connect(Image2, &PictureBox::clicked, this, &Form1::Image2_Click);
 }
 
-void Form1::SpielerAbmeldung() {}
+bool Form1::readDataFolder()
+{
+    ProgramState& g = G();
+    auto items = readItems(joinPath(g.Speicherpfad, QStringLiteral("Anmeldung.dat")));
+    if (!items || items->isEmpty())
+        return false;
+    auto number = parseNumber(items->first());
+    auto value = number ? toInt16(*number) : std::nullopt;
+    if (!value)
+        return false;
+    if (*value == 1) {
+        Forms::get<Form17>().Check1->setChecked(true);
+    } else if (*value == 0) {
+        Forms::get<Form17>().Check1->setChecked(false);
+        image1->hide();
+    }
+
+    auto groups = readNames(joinPath(g.Speicherpfad, QStringLiteral("Gruppen.lst")));
+    if (!groups)
+        return false;
+    List1->Clear();
+    for (const QString& group : *groups)
+        List1->AddItem(group);
+    if (List1->ListCount() == 0)
+        return false;
+    m_namesRead = false;
+    List1->setListIndex(0);
+    return m_namesRead;
+}
+
+void Form1::Form_Load()
+{
+    Randomize();
+    if (!readDataFolder()) {
+        ProgramState& g = G();
+        const QString lokal = g.Lokalordner + QStringLiteral("/Daten");
+        MsgBox(fallbackText(g.Speicherpfad, lokal), vbInformation, kTitle);
+        g.Speicherpfad = lokal;
+        // Once only: when the local folder fails too the lists stay as read.
+        readDataFolder();
+    }
+
+    auto profile = readNumbers(joinPath(G().Programmordner, QStringLiteral("Listen"), QStringLiteral("Profil.dat")), 315);
+    if (!profile) {
+        MsgBox(profileErrorText(), vbInformation, kTitle);
+        endProgramNow(1);
+        return;
+    }
+    int n = 0;
+    for (auto& episode : G().Anforderungsprofil)
+        for (auto& slot : episode)
+            for (float& kind : slot)
+                kind = float(profile->at(n++));
+}
+
+void Form1::Form_Activate()
+{
+    Randomize();
+    Timer2->start();
+    Command6->setFocus();
+    if (!LayoutFertig) {
+        ProgramState& g = G();
+        playSound(joinPath(g.Programmordner, QStringLiteral("Toene"), QStringLiteral("LT"), QStringLiteral("F1T1.mp3")));
+        for (int i = 0; i < kEpisodes; ++i)
+            g.SeitenProStreich[i] = kSeitenProStreich[i];
+
+        // Laid out while hidden; plain hide and show raise no second activation.
+        hide();
+        const double W = ScaleWidth(), H = ScaleHeight();
+        Image3->setPicture(Forms::get<Form2>().Image3->picture());
+        Image3->lower();
+        setTwGeometry(Image3, 0, 0, W, H);
+
+        Form1Sizes s;
+        s.command6Left = twLeft(Command6);
+        s.command6Top = twTop(Command6);
+        s.command6Width = twWidth(Command6);
+        s.command2Width = twWidth(Command2);
+        s.list1Width = twWidth(List1);
+        s.list2Width = twWidth(List2);
+        s.list2Height = twHeight(List2);
+        s.label1Height = twHeight(Label1);
+        s.label2Height = twHeight(Label2);
+        s.image2Width = twWidth(Image2);
+        s.command1Width = twWidth(Command1);
+        s.command1Height = twHeight(Command1);
+        s.command5Width = twWidth(Command5);
+        s.label3Width = twWidth(Label3);
+        const Form1Layout l = form1Layout(W, H, Rnd(), s);
+        setTwLeft(List1, l.list1Left);
+        setTwTop(List1, l.list1Top);
+        setTwLeft(Label1, l.label1Left);
+        setTwTop(Label1, l.label1Top);
+        setTwLeft(List2, l.list2Left);
+        setTwTop(List2, l.list2Top);
+        setTwLeft(Label2, l.label2Left);
+        setTwTop(Label2, l.label2Top);
+        setTwLeft(Command2, l.command2Left);
+        setTwTop(Command2, l.command2Top);
+        setTwLeft(image1, l.image1Left);
+        setTwTop(image1, l.image1Top);
+        setTwLeft(Image2, l.image2Left);
+        setTwTop(Image2, l.image2Top);
+        setTwLeft(Command1, l.command1Left);
+        setTwTop(Command1, l.command1Top);
+        setTwLeft(Command5, l.command5Left);
+        setTwTop(Command5, l.command5Top);
+        setTwLeft(Label3, l.label3Left);
+        setTwTop(Label3, l.label3Top);
+
+        List2->setListIndex(0);
+        show();
+        LayoutFertig = true;
+    }
+    Image2->show();
+}
+
+bool Form1::Form_QueryUnload()
+{
+    Forms::unload(QStringLiteral("Form2"));
+    return true;
+}
+
+void Form1::List1_Click()
+{
+    List2->Clear();
+    const QString group = List1->Text();
+    m_namesRead = false;
+    if (auto names = readNames(namesFilePath(group))) {
+        for (const QString& n : *names)
+            List2->AddItem(n);
+        m_namesRead = true;
+    }
+    G().Klasse = group;
+    Command1->hide();
+}
+
+void Form1::List2_Click()
+{
+    Command1->show();
+    G().Spielername = List2->Text();
+}
+
+void Form1::Timer2_Timer()
+{
+    List3->Clear();
+    if (List1->ListIndex() < 0) {
+        if (List1->ListCount() == 0)
+            return;
+        List1->setListIndex(0);
+    }
+    auto names = readNames(namesFilePath(List1->Text()));
+    if (!names)
+        return;
+    for (const QString& n : *names)
+        List3->AddItem(n);
+    if (List2->ListCount() != List3->ListCount()) {
+        List2->Clear();
+        for (int i = 0; i < List3->ListCount(); ++i)
+            List2->AddItem(List3->List(i));
+    }
+}
+
+void Form1::Command1_Click()
+{
+    ProgramState& g = G();
+    stopSound();
+
+    const QString refusal = QStringLiteral("Spielerkontrolle:") + crlf() + g.Spielername + QStringLiteral(" ist bereits im Spiel.")
+                          + crlf() + crlf() + QStringLiteral("Doppelte Anmeldung ist nicht möglich!");
+    const QString lock = lockFilePath();
+    // A lock that exists counts, readable or not.
+    if (QFileInfo::exists(resolvePath(lock))) {
+        showMessage(refusal, 100, 100);
+        return;
+    }
+    const QByteArray date = QDate::currentDate().toString(QStringLiteral("MM-dd-yyyy")).toLatin1() + "\r\n";
+    if (!createExclusive(lock, date)) {
+        if (QFileInfo::exists(lock)) { // another workstation was quicker
+            showMessage(refusal, 100, 100);
+            return;
+        }
+        MsgBox(QStringLiteral("Die Anmeldung ist im Moment nicht möglich:") + crlf()
+                   + QStringLiteral("Die Spielerkontrolle") + crlf() + lock + crlf()
+                   + QStringLiteral("kann nicht angelegt werden."),
+               vbExclamation, kTitle);
+        return;
+    }
+
+    g.Hilfefortsetzung = False;
+    Timer2->stop();
+    Form2& f2 = Forms::get<Form2>();
+    f2.List1->setListIndex(0);
+    f2.Label2[14]->setText(g.Spielername + QStringLiteral(" hört ... zu"));
+    QString error;
+    if (!SpielstandLaden(&error)) {
+        // The child is not logged in: its lock must not refuse it later.
+        QFile::remove(lock);
+        MsgBox(QStringLiteral("Die Anmeldung ist im Moment nicht möglich:") + crlf() + error, vbExclamation, kTitle);
+        Timer2->start();
+        return;
+    }
+    if (g.Tonordner.isEmpty())
+        g.Tonordner = QStringLiteral("S1");
+    Forms::get<Form17>().Logik();
+    f2.Punktanzeige();
+    Hide();
+    f2.Show();
+}
+
+void Form1::SpielerAbmeldung() { QFile::remove(resolvePath(lockFilePath())); }
+
+void Form1::Command6_Click() {}
+void Form1::Command2_Click() {}
+void Form1::image1_Click() {}
+void Form1::Command5_Click() {}
+void Form1::Image2_Click() {}
 
 } // namespace zpb

@@ -4,9 +4,38 @@
 #include "shared/platform/controls.h"
 #include "shared/platform/form.h"
 
+#include <QLabel>
 #include <QTimer>
 
 namespace zpb {
+
+// Sizes (twips) the layout of the login window starts from.
+struct Form1Sizes {
+    double command6Left = 120, command6Top = 120, command6Width = 1575;
+    double command2Width = 1575;
+    double list1Width = 3615, list2Width = 3615, list2Height = 5010;
+    double label1Height = 495, label2Height = 495;
+    double image2Width = 420;
+    double command1Width = 1455, command1Height = 1335;
+    double command5Width = 735;
+    double label3Width = 8835;
+};
+
+struct Form1Layout {
+    double list1Left, list1Top, label1Left, label1Top;
+    double list2Left, list2Top, label2Left, label2Top;
+    double command2Left, command2Top, image1Left, image1Top;
+    double image2Left, image2Top;
+    double command1Left, command1Top;
+    double command5Left, command5Top;
+    double label3Left, label3Top;
+};
+
+// The first layout from the window's width and height; r is the random
+// fraction that places the help figure. Single precision, as designed.
+Form1Layout form1Layout(double width, double height, float r, const Form1Sizes& s = {});
+// The help figure's top for a random fraction r.
+double helpFigureTop(float r, double list2Top, double list2Height);
 
 class Form1 : public Form {
     Q_OBJECT
@@ -14,17 +43,51 @@ public:
     Form1();
     ListBox* List1 = nullptr;   // groups
     ListBox* List2 = nullptr;   // names of the chosen group
+    ListBox* List3 = nullptr;   // the names poll's reading buffer, invisible
+    QLabel* Label1 = nullptr;   // "Klasse"
+    QLabel* Label2 = nullptr;   // "Name"
+    QLabel* Label3 = nullptr;   // title
     Button* Command1 = nullptr; // login
+    Button* Command6 = nullptr; // "Ende"
+    Button* Command2 = nullptr; // "Vorwort"
+    Button* Command5 = nullptr; // volume
     PictureBox* Image2 = nullptr; // help figure
+    PictureBox* Image3 = nullptr; // background
     Button* image1 = nullptr;   // "ich bin neu"
     QTimer* Timer2 = nullptr;   // names poll
 
+    bool LayoutFertig = false;
+
+    void Form_Load() override;
+    void Form_Activate() override;
+    bool Form_QueryUnload() override;
+    void List1_Click();
+    void List2_Click();
+    void Timer2_Timer();
+    // Login.
+    void Command1_Click();
     // Deletes the logged-in child's lock file; never fails.
     void SpielerAbmeldung();
 
     // Moving the data folder (after the password): choose, switch, copy what is missing.
     void Netz();
     void Verzeichniskopie();
+
+    // Buttons and help figure whose behaviour lives elsewhere.
+    void Command6_Click();
+    void Command2_Click();
+    void image1_Click();
+    void Command5_Click();
+    void Image2_Click();
+
+private:
+    bool readDataFolder();
+    bool m_namesRead = false;
 };
+
+// Memo/<Klasse>_<Spielername>.ply in the data folder.
+QString lockFilePath();
+// The names file of a group.
+QString namesFilePath(const QString& group);
 
 } // namespace zpb

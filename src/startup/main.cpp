@@ -1,10 +1,26 @@
+#include "shared/platform/form.h"
+#include "shared/platform/media.h"
+#include "shared/platform/qtplayback.h"
+#include "shared/state.h"
+#include "startup/frmsplash.h"
+#include "startup/mp3player.h"
+#include "startup/version.h"
+
 #include <QApplication>
-#include <QLabel>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QLabel l(QStringLiteral("Zappelbuben"));
-    l.show();
-    return app.exec();
+    QApplication::setApplicationName(zpb::programTitle());
+    QApplication::setApplicationVersion(zpb::programVersion());
+
+    zpb::G().Programmordner = QApplication::applicationDirPath();
+    zpb::setDefaultPlaybackFactory(zpb::createQtPlayback);
+
+    zpb::Forms::get<zpb::frmSplash>().Show();
+    const int rc = app.exec();
+
+    zpb::stopSound();
+    zpb::Forms::unloadAll(true);
+    return rc;
 }

@@ -1,0 +1,38 @@
+#include "startup/firstrun.h"
+
+#include "shared/textfile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace zpb {
+
+bool ensureDataFolder(const QString& dataFolder)
+{
+    if (QFileInfo::exists(dataFolder))
+        return QFileInfo(dataFolder).isDir();
+    const QString parent = QFileInfo(dataFolder).absolutePath();
+    if (!QDir().mkpath(parent))
+        return false;
+
+    // Built aside and renamed into place, so a second program starting at the
+    // same moment never sees a half-made folder.
+    QTemporaryDir tmp(joinPath(parent, QStringLiteral("Daten-neu-XXXXXX")));
+    if (!tmp.isValid())
+        return false;
+    const QString root = tmp.path();
+    QDir dir(root);
+    bool ok = dir.mkpath(QStringLiteral("Memo"));
+    for (int i = 1; i <= 7; ++i)
+        ok = ok && dir.mkpath(QStringLiteral("Sound/S%1").arg(i));
+    const QString group = QString::fromLatin1(kFirstGroup);
+    ok = ok && writeLines(joinPath(root, QStringLiteral("Gruppen.lst")), {group});
+    ok = ok && writeLines(joinPath(root, group + QStringLiteral(".txt")), {QString::fromLatin1(kFirstName)});
+    ok = ok && writeNumbers(joinPath(root, QStringLiteral("Anmeldung.dat")), {1});
+    if (ok && QDir().rename(root, dataFolder))
+        tmp.setAutoRemove(false);
+    return QFileInfo(dataFolder).isDir();
+}
+
+} // namespace zpb
