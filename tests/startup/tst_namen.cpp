@@ -34,6 +34,7 @@ struct Fixture {
         file = env.dataDir + "/Klasse 1.txt";
         G().Klasse = "Klasse 1";
         Form1& f1 = Forms::get<Form1>();
+        f1.List2->Clear(); // the load has read the file; the list shows what the test says
         for (const QString& n : listNames)
             f1.List2->AddItem(n);
         Forms::setModalHook([this](Form& f) {

@@ -2,6 +2,7 @@
 
 #include "shared/platform/media.h"
 #include "shared/textfile.h"
+#include "startup/programend.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,6 +37,9 @@ TestEnv::TestEnv()
     G().Programmordner = programDir;
     G().Lokalordner = localDir;
     G().Speicherpfad = dataDir;
+    // The login window needs a profile, and a test never ends the process.
+    makeProfile();
+    setProgramEndHandler([this](int code) { programEnded = code; });
 }
 
 TestEnv::~TestEnv()
@@ -44,6 +48,7 @@ TestEnv::~TestEnv()
     Forms::setModalHook({});
     Forms::setModalBlocking(true);
     setMessageAnswerer({});
+    setProgramEndHandler({});
     setClock(nullptr);
     setRandom(nullptr);
     setShell(nullptr);

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <deque>
+#include <optional>
 
 namespace zpb::test {
 
@@ -64,6 +65,8 @@ public:
     QList<ShownMessage> messages;
     // Answers for message boxes in turn; OK (1) when empty.
     std::deque<int> answers;
+    // The code the program would have ended with (it goes on in tests).
+    std::optional<int> programEnded;
 
     QTemporaryDir root;
     QString programDir;   // Programmordner
@@ -78,7 +81,7 @@ public:
     // A data folder as a fresh installation has it.
     void makeDataFolder(const QStringList& groups = {QStringLiteral("Klasse 1")},
                         const QStringList& names = {QStringLiteral("Jeppo")});
-    // A requirement profile of 315 zeros.
+    // A requirement profile of 315 zeros (the constructor writes one).
     void makeProfile(float value = 0.0f);
 };
 
