@@ -19,7 +19,8 @@ mp3player::mp3player()
 
 mp3player::~mp3player()
 {
-    StopMP3();
+    // Releasing the playback ends its sound; at program end nothing else is told.
+    m_filtergraph.reset();
     G().Tonlaeuft = False;
 }
 

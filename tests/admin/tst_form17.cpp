@@ -22,6 +22,7 @@ void Form17Test::choosingAChildShowsItsDots()
 {
     TestEnv env;
     env.makeDataFolder({"Klasse 1", "Klasse 2"}, {"Jeppo", "Mira"});
+    Forms::get<Form1>(); // the login window is loaded before the administration
     G().SeitenProStreich = kSeitenProStreich;
     // Mira's record: episode 3 has green 0.
     G().Klasse = "Klasse 2";

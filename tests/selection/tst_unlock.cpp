@@ -179,6 +179,7 @@ void UnlockTest::passWithRecordingsOnDisk()
     G().SeitenProStreich = kSeitenProStreich;
     G().Spielstand = Ausgangszustand();
     Form1& login = Forms::get<Form1>();
+    login.List2->Clear(); // the load has read the names file already
     for (const char* n : {"Jeppo", "Tobbelin", "Mira"})
         login.List2->AddItem(n);
     // Episode 1 has 14 pages: 13 recorded pages are enough, 12 are not.
