@@ -1,13 +1,17 @@
 #include "startup/design.h"
 
-#include "shared/state.h"
-#include "shared/textfile.h"
+
+// The pictures live in the core library's resources, which a static link
+// leaves out unless they are asked for by name.
+static void initPictures() { Q_INIT_RESOURCE(pictures); }
 
 namespace zpb {
 
 QString designPicture(const QString& file)
 {
-    return joinPath(G().Programmordner, QStringLiteral("Bilder"), QStringLiteral("Design"), file);
+    static const bool ready = (initPictures(), true);
+    Q_UNUSED(ready);
+    return QStringLiteral(":/res/") + file;
 }
 
 } // namespace zpb

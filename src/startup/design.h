@@ -1,6 +1,6 @@
 #pragma once
 // The pictures the windows are designed with (logos, button faces,
-// decoration), kept in the program folder under Bilder/Design.
+// decoration), built into the program.
 
 #include <QString>
 

@@ -11,6 +11,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    Q_INIT_RESOURCE(pictures);
     QApplication::setApplicationName(zpb::programTitle());
     QApplication::setApplicationVersion(zpb::programVersion());
 

@@ -59,7 +59,7 @@ Meldung::Meldung()
         const double w = (upright ? 60 : 124) * 15.0;
         const double h = (upright ? 124 : 60) * 15.0;
         setTwGeometry(Image1[i], places[i].x(), places[i].y(), w * 0.5, h * 0.5);
-        Image1[i]->LoadPicture(designPicture(upright ? QStringLiteral("Kaefer_hoch.png") : QStringLiteral("Kaefer.png")));
+        Image1[i]->LoadPicture(designPicture(upright ? QStringLiteral("kaefer_deko_hoch.png") : QStringLiteral("kaefer_deko.png")));
     }
 
     Meldungstext = new RichTextBox(this);

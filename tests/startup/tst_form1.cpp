@@ -1,0 +1,339 @@
+#include "admin/form17.h"
+#include "selection/form2.h"
+#include "shared/state.h"
+#include "shared/tables.h"
+#include "startup/form1.h"
+#include "support/fakeplayback.h"
+#include "support/testenv.h"
+
+#include <QDir>
+#include <QtTest>
+
+using namespace zpb;
+using zpb::test::FakeAudio;
+using zpb::test::TestEnv;
+
+namespace {
+
+QStringList entries(const ListBox* l)
+{
+    QStringList out;
+    for (int i = 0; i < l->ListCount(); ++i)
+        out << l->List(i);
+    return out;
+}
+
+// A network data folder (Speicherpfad) and a good local one.
+struct Login {
+    TestEnv env;
+    FakeAudio audio;
+    QString net;
+    Login()
+    {
+        audio.install();
+        env.makeDataFolder({"Klasse 1"}, {"Jeppo"});
+        net = env.root.path() + "/net/Daten";
+        G().Speicherpfad = net;
+    }
+    void netFolder(const QStringList& groups, const QStringList& names, const QByteArray& anmeldung = " 1 \r\n")
+    {
+        QDir().mkpath(net + "/Memo");
+        TestEnv::writeFile(net + "/Gruppen.lst", groups);
+        for (const QString& g : groups)
+            TestEnv::writeFile(net + "/" + g + ".txt", names);
+        TestEnv::writeBytes(net + "/Anmeldung.dat", anmeldung);
+    }
+};
+
+} // namespace
+
+class Form1Test : public QObject {
+    Q_OBJECT
+private slots:
+    void selfRegistrationSwitch_data();
+    void selfRegistrationSwitch();
+    void unreadableDataFolderFallsBackOnce_data();
+    void unreadableDataFolderFallsBackOnce();
+    void localFolderFailingTooEndsQuietly();
+    void unsafeNamesAreNotOffered();
+    void profile_data();
+    void profile();
+    void layout_data();
+    void layout();
+    void firstActivation();
+    void namesPoll();
+    void unloadTakesSelectionWindowAlong();
+};
+
+void Form1Test::selfRegistrationSwitch_data()
+{
+    QTest::addColumn<QByteArray>("anmeldung");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("1") << QByteArray(" 1 \r\n") << true;
+    QTest::newRow("0") << QByteArray(" 0 \r\n") << false;
+    QTest::newRow("2 counts as 1") << QByteArray(" 2 \r\n") << true;
+}
+
+void Form1Test::selfRegistrationSwitch()
+{
+    QFETCH(QByteArray, anmeldung);
+    QFETCH(bool, allowed);
+    Login l;
+    l.netFolder({"Klasse 1"}, {"Jeppo"}, anmeldung);
+    Form1& f = Forms::get<Form1>();
+    QVERIFY(l.env.messages.isEmpty());
+    QCOMPARE(f.image1->isHidden(), !allowed);
+    QCOMPARE(Forms::get<Form17>().Check1->isChecked(), allowed);
+    QCOMPARE(G().Speicherpfad, l.net);
+}
+
+void Form1Test::unreadableDataFolderFallsBackOnce_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("folder unreachable") << "folder";
+    QTest::newRow("empty Anmeldung.dat") << "anmeldung";
+    QTest::newRow("empty Gruppen.lst") << "groups";
+    QTest::newRow("first names file missing") << "names";
+    QTest::newRow("only unsafe groups") << "unsafe";
+}
+
+void Form1Test::unreadableDataFolderFallsBackOnce()
+{
+    QFETCH(QString, damage);
+    Login l;
+    l.netFolder({"Gruppe A", "Gruppe B"}, {"Mira"});
+    if (damage == "folder")
+        QDir(l.env.root.path() + "/net").removeRecursively();
+    else if (damage == "anmeldung")
+        TestEnv::writeBytes(l.net + "/Anmeldung.dat", "");
+    else if (damage == "groups")
+        TestEnv::writeBytes(l.net + "/Gruppen.lst", "");
+    else if (damage == "names")
+        QFile::remove(l.net + "/Gruppe A.txt");
+    else
+        TestEnv::writeFile(l.net + "/Gruppen.lst", {"../../x", "a/b"});
+
+    Form1& f = Forms::get<Form1>();
+    QCOMPARE(l.env.messages.size(), 1);
+    const ShownMessage& m = l.env.messages[0];
+    QCOMPARE(m.title, QString("Zappelbuben"));
+    QCOMPARE(m.flags, 64);
+    QCOMPARE(m.text, "Auf den Speicherpfad\r\n\r\n  -   " + l.net
+                         + "\r\n\r\nkann im Moment nicht zugegriffen werden oder es ist dort ein Dateifehler aufgetreten."
+                           "\r\n\r\n\r\nDer lokale Speicherpfad\r\n\r\n  -   "
+                         + l.env.dataDir + "\r\n\r\nwird stattdessen verwendet.");
+    QCOMPARE(G().Speicherpfad, l.env.dataDir);
+    QCOMPARE(entries(f.List1), QStringList{"Klasse 1"});
+    QCOMPARE(entries(f.List2), QStringList{"Jeppo"});
+    QCOMPARE(G().Klasse, QString("Klasse 1"));
+    QVERIFY(!l.env.programEnded);
+}
+
+void Form1Test::localFolderFailingTooEndsQuietly()
+{
+    Login l;
+    QDir(l.env.dataDir).removeRecursively();
+    Form1& f = Forms::get<Form1>();
+    QCOMPARE(l.env.messages.size(), 1); // no second message, no loop
+    QCOMPARE(G().Speicherpfad, l.env.dataDir);
+    QCOMPARE(f.List1->ListCount(), 0);
+    QVERIFY(!l.env.programEnded);
+    f.Timer2_Timer(); // the poll copes with an empty group list
+    QCOMPARE(f.List2->ListCount(), 0);
+}
+
+void Form1Test::unsafeNamesAreNotOffered()
+{
+    Login l;
+    l.netFolder({"Klasse 1", "../Daten2", "C:\\x", "Klasse 2"}, {"Jeppo", "..\\..\\boot", "Mira", "x/../../y"});
+    Form1& f = Forms::get<Form1>();
+    QVERIFY(l.env.messages.isEmpty());
+    QCOMPARE(entries(f.List1), (QStringList{"Klasse 1", "Klasse 2"}));
+    QCOMPARE(entries(f.List2), (QStringList{"Jeppo", "Mira"}));
+    TestEnv::writeFile(l.net + "/Klasse 1.txt", {"Jeppo", "Mira", "../Tobbelin"});
+    f.Timer2_Timer();
+    QCOMPARE(entries(f.List2), (QStringList{"Jeppo", "Mira"}));
+}
+
+void Form1Test::profile_data()
+{
+    QTest::addColumn<QStringList>("lines"); // empty: no file
+    QTest::addColumn<bool>("fails");
+    QStringList good;
+    for (int i = 0; i < 315; ++i)
+        good << QString(" %1 ").arg(i % 50);
+    QTest::newRow("no file") << QStringList{} << true;
+    QTest::newRow("314 items") << good.mid(1) << true;
+    QStringList x = good;
+    x[200] = "x";
+    QTest::newRow("no number") << x << true;
+    QTest::newRow("good") << good << false;
+    QStringList comma = good;
+    comma[0] = "2,5";
+    QTest::newRow("decimal comma splits") << comma << false;
+}
+
+void Form1Test::profile()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(bool, fails);
+    Login l;
+    l.netFolder({"Klasse 1"}, {"Jeppo"});
+    const QString file = l.env.programDir + "/Listen/Profil.dat";
+    QFile::remove(file);
+    if (!lines.isEmpty())
+        TestEnv::writeFile(file, lines);
+    Forms::get<Form1>();
+    if (fails) {
+        QCOMPARE(l.env.messages.size(), 1);
+        QCOMPARE(l.env.messages[0].text, QString("Beim Laden des Anforderungsprofils ist ein Fehler aufgetreten.\r\n"
+                                                 "Das Programm muss beendet werden.\r\n\r\nFühren Sie eine Neuinstallation durch."));
+        QCOMPARE(l.env.messages[0].flags, 64);
+        QCOMPARE(l.env.messages[0].title, QString("Zappelbuben"));
+        QVERIFY(l.env.programEnded);
+        return;
+    }
+    QVERIFY(l.env.messages.isEmpty());
+    QVERIFY(!l.env.programEnded);
+    const auto& p = G().Anforderungsprofil;
+    if (lines[0] == "2,5") {
+        // Every later value moves one place on; the last one is not read.
+        QCOMPARE(p[0][0][0], 2.0f);
+        QCOMPARE(p[0][0][1], 5.0f);
+        QCOMPARE(p[0][0][2], 1.0f);
+        QCOMPARE(p[6][14][2], 13.0f);
+    } else {
+        QCOMPARE(p[0][0][1], 1.0f);
+        QCOMPARE(p[1][0][0], 45.0f);  // line 46
+        QCOMPARE(p[6][14][2], 14.0f); // line 315
+    }
+}
+
+void Form1Test::layout_data()
+{
+    QTest::addColumn<double>("W");
+    QTest::addColumn<double>("H");
+    QTest::addColumn<float>("r");
+    QTest::addColumn<double>("title");
+    QTest::addColumn<double>("helpTop");
+    QTest::newRow("12999 wide: title moved left") << 12999.0 << 9000.0 << 0.0f << 12999 / 2.0 - 4417.5 - 1000 << 2500.0;
+    QTest::newRow("13000 wide: centred") << 13000.0 << 9000.0 << 0.0f << 13000 / 2.0 - 4417.5 << 2500.0;
+    QTest::newRow("1024 x 768 pixels") << 15360.0 << 11520.0 << 0.5f << 3262.5 << std::floor(0.5 * 4510) + 3840 - 500;
+    QTest::newRow("highest draw") << 15360.0 << 11520.0 << 0.99999f << 3262.5 << 4509.0 + 3340;
+}
+
+void Form1Test::layout()
+{
+    QFETCH(double, W);
+    QFETCH(double, H);
+    QFETCH(float, r);
+    QFETCH(double, title);
+    QFETCH(double, helpTop);
+    const Form1Layout l = form1Layout(W, H, r);
+    QCOMPARE(l.label3Left, title);
+    QCOMPARE(l.label3Top, double(float(H) / 5.5f));
+    QCOMPARE(l.list1Left, double(float(W) / 20.0f));
+    QCOMPARE(l.list1Top, double(float(H) / 3.0f));
+    QCOMPARE(l.label1Top, l.list1Top - 495);
+    QCOMPARE(l.list2Left, double(float(W) * 19.0f / 20.0f - 3615.0f));
+    QCOMPARE(l.label2Left, l.list2Left);
+    QCOMPARE(l.command2Left, 1895.0);
+    QCOMPARE(l.image1Left, 3670.0);
+    QCOMPARE(l.command2Top, 120.0);
+    QCOMPARE(l.image2Left, l.list2Left - 420);
+    QCOMPARE(l.image2Top, helpTop);
+    // The help figure stays from 500 above the list down to short of 1000 above its bottom.
+    QVERIFY(l.image2Top >= l.list2Top - 500 && l.image2Top < l.list2Top + 5010 - 1000);
+    QCOMPARE(l.command1Left, l.list2Left + 3615 - 1455);
+    QCOMPARE(l.command1Top, l.list2Top - 1335 - 200);
+    QCOMPARE(l.command5Left, W - 735 - 200);
+}
+
+void Form1Test::firstActivation()
+{
+    Login l;
+    l.netFolder({"Klasse 1", "Klasse 2"}, {"Jeppo", "Mira"});
+    Form1& f = Forms::get<Form1>();
+    QVERIFY(!Forms::isLoaded<Form2>());
+    QVERIFY(f.Command1->isHidden());
+    int activations = 0;
+    connect(&f, &Form::activated, [&] { ++activations; });
+
+    f.Show();
+    QCOMPARE(activations, 1);
+    QVERIFY(f.isVisible());
+    QVERIFY(f.LayoutFertig);
+    QVERIFY(f.Timer2->isActive());
+    QCOMPARE(l.audio.played, QStringList{l.env.programDir + "/Toene/LT/F1T1.mp3"});
+    QCOMPARE(G().SeitenProStreich, kSeitenProStreich);
+    // The selection window and its exercise windows are loaded, still hidden.
+    QVERIFY(Forms::isLoaded<Form2>());
+    QVERIFY(!Forms::get<Form2>().isVisible());
+    QCOMPARE(f.Image3->picture().cacheKey(), Forms::get<Form2>().Image3->picture().cacheKey());
+    QCOMPARE(f.List2->ListIndex(), 0);
+    QVERIFY(!f.Command1->isHidden());
+    QCOMPARE(G().Spielername, QString("Jeppo"));
+    QCOMPARE(G().Klasse, QString("Klasse 1"));
+    // Pictures of the window's own design are there.
+    QVERIFY(!f.Command1->picture().isNull());
+    QVERIFY(f.Image2->hasPicture());
+    QVERIFY(!f.Image2->isHidden());
+
+    // Shown again later: no welcome sound, no new layout.
+    f.Hide();
+    f.Show();
+    QCOMPARE(activations, 2);
+    QCOMPARE(l.audio.played.size(), 1);
+}
+
+void Form1Test::namesPoll()
+{
+    Login l;
+    l.netFolder({"Klasse 1", "Klasse 2"}, {"Jeppo", "Mira"});
+    Form1& f = Forms::get<Form1>();
+    f.List2->setListIndex(1);
+    QCOMPARE(G().Spielername, QString("Mira"));
+
+    // Renamed with the same count: not shown until the group is chosen again.
+    TestEnv::writeFile(l.net + "/Klasse 1.txt", {"Jeppo", "Mia"});
+    f.Timer2_Timer();
+    QCOMPARE(entries(f.List2), (QStringList{"Jeppo", "Mira"}));
+    QCOMPARE(f.List2->ListIndex(), 1);
+
+    // Registered on another workstation: appears within a tick, nothing selected.
+    TestEnv::writeFile(l.net + "/Klasse 1.txt", {"Jeppo", "Mia", "Ida"});
+    f.Timer2_Timer();
+    QCOMPARE(entries(f.List2), (QStringList{"Jeppo", "Mia", "Ida"}));
+    QCOMPARE(f.List2->ListIndex(), -1);
+    QCOMPARE(G().Spielername, QString("Mira"));
+    QVERIFY(!f.Command1->isHidden());
+
+    // A names file that is missing or empty leaves the list alone.
+    TestEnv::writeBytes(l.net + "/Klasse 1.txt", "");
+    f.Timer2_Timer();
+    QFile::remove(l.net + "/Klasse 1.txt");
+    f.Timer2_Timer();
+    QCOMPARE(f.List2->ListCount(), 3);
+
+    // No group chosen: the first one is.
+    f.List1->clearSelection();
+    f.List1->setCurrentRow(-1);
+    TestEnv::writeFile(l.net + "/Klasse 1.txt", {"Jeppo"});
+    f.Timer2_Timer();
+    QCOMPARE(f.List1->ListIndex(), 0);
+    QCOMPARE(entries(f.List2), QStringList{"Jeppo"});
+}
+
+void Form1Test::unloadTakesSelectionWindowAlong()
+{
+    Login l;
+    l.netFolder({"Klasse 1"}, {"Jeppo"});
+    Forms::get<Form1>().Show();
+    QVERIFY(Forms::isLoaded<Form2>());
+    QVERIFY(Forms::unload("Form1"));
+    QVERIFY(!Forms::isLoaded<Form2>());
+    QVERIFY(!Forms::isLoaded<Form1>());
+}
+
+QTEST_MAIN(Form1Test)
+#include "tst_form1.moc"
