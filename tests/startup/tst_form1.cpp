@@ -62,7 +62,7 @@ private slots:
     void layout();
     void firstActivation();
     void namesPoll();
-    void unloadTakesSelectionWindowAlong();
+    void closingTakesSelectionWindowAlong();
 };
 
 void Form1Test::selfRegistrationSwitch_data()
@@ -324,13 +324,14 @@ void Form1Test::namesPoll()
     QCOMPARE(entries(f.List2), QStringList{"Jeppo"});
 }
 
-void Form1Test::unloadTakesSelectionWindowAlong()
+void Form1Test::closingTakesSelectionWindowAlong()
 {
     Login l;
     l.netFolder({"Klasse 1"}, {"Jeppo"});
     Forms::get<Form1>().Show();
     QVERIFY(Forms::isLoaded<Form2>());
-    QVERIFY(Forms::unload("Form1"));
+    // Closed by the system rather than through "Ende".
+    QVERIFY(Forms::get<Form1>().close());
     QVERIFY(!Forms::isLoaded<Form2>());
     QVERIFY(!Forms::isLoaded<Form1>());
 }

@@ -82,6 +82,8 @@ void SplashTest::loadFetchesSharedFolder()
     QVERIFY(s.Timer2->isActive());
     QVERIFY(!s.Timer1->isActive());
     QVERIFY(!s.Command1->isEnabled());
+    for (PictureBox* p : {s.imgLogo, s.Image1, s.Image2, s.Image3})
+        QVERIFY(p->hasPicture());
     QCOMPARE(frmPfad::OhneNull(QString("C:\\ProgramData") + QChar(0) + "   "), QString("C:\\ProgramData"));
     // Unloading the one unloads the other.
     Forms::unload("Holepfad");

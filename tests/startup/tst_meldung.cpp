@@ -155,6 +155,8 @@ void MeldungTest::requestShowsTextModally()
     showMessage(text);
     Meldung& m = Forms::get<Meldung>();
     QCOMPARE(m.Meldungstext->Text(), text);
+    for (PictureBox* beetle : m.Image1)
+        QVERIFY(beetle->hasPicture());
     QVERIFY(m.isModalOpen());
     QCOMPARE(Forms::top(), &m);
     m.Command1_Click();
