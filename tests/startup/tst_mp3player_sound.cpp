@@ -3,60 +3,22 @@
 #include "shared/platform/qtplayback.h"
 #include "shared/state.h"
 #include "startup/mp3player.h"
+#include "support/soundfiles.h"
 #include "support/testenv.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QMediaPlayer>
-#include <QProcess>
-#include <QtEndian>
 #include <QtTest>
-#include <cmath>
 
 using namespace zpb;
 using zpb::test::TestEnv;
 
 namespace {
 
-// A mono 16-bit sine tone.
-QByteArray wavTone(double seconds, int rate = 22050)
-{
-    const int frames = int(seconds * rate);
-    QByteArray pcm(frames * 2, '\0');
-    for (int i = 0; i < frames; ++i) {
-        const qint16 v = qint16(8000 * std::sin(2 * M_PI * 440.0 * i / rate));
-        qToLittleEndian(v, pcm.data() + 2 * i);
-    }
-    QByteArray h(44, '\0');
-    char* p = h.data();
-    memcpy(p, "RIFF", 4);
-    qToLittleEndian<quint32>(36 + pcm.size(), p + 4);
-    memcpy(p + 8, "WAVEfmt ", 8);
-    qToLittleEndian<quint32>(16, p + 16);
-    qToLittleEndian<quint16>(1, p + 20);
-    qToLittleEndian<quint16>(1, p + 22);
-    qToLittleEndian<quint32>(rate, p + 24);
-    qToLittleEndian<quint32>(rate * 2, p + 28);
-    qToLittleEndian<quint16>(2, p + 32);
-    qToLittleEndian<quint16>(16, p + 34);
-    memcpy(p + 36, "data", 4);
-    qToLittleEndian<quint32>(pcm.size(), p + 40);
-    return h + pcm;
-}
-
 QString makeSound(const QString& dir, const QString& name, double seconds)
 {
-    const QString wav = dir + "/" + name + ".wav";
-    TestEnv::writeBytes(wav, wavTone(seconds));
-    if (name.endsWith("mp3")) {
-        const QString mp3 = dir + "/" + name.chopped(3) + ".mp3";
-        QProcess lame;
-        lame.start("lame", {"--quiet", "-b", "64", wav, mp3});
-        if (!lame.waitForFinished(20000) || lame.exitCode() != 0)
-            return {};
-        return mp3;
-    }
-    return wav;
+    const QString file = dir + "/" + (name.endsWith("mp3") ? name.chopped(4) + ".mp3" : name + ".wav");
+    return zpb::test::makeTone(file, seconds) ? file : QString();
 }
 
 } // namespace
