@@ -174,6 +174,7 @@ Form1::Form1()
     connect(image1, &QPushButton::clicked, this, &Form1::image1_Click);
     connect(Command5, &QPushButton::clicked, this, &Form1::Command5_Click);
     connect(Image2, &PictureBox::clicked, this, &Form1::Image2_Click);
+    MenueAnlegen();
 }
 
 bool Form1::readDataFolder()
@@ -387,11 +388,5 @@ void Form1::Command1_Click()
 }
 
 void Form1::SpielerAbmeldung() { QFile::remove(resolvePath(lockFilePath())); }
-
-void Form1::Command6_Click() {}
-void Form1::Command2_Click() {}
-void Form1::image1_Click() {}
-void Form1::Command5_Click() {}
-void Form1::Image2_Click() {}
 
 } // namespace zpb

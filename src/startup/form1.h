@@ -7,6 +7,10 @@
 #include <QLabel>
 #include <QTimer>
 
+class QAction;
+class QMenu;
+class QMenuBar;
+
 namespace zpb {
 
 // Sizes (twips) the layout of the login window starts from.
@@ -73,14 +77,27 @@ public:
     void Netz();
     void Verzeichniskopie();
 
-    // Buttons and help figure whose behaviour lives elsewhere.
+    // Buttons, help figure and the menu "Datei" (form1_menus.cpp).
     void Command6_Click();
     void Command2_Click();
     void image1_Click();
     void Command5_Click();
     void Image2_Click();
+    QMenuBar* Menue = nullptr;
+    QMenu* Datei = nullptr;
+    QAction* Einstellungen = nullptr; // "Verwaltung"
+    QAction* Netzwerkpfad = nullptr;
+    QAction* Strich1 = nullptr;
+    QAction* Impress = nullptr;       // "Impressum"
+    QAction* Strich2 = nullptr;
+    QAction* Handbuch = nullptr;      // "Handbuch öffnen"
+    void Einstellungen_Click();
+    void Netzwerkpfad_Click();
+    void Impress_Click();
+    void Handbuch_Click();
 
 private:
+    void MenueAnlegen();
     bool readDataFolder();
     bool m_namesRead = false;
 };

@@ -2,14 +2,28 @@
 // the preface, the help figure, the volume dialog, the credits, the manual,
 // the administration and moving the data folder.
 
+#include "startup/form1_menus.h"
+
+#include "extras/impressum.h"
+#include "reading/form9.h"
 #include "shared/platform/controls.h"
+#include "shared/platform/system.h"
 #include "shared/state.h"
 #include "shared/textfile.h"
 #include "startup/form1.h"
+#include "startup/mp3player.h"
+#include "startup/namen_eingeben.h"
 #include "startup/netz.h"
+#include "startup/passwort.h"
+#include "startup/programend.h"
+#include "voice/frmvolume.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QMenu>
+#include <QMenuBar>
+#include <exception>
 
 namespace zpb {
 
@@ -22,7 +36,131 @@ int g_copyFailures = 0;
 void letTimersRun() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
 const QString kNetzTitle = QStringLiteral("Netzwerkverzeichnis einstellen");
+
+QString inProgramFolder(const char* path) { return joinPath(G().Programmordner, QString::fromUtf8(path)); }
 } // namespace
+
+QStringList windowsUnloadedAtEnd()
+{
+    return {QStringLiteral("Form2"),  QStringLiteral("Form3"),  QStringLiteral("Form4"),     QStringLiteral("Form5"),
+            QStringLiteral("Form6"),  QStringLiteral("Form7"),  QStringLiteral("Form8"),     QStringLiteral("Form9"),
+            QStringLiteral("Form10"), QStringLiteral("Form11"), QStringLiteral("Form12"),    QStringLiteral("Form13"),
+            QStringLiteral("Form14"), QStringLiteral("Form15"), QStringLiteral("Form16"),    QStringLiteral("Form17"),
+            QStringLiteral("Form18"), QStringLiteral("Form19"), QStringLiteral("Form21"),    QStringLiteral("Form22"),
+            QStringLiteral("Form23"), QStringLiteral("Form24"), QStringLiteral("frmSplash"), QStringLiteral("Impressum"),
+            QStringLiteral("Klassen"), QStringLiteral("Meldung"), QStringLiteral("Namen"), QStringLiteral("NamenEingeben"),
+            QStringLiteral("Passwort"), QStringLiteral("Holepfad"), QStringLiteral("frmPfad")};
+}
+
+void Form1::MenueAnlegen()
+{
+    Menue = new QMenuBar(this);
+    Menue->setObjectName(QStringLiteral("Menue"));
+    Menue->setNativeMenuBar(false);
+    Datei = Menue->addMenu(QStringLiteral("Datei"));
+    Datei->setObjectName(QStringLiteral("Datei"));
+    Einstellungen = Datei->addAction(QStringLiteral("Verwaltung"));
+    Netzwerkpfad = Datei->addAction(QStringLiteral("Netzwerkpfad"));
+    Strich1 = Datei->addSeparator();
+    Impress = Datei->addAction(QStringLiteral("Impressum"));
+    Strich2 = Datei->addSeparator();
+    Handbuch = Datei->addAction(QStringLiteral("Handbuch öffnen"));
+    Einstellungen->setObjectName(QStringLiteral("Einstellungen"));
+    Netzwerkpfad->setObjectName(QStringLiteral("Netzwerkpfad"));
+    Strich1->setObjectName(QStringLiteral("Strich1"));
+    Impress->setObjectName(QStringLiteral("Impress"));
+    Strich2->setObjectName(QStringLiteral("Strich2"));
+    Handbuch->setObjectName(QStringLiteral("Handbuch"));
+    connect(Einstellungen, &QAction::triggered, this, &Form1::Einstellungen_Click);
+    connect(Netzwerkpfad, &QAction::triggered, this, &Form1::Netzwerkpfad_Click);
+    connect(Impress, &QAction::triggered, this, &Form1::Impress_Click);
+    connect(Handbuch, &QAction::triggered, this, &Form1::Handbuch_Click);
+    Menue->adjustSize();
+    // The window has no frame to carry a menu bar: the menu sits in the free
+    // space of the button row, right of "ich bin neu", once the layout is done.
+    connect(this, &Form::activated, this, [this] {
+        setTwGeometry(Menue, twLeft(image1) + twWidth(image1) + 200, twTop(Command6), toTwips(Menue->sizeHint().width()),
+                      toTwips(Menue->sizeHint().height()));
+        Menue->raise();
+    });
+}
+
+void Form1::Command6_Click()
+{
+    stopSound();
+    for (const QString& name : windowsUnloadedAtEnd())
+        Forms::unload(name); // Form3 refuses and stays until the end
+    // The login window's own closing; it is released with the process, as
+    // this handler still runs on it.
+    Timer2->stop();
+    Form_QueryUnload();
+    hide();
+    endProgramNow(0);
+}
+
+void Form1::Command2_Click()
+{
+    G().Hilfefortsetzung = False;
+    stopSound();
+    playSound(inProgramFolder("Toene/qxvorw.mp3"));
+}
+
+void Form1::image1_Click()
+{
+    NamenEingeben& dialog = Forms::get<NamenEingeben>();
+    const double left = ScaleWidth() / 2 - twWidth(&dialog) / 2;
+    dialog.move(pos() + QPoint(toPixels(left), toPixels(twTop(List1))));
+    dialog.Text1->clear();
+    Image2->hide();
+    dialog.ShowModal();
+}
+
+void Form1::Command5_Click()
+{
+    try {
+        Forms::get<frmVolume>().ShowModal();
+    } catch (const std::exception&) {
+        MsgBox(QStringLiteral("Error an Platz 1"));
+    }
+}
+
+void Form1::Image2_Click()
+{
+    ProgramState& g = G();
+    setTwTop(Image2, helpFigureTop(Rnd(), twTop(List2), twHeight(List2)));
+    stopSound();
+    g.Hilfefortsetzung = True;
+    playSound(inProgramFolder("Toene/LT/F1T2.mp3")); // a sound that cannot start is skipped
+    Forms::get<Form9>().Timer1->start();
+}
+
+void Form1::Einstellungen_Click()
+{
+    // The administration is prepared by the dialog after the right password.
+    G().PasswortFuerVerwaltung = True;
+    Passwort& dialog = Forms::get<Passwort>();
+    dialog.setWindowTitle(QStringLiteral("Verwaltung - Passworteingabe"));
+    dialog.ShowModal();
+}
+
+void Form1::Netzwerkpfad_Click()
+{
+    G().PasswortFuerVerwaltung = False;
+    Passwort& dialog = Forms::get<Passwort>();
+    dialog.setWindowTitle(QStringLiteral("Netzwerkpfad - Passworteingabe"));
+    dialog.ShowModal();
+}
+
+void Form1::Impress_Click() { Forms::get<Impressum>().ShowModal(); }
+
+void Form1::Handbuch_Click()
+{
+    if (!shell().openDocument(inProgramFolder("Handbuch.pdf")))
+        MsgBox(QStringLiteral("Ein direktes Aufrufen des Zappelbuben-Handbuchs führte auf Ihrem PC zu einem "
+                              "Laufzeitfehler. Öffnen Sie das Handbuch über Startmenü - Programme - Zappelbuben - "
+                              "Handbuch."),
+               vbCritical);
+}
 
 void Form1::Netz()
 {
