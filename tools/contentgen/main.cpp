@@ -263,7 +263,8 @@ int main(int argc, char* argv[])
     cli.addPositionalArgument(QStringLiteral("folder"), QStringLiteral("the program folder to fill"));
     const QCommandLineOption textsOpt(QStringLiteral("texts"), QStringLiteral("folder of the text sources"),
                                       QStringLiteral("dir"), QStringLiteral(ZPB_CONTENTGEN_TEXTS));
-    const QCommandLineOption jobsOpt(QStringLiteral("jobs"), QStringLiteral("processes and threads at a time"),
+    const QCommandLineOption jobsOpt(QStringLiteral("jobs"),
+                                     QStringLiteral("drawing threads; twice as many speaking processes run at a time"),
                                      QStringLiteral("n"), QString::number(QThread::idealThreadCount()));
     const QCommandLineOption resOpt(QStringLiteral("resources"),
                                     QStringLiteral("write the windows' own pictures and their .qrc into this folder instead"),
@@ -323,7 +324,9 @@ int main(int argc, char* argv[])
         return fail(error);
 
     if (!cli.isSet(noSoundsOpt)) {
-        SoundMaker sounds(stamps, jobs);
+        // Short processes spend much of their life starting and writing files:
+        // twice as many as cores keep the cores busy.
+        SoundMaker sounds(stamps, 2 * jobs);
         addSounds(sources, sounds);
         const bool soundsOk = sounds.run(&error);
         saveStamps();
