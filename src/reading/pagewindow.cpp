@@ -1,9 +1,9 @@
 #include "reading/pagewindow.h"
 
-#include "reading/faces.h"
 #include "reading/form3.h"
 #include "reading/layout.h"
 #include "selection/form2.h"
+#include "selection/resources.h"
 #include "shared/platform/system.h"
 #include "shared/state.h"
 #include "shared/textfile.h"
@@ -45,14 +45,14 @@ PageWindow::PageWindow(const Design& design) : m_design(design)
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setAccessibleName(QStringLiteral("vorige Seite"));
     setTwGeometry(Command1, 0, 0, kArrow, kArrow);
-    Command1->setPicture(reading::arrowFace(false));
+    Command1->setPicture(resourcePicture(QStringLiteral("pfeil_links")));
     Command1->hide();
 
     Command2 = new Button(QString(), this);
     Command2->setObjectName(QStringLiteral("Command2"));
     Command2->setAccessibleName(QStringLiteral("Seite anhören"));
     setTwGeometry(Command2, 0, 0, kArrow, kArrow);
-    Command2->setPicture(reading::roosterFace());
+    Command2->setPicture(resourcePicture(QStringLiteral("hoeren")));
     if (design.soundPrefix.isEmpty())
         Command2->hide();
 
@@ -61,16 +61,17 @@ PageWindow::PageWindow(const Design& design) : m_design(design)
     Command3->setAccessibleName(QStringLiteral("nächste Seite"));
     const double next = story ? kArrow : kSmallNext;
     setTwGeometry(Command3, 0, 0, next, next);
-    Command3->setPicture(reading::arrowFace(true));
+    Command3->setPicture(resourcePicture(QStringLiteral("pfeil_rechts")));
 
     Command6 = new Button(QStringLiteral("zurück"), this);
     Command6->setObjectName(QStringLiteral("Command6"));
     Command6->setFont(childFont(18));
     setTwGeometry(Command6, 200, 200, kBackW, kBackH);
+    Command6->setPicture(resourcePicture(QStringLiteral("zurueck")));
 
     Kaefer = new PictureBox(this, QStringLiteral("Hilfe anhören"));
     Kaefer->setObjectName(QStringLiteral("Käfer"));
-    Kaefer->setPicture(reading::beetleFace());
+    Kaefer->setPicture(resourcePicture(QStringLiteral("kaefer")));
     setTwGeometry(Kaefer, 200, 200, kBeetleW, kBeetleH);
 
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
