@@ -57,6 +57,10 @@ Passwort::Passwort()
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     const int w = toPixels(4680), h = toPixels(2220);
     setFixedSize(w, h);
+    // A small dialog font, as designed; texts that still need more room get it.
+    QFont small = font();
+    small.setPointSizeF(8);
+    setFont(small);
     if (QScreen* s = QGuiApplication::primaryScreen())
         move(s->geometry().center() - QPoint(w / 2, h / 2));
 
@@ -76,12 +80,16 @@ Passwort::Passwort()
     Check1 = new QCheckBox(QStringLiteral("Eingabe lesbar"), this);
     Check1->setObjectName(QStringLiteral("Check1"));
     setTwGeometry(Check1, 480, 960, 1455, 375);
+    Check1->resize(std::max(Check1->width(), Check1->sizeHint().width()), Check1->height());
     connect(Check1, &QCheckBox::clicked, this, &Passwort::Check1_Click);
 
     Label1 = new QLabel(QStringLiteral("Im Auslieferungszustand lautet das Passwort: ") + defaultPassword(), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setStyleSheet(QStringLiteral("color: blue;"));
     setTwGeometry(Label1, 120, 1680, 4455, 255);
+    Label1->setWordWrap(true);
+    Label1->setMinimumHeight(Label1->heightForWidth(Label1->width()));
+    Label1->resize(Label1->width(), std::max(Label1->height(), Label1->heightForWidth(Label1->width())));
 
     setTabOrder(Text1, Command1);
     setTabOrder(Command1, Check1);
