@@ -1,9 +1,9 @@
+#include "shared/platform/controls.h"
 #include "reading/pagewindow.h"
 
 #include "reading/form3.h"
 #include "reading/layout.h"
 #include "selection/form2.h"
-#include "selection/resources.h"
 #include "shared/platform/system.h"
 #include "shared/state.h"
 #include "shared/textfile.h"

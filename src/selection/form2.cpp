@@ -1,3 +1,4 @@
+#include "shared/platform/controls.h"
 #include "selection/form2.h"
 
 #include "admin/form17.h"
@@ -5,7 +6,6 @@
 #include "selection/launcher.h"
 #include "selection/layout.h"
 #include "selection/progress.h"
-#include "selection/resources.h"
 #include "shared/platform/system.h"
 #include "shared/state.h"
 #include "shared/tables.h"

@@ -1,3 +1,4 @@
+#include "shared/platform/controls.h"
 #include "startup/form1.h"
 
 #include "admin/form17.h"
@@ -7,7 +8,6 @@
 #include "shared/state.h"
 #include "shared/tables.h"
 #include "shared/textfile.h"
-#include "startup/design.h"
 #include "startup/meldung.h"
 #include "startup/mp3player.h"
 #include "startup/programend.h"
@@ -133,7 +133,7 @@ Form1::Form1()
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setAccessibleName(QStringLiteral("Anmelden"));
     setTwGeometry(Command1, 0, 0, 1455, 1335);
-    Command1->setPicture(Pictures::load(designPicture(QStringLiteral("anmelden.png"))));
+    Command1->setPicture(Pictures::load(resourcePath(QStringLiteral("anmelden"))));
     Command1->hide();
 
     Command6 = new Button(QStringLiteral("Ende"), this);
@@ -152,12 +152,12 @@ Form1::Form1()
     Command5->setObjectName(QStringLiteral("Command5"));
     Command5->setAccessibleName(QStringLiteral("Lautstärke einstellen"));
     setTwGeometry(Command5, 0, 120, 735, 750);
-    Command5->setPicture(Pictures::load(designPicture(QStringLiteral("lautstaerke.png"))));
+    Command5->setPicture(Pictures::load(resourcePath(QStringLiteral("lautstaerke"))));
     Image2 = new PictureBox(this, QStringLiteral("Hilfe zum Anmelden"));
     Image2->setObjectName(QStringLiteral("Image2"));
     Image2->setCursor(Qt::PointingHandCursor);
     setTwGeometry(Image2, 0, 0, 420, 900);
-    Image2->LoadPicture(designPicture(QStringLiteral("hilfefigur.png")));
+    Image2->LoadPicture(resourcePath(QStringLiteral("hilfefigur")));
 
     List3 = new ListBox(this);
     List3->hide();

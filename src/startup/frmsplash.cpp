@@ -1,3 +1,4 @@
+#include "shared/platform/controls.h"
 #include "startup/frmsplash.h"
 
 #include "shared/platform/system.h"
@@ -5,7 +6,6 @@
 #include "shared/state.h"
 #include "shared/tables.h"
 #include "shared/textfile.h"
-#include "startup/design.h"
 #include "startup/firstrun.h"
 #include "startup/form1.h"
 #include "startup/holepfad.h"
@@ -85,7 +85,7 @@ frmSplash::frmSplash()
 
     imgLogo = new PictureBox(Frame1, QStringLiteral("Zappelbuben"));
     setTwGeometry(imgLogo, 240, 360, 2700, 2700);
-    imgLogo->LoadPicture(designPicture(QStringLiteral("logo_zappelbuben.png")));
+    imgLogo->LoadPicture(resourcePath(QStringLiteral("logo_zappelbuben")));
 
     Label1 = label(Frame1, QStringLiteral("Zappelbuben"), arial(28, true), 3240, 300, 5800, 800);
     lblProductName = label(Frame1, QStringLiteral("Zappelbuben"), arial(16, true), 3240, 1200, 5800, 450);
@@ -106,7 +106,7 @@ frmSplash::frmSplash()
 
     Image3 = new PictureBox(Frame1, QStringLiteral("Vers anhalten"));
     setTwGeometry(Image3, 5160, 4500, 900, 420);
-    Image3->LoadPicture(designPicture(QStringLiteral("ton_aus.png")));
+    Image3->LoadPicture(resourcePath(QStringLiteral("ton_aus")));
     connect(Image3, &PictureBox::clicked, this, &frmSplash::Image3_Click);
 
     Command1 = new Button(QStringLiteral("weiter"), Frame1);
@@ -120,12 +120,12 @@ frmSplash::frmSplash()
 
     Image1 = new PictureBox(this, QStringLiteral("Webseite des Verlags öffnen"));
     setTwGeometry(Image1, 120, 5760, 5700, 725);
-    Image1->LoadPicture(designPicture(QStringLiteral("logo_funkelhaus.png")));
+    Image1->LoadPicture(resourcePath(QStringLiteral("logo_funkelhaus")));
     Image1->setCursor(Qt::PointingHandCursor);
     connect(Image1, &PictureBox::clicked, this, &frmSplash::Image1_Click);
     Image2 = new PictureBox(this, QStringLiteral("Webseite des Verlags öffnen"));
     setTwGeometry(Image2, 6600, 5760, 2700, 725);
-    Image2->LoadPicture(designPicture(QStringLiteral("logo_funkelhaus_klein.png")));
+    Image2->LoadPicture(resourcePath(QStringLiteral("logo_funkelhaus_klein")));
     Image2->setCursor(Qt::PointingHandCursor);
     connect(Image2, &PictureBox::clicked, this, &frmSplash::Image2_Click);
 

@@ -11,7 +11,6 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    Q_INIT_RESOURCE(pictures);
     QApplication::setApplicationName(zpb::programTitle());
     QApplication::setApplicationVersion(zpb::programVersion());
 

@@ -1,8 +1,8 @@
+#include "shared/platform/controls.h"
 #include "startup/meldung.h"
 
 #include "shared/state.h"
 #include "shared/textfile.h"
-#include "startup/design.h"
 #include "startup/mp3player.h"
 
 #include <QScreen>
@@ -59,7 +59,7 @@ Meldung::Meldung()
         const double w = (upright ? 60 : 124) * 15.0;
         const double h = (upright ? 124 : 60) * 15.0;
         setTwGeometry(Image1[i], places[i].x(), places[i].y(), w * 0.5, h * 0.5);
-        Image1[i]->LoadPicture(designPicture(upright ? QStringLiteral("kaefer_deko_hoch.png") : QStringLiteral("kaefer_deko.png")));
+        Image1[i]->LoadPicture(resourcePath(upright ? QStringLiteral("kaefer_deko_hoch") : QStringLiteral("kaefer_deko")));
     }
 
     Meldungstext = new RichTextBox(this);

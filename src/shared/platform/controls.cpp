@@ -13,6 +13,10 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+// The window pictures live in the core library's resources, which a static
+// link leaves out unless they are registered by name.
+static void initPictureResources() { Q_INIT_RESOURCE(pictures); }
+
 namespace zpb {
 
 // ---- Pictures -------------------------------------------------------------
@@ -31,6 +35,8 @@ QCache<QString, CachedPicture>& pictureCache()
 
 QPixmap Pictures::load(const QString& path)
 {
+    static const bool resourcesReady = (initPictureResources(), true);
+    Q_UNUSED(resourcesReady);
     const QString file = resolvePath(path);
     if (CachedPicture* c = pictureCache().object(file))
         return c->pixmap;
@@ -44,6 +50,10 @@ QPixmap Pictures::load(const QString& path)
     pictureCache().insert(file, new CachedPicture{pm}, cost);
     return pm;
 }
+
+QString resourcePath(const QString& name) { return QStringLiteral(":/res/") + name + QStringLiteral(".png"); }
+
+QPixmap resourcePicture(const QString& name) { return Pictures::load(resourcePath(name)); }
 
 bool Pictures::preload(const QString& path) { return !load(path).isNull(); }
 
@@ -120,6 +130,14 @@ void Button::setPicture(const QPixmap& p)
     m_picture = p;
     setIcon(QIcon(p));
     setIconSize(size() * 0.9);
+}
+
+void Button::resizeEvent(QResizeEvent* e)
+{
+    QPushButton::resizeEvent(e);
+    // The face follows the button, whichever of the two is set first.
+    if (!m_picture.isNull())
+        setIconSize(size() * 0.9);
 }
 
 // ---- RichTextBox ----------------------------------------------------------

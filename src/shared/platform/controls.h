@@ -25,6 +25,11 @@ public:
     static void clear();
 };
 
+// The windows' own pictures (backgrounds, button faces, beetles), built into
+// the program as ":/res/<name>.png". A missing one gives a null pixmap.
+QString resourcePath(const QString& name);
+QPixmap resourcePicture(const QString& name);
+
 // An image or picture box: shows a picture stretched to its size or at its
 // natural size; clicks are reported.
 class PictureBox : public QWidget {
@@ -64,6 +69,9 @@ public:
     explicit Button(const QString& text = QString(), QWidget* parent = nullptr);
     void setPicture(const QPixmap& p);
     QPixmap picture() const { return m_picture; }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     QPixmap m_picture;
