@@ -23,10 +23,11 @@ case "${1:-}" in
     echo "pulseaudio up"
     ;;
   stop)
-    if [ -f "$dir/pid" ]; then
-      kill "$(cat "$dir/pid")" 2>/dev/null
-      for _ in $(seq 30); do kill -0 "$(cat "$dir/pid")" 2>/dev/null || break; sleep 0.1; done
-      kill -9 "$(cat "$dir/pid")" 2>/dev/null
+    pid=$(cat "$dir/pid" 2>/dev/null)
+    if [ -n "$pid" ]; then
+      kill "$pid" 2>/dev/null
+      for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+      kill -9 "$pid" 2>/dev/null
       rm -f "$dir/pid"
     fi
     echo "pulseaudio down"

@@ -103,8 +103,8 @@ void WindowsTest::pageSound()
 
 void WindowsTest::listeningCountsOnlyInStoryViewer()
 {
+    QStringList log; // outlives the sound service, which the fixture unloads
     TestEnv env;
-    QStringList log;
     fakeSounds(log);
     makeStory(env, 1, range(1, 3));
     G().Tonordner = "S1";
@@ -188,8 +188,8 @@ void WindowsTest::backOrder()
     QFETCH(QStringList, order);
     QFETCH(bool, backgroundCleared);
 
+    QStringList log; // outlives the sound service, which the fixture unloads
     TestEnv env;
-    QStringList log;
     fakeSounds(log);
     makeStory(env, 1, range(1, 4));
     for (int n = 1; n <= 4; ++n)
@@ -304,8 +304,8 @@ void WindowsTest::secondStoryBeetleKeepsItsPlaceWhenPaging()
 // Sounds that cannot be played leave the window as it is.
 void WindowsTest::failingSoundIsIgnored()
 {
+    QStringList log; // outlives the sound service, which the fixture unloads
     TestEnv env;
-    QStringList log;
     fakeSounds(log, false);
     makeStory(env, 1, range(1, 2));
     G().Tonordner = "S1";
