@@ -221,9 +221,6 @@ void PageWindow::Form_Activate()
     setTwTop(Command3, row.command3.top);
     setTwLeft(Command6, row.command6Left);
     setTwTop(Command6, row.command6Top);
-    // The selection window may have given a button another size after its face.
-    for (Button* b : {Command1, Command2, Command3})
-        b->setIconSize(b->size() * 0.9);
     Zentrieren();
     Image1->show();
 }

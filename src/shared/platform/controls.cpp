@@ -10,6 +10,8 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -128,16 +130,40 @@ Button::Button(const QString& text, QWidget* parent) : QPushButton(text, parent)
 void Button::setPicture(const QPixmap& p)
 {
     m_picture = p;
-    setIcon(QIcon(p));
-    setIconSize(size() * 0.9);
+    update();
 }
 
-void Button::resizeEvent(QResizeEvent* e)
+void Button::paintEvent(QPaintEvent* e)
 {
-    QPushButton::resizeEvent(e);
-    // The face follows the button, whichever of the two is set first.
-    if (!m_picture.isNull())
-        setIconSize(size() * 0.9);
+    if (m_picture.isNull()) {
+        QPushButton::paintEvent(e);
+        return;
+    }
+    // A picture button: the picture above its caption, both centred, scaled
+    // to whatever size the button has.
+    QStylePainter p(this);
+    QStyleOptionButton opt;
+    initStyleOption(&opt);
+    opt.text.clear();
+    opt.icon = QIcon();
+    p.drawControl(QStyle::CE_PushButton, opt);
+    const QRect inner = rect().adjusted(4, 4, -4, -4);
+    QRect picArea = inner;
+    QRect textArea;
+    if (!text().isEmpty()) {
+        const int textHeight = fontMetrics().height();
+        textArea = QRect(inner.left(), inner.bottom() - textHeight, inner.width(), textHeight);
+        picArea.setBottom(textArea.top() - 2);
+    }
+    if (picArea.height() > 0 && picArea.width() > 0) {
+        const QPixmap face = m_picture.scaled(picArea.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        const QRect target(QPoint(0, 0), face.size());
+        p.drawPixmap(target.translated(picArea.center() - target.center()), face);
+    }
+    if (!textArea.isNull()) {
+        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+        p.drawText(textArea, Qt::AlignCenter | Qt::TextSingleLine, fontMetrics().elidedText(text(), Qt::ElideNone, textArea.width()));
+    }
 }
 
 // ---- RichTextBox ----------------------------------------------------------

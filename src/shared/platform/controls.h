@@ -71,7 +71,7 @@ public:
     QPixmap picture() const { return m_picture; }
 
 protected:
-    void resizeEvent(QResizeEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
 
 private:
     QPixmap m_picture;
