@@ -4,6 +4,7 @@
 // runs; a run ends when the window has been painted. User data goes to a
 // temporary folder.
 
+#include "shared/password.h"
 #include "reading/form3.h"
 #include "selection/form2.h"
 #include "shared/platform/media.h"
@@ -281,6 +282,16 @@ int main(int argc, char** argv)
         }
     }
 
+    // The password check runs on the click of "OK": it must not freeze the dialog.
+    Series password{"password check (OK in Passwort)", {}};
+    const QString hashed = hashPassword(QStringLiteral("Quarz"));
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer t;
+        t.start();
+        verifyPassword(QStringLiteral("Quarz"), hashed);
+        password.ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+
     std::printf("zpb_bench: %s, screen %dx%d\n", qPrintable(g.Programmordner), QApplication::primaryScreen()->size().width(),
                 QApplication::primaryScreen()->size().height());
     report(start, 0);
@@ -288,6 +299,7 @@ int main(int argc, char** argv)
     report(open, 100);
     report(openWarm, 100);
     report(turn, 16);
+    report(password, 500);
     Forms::get<Form2>().Command6_Click();
     Forms::unloadAll(true);
     return 0;

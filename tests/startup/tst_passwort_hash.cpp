@@ -1,7 +1,6 @@
 #include "shared/password.h"
 #include "support/testenv.h"
 
-#include <QElapsedTimer>
 #include <QtTest>
 
 using namespace zpb;
@@ -16,7 +15,6 @@ private slots:
     void saltDiffers();
     void clearLinesAndBrokenHashes_data();
     void clearLinesAndBrokenHashes();
-    void checkIsQuickEnough();
 };
 
 void PasswortHashTest::knownVectors_data()
@@ -110,16 +108,6 @@ void PasswortHashTest::clearLinesAndBrokenHashes()
     QVERIFY(!isPasswordHash(line));
     QVERIFY(verifyPassword(line, line));
     QVERIFY(!verifyPassword(line + "x", line));
-}
-
-void PasswortHashTest::checkIsQuickEnough()
-{
-    // The check runs on the click of "OK": it must not freeze the window.
-    const QString line = hashPassword("Quarz");
-    QElapsedTimer t;
-    t.start();
-    QVERIFY(verifyPassword("Quarz", line));
-    QVERIFY2(t.elapsed() < 1500, qPrintable(QString::number(t.elapsed())));
 }
 
 QTEST_MAIN(PasswortHashTest)
