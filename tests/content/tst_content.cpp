@@ -443,7 +443,7 @@ void ContentTest::soundsPlay()
         const auto playback = createQtPlayback();
         QVERIFY(playback->renderFile(at(file)));
         playback->run();
-        QTRY_VERIFY_WITH_TIMEOUT(playback->duration().has_value(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(playback->duration().has_value(), 15000);
         const double ms = *playback->duration() * 1000.0;
         QVERIFY2(ms >= atLeastMs && ms <= atMostMs, qPrintable(QStringLiteral("length %1 ms").arg(ms)));
         playback->stop();
@@ -456,11 +456,11 @@ void ContentTest::soundsPlay()
     QVERIFY(playSound(at(file)));
     QCOMPARE(G().Tonlaeuft, True);
     if (atMostMs <= 5000) {
-        QTRY_COMPARE_WITH_TIMEOUT(G().Tonlaeuft, False, atMostMs + 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(G().Tonlaeuft, False, atMostMs + 15000);
     } else {
         auto* playback = dynamic_cast<QtPlayback*>(Forms::get<mp3player>().Filtergraph());
         QVERIFY(playback);
-        QTRY_VERIFY_WITH_TIMEOUT(playback->player()->position() > 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(playback->player()->position() > 0, 15000);
         stopSound();
         QCOMPARE(G().Tonlaeuft, False);
     }

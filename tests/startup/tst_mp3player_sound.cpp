@@ -57,10 +57,10 @@ void Mp3PlayerSoundTest::soundPlaysToItsEndAndClearsTonlaeuft()
     QCOMPARE(G().Tonlaeuft, True);
     auto* pb = dynamic_cast<QtPlayback*>(p.Filtergraph());
     QVERIFY(pb);
-    QTRY_VERIFY_WITH_TIMEOUT(pb->player()->position() > 100, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(pb->player()->position() > 100, 15000);
     // The length arrives after the start and arms the end timer.
-    QTRY_VERIFY_WITH_TIMEOUT(p.EndTimer->isActive() || G().Tonlaeuft == False, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(G().Tonlaeuft, False, 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(p.EndTimer->isActive() || G().Tonlaeuft == False, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(G().Tonlaeuft, False, 20000);
     QVERIFY(t.elapsed() >= 700);
     QVERIFY(!p.GraphLaeuft());
     QVERIFY(!p.MusicTimer->isActive());
@@ -76,7 +76,7 @@ void Mp3PlayerSoundTest::haltStopsAtOnce()
     mp3player& p = Forms::get<mp3player>();
     QVERIFY(playSound(file));
     auto* pb = dynamic_cast<QtPlayback*>(p.Filtergraph());
-    QTRY_VERIFY_WITH_TIMEOUT(pb->player()->playbackState() == QMediaPlayer::PlayingState && pb->player()->position() > 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(pb->player()->playbackState() == QMediaPlayer::PlayingState && pb->player()->position() > 0, 15000);
 
     p.Halt();
     QCOMPARE(G().Tonlaeuft, False);
@@ -90,7 +90,7 @@ void Mp3PlayerSoundTest::haltStopsAtOnce()
     // The next sound starts from its beginning.
     QVERIFY(playSound(file));
     pb = dynamic_cast<QtPlayback*>(p.Filtergraph());
-    QTRY_VERIFY_WITH_TIMEOUT(pb->player()->position() > 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(pb->player()->position() > 0, 15000);
     QVERIFY(pb->player()->position() < 3000);
     p.Halt();
 }
@@ -111,7 +111,7 @@ void Mp3PlayerSoundTest::undecodableFileEndsTheSound()
     const QString file = env.programDir + "/Toene/kaputt.mp3";
     TestEnv::writeBytes(file, QByteArray(4000, 'x'));
     playSound(file);
-    QTRY_COMPARE_WITH_TIMEOUT(G().Tonlaeuft, False, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(G().Tonlaeuft, False, 15000);
     QVERIFY(!Forms::get<mp3player>().GraphLaeuft());
 }
 

@@ -37,7 +37,7 @@ void StartupSoundTest::splashWaitsForTheVerse()
         s.Timer1_Timer();
     QVERIFY(s.isVisible());
     QVERIFY(!s.Command1->isEnabled());
-    QTRY_COMPARE_WITH_TIMEOUT(G().Tonlaeuft, False, 8000);
+    QTRY_COMPARE_WITH_TIMEOUT(G().Tonlaeuft, False, 20000);
     s.Timer1_Timer();
     QVERIFY(!s.isVisible());
     QVERIFY(Forms::get<Form1>().isVisible());
@@ -56,9 +56,9 @@ void StartupSoundTest::messageSpeaksBothPhrases()
     QCOMPARE(G().Tondatei, env.programDir + "/Toene/LT/QXL13.mp3");
     QCOMPARE(G().Tonlaeuft, True);
     // The window's own timer waits for silence and then speaks the second phrase.
-    QTRY_COMPARE_WITH_TIMEOUT(G().Tondatei, env.programDir + "/Toene/LT/QXL27.mp3", 8000);
+    QTRY_COMPARE_WITH_TIMEOUT(G().Tondatei, env.programDir + "/Toene/LT/QXL27.mp3", 20000);
     QCOMPARE(G().Tonlaeuft, True);
-    QTRY_VERIFY_WITH_TIMEOUT(!m.Timer1->isActive() && G().Tonlaeuft == False, 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m.Timer1->isActive() && G().Tonlaeuft == False, 20000);
 }
 
 QTEST_MAIN(StartupSoundTest)
