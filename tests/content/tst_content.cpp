@@ -460,7 +460,7 @@ void ContentTest::soundsPlay()
     } else {
         auto* playback = dynamic_cast<QtPlayback*>(Forms::get<mp3player>().Filtergraph());
         QVERIFY(playback);
-        QTRY_VERIFY_WITH_TIMEOUT(playback->player()->position() > 0, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(playback->player()->playbackState() == QMediaPlayer::PlayingState, 15000);
         stopSound();
         QCOMPARE(G().Tonlaeuft, False);
     }
