@@ -322,13 +322,7 @@ void Form2::unsichtbar()
 
 void Form2::Kaefer_Click()
 {
-    SelectionSizes s;
-    s.command2W = twWidth(Command2);
-    s.command3W = twWidth(Command3);
-    s.command4W = twWidth(Command4);
-    s.command5W = twWidth(Command5);
-    s.kaeferW = twWidth(Kaefer);
-    setTwLeft(Kaefer, kaeferLeft(Rnd(), twLeft(Command5), s));
+    setTwLeft(Kaefer, kaeferLeft(Rnd(), twLeft(Command5), currentSizes()));
     playSound(joinPath(G().Programmordner, QStringLiteral("Toene"), QStringLiteral("LT"), QStringLiteral("F2.mp3")));
 }
 
@@ -341,10 +335,8 @@ void Form2::Form_Activate()
         firstLayout();
 }
 
-void Form2::firstLayout()
+SelectionSizes Form2::currentSizes() const
 {
-    // Controls are not painted in between.
-    setUpdatesEnabled(false);
     SelectionSizes s;
     s.list1W = twWidth(List1);
     s.list1H = twHeight(List1);
@@ -362,6 +354,14 @@ void Form2::firstLayout()
     s.label1W = twWidth(Label1);
     s.frameW = twWidth(Frame1);
     s.image2H = twHeight(Image2);
+    return s;
+}
+
+void Form2::firstLayout()
+{
+    // Controls are not painted in between.
+    setUpdatesEnabled(false);
+    const SelectionSizes s = currentSizes();
     const double W = ScaleWidth();
     const double H = ScaleHeight();
     const SelectionLayout l = zpb::firstLayout(W, H, s);

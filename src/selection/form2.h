@@ -2,6 +2,7 @@
 // The selection window: episodes, exercise slots with their dots, the launcher.
 
 #include "shared/platform/controls.h"
+#include "selection/layout.h"
 #include "shared/platform/form.h"
 
 #include <QGroupBox>
@@ -70,6 +71,8 @@ private:
     void chooseColumn(Button* pressed, QGroupBox* frame);
     void setLabelHighlight(int index, bool on);
     void firstLayout();
+    // The controls' sizes as the layout arithmetic takes them.
+    SelectionSizes currentSizes() const;
     bool m_starting = false;
 };
 
