@@ -39,15 +39,7 @@ ReadResult readRecord(const QString& path, SpielstandArray& out, QByteArray* raw
     if (raw)
         *raw = bytes;
 
-    QStringList items;
-    for (const QString& line : splitLines(decode1252(bytes))) {
-        if (line.trimmed().isEmpty())
-            continue;
-        for (const QString& item : line.split(QLatin1Char(',')))
-            items << item.trimmed();
-        if (items.size() >= kItems)
-            break;
-    }
+    const QStringList items = splitItems(decode1252(bytes));
     if (items.size() < kItems)
         return ReadResult::Damaged;
     SpielstandArray values{};

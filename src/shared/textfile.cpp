@@ -105,19 +105,24 @@ std::optional<QStringList> readLines(const QString& path)
     return splitLines(decode1252(*bytes));
 }
 
-std::optional<QStringList> readItems(const QString& path)
+QStringList splitItems(const QString& text)
 {
-    auto lines = readLines(path);
-    if (!lines)
-        return std::nullopt;
     QStringList items;
-    for (const QString& line : *lines) {
+    for (const QString& line : splitLines(text)) {
         if (line.trimmed().isEmpty())
             continue;
         for (const QString& item : line.split(QLatin1Char(',')))
             items << item.trimmed();
     }
     return items;
+}
+
+std::optional<QStringList> readItems(const QString& path)
+{
+    auto bytes = readAll(path);
+    if (!bytes || bytes->isEmpty())
+        return std::nullopt;
+    return splitItems(decode1252(*bytes));
 }
 
 std::optional<double> parseNumber(const QString& item)

@@ -27,6 +27,8 @@ std::optional<QStringList> readLines(const QString& path);
 // Splits already read text the same way (no failure for empty text).
 QStringList splitLines(const QString& text);
 
+// Items of already read text, separated by commas and line ends.
+QStringList splitItems(const QString& text);
 // The items of a file as read with comma-and-line-end separation:
 // blanks around an item are dropped, empty lines are skipped.
 std::optional<QStringList> readItems(const QString& path);
