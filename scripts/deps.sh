@@ -6,6 +6,22 @@ pkgs=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev l
       libgl-dev qt6-image-formats-plugins
       gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
       pulseaudio pulseaudio-utils espeak-ng lame sox libsox-fmt-mp3 fonts-comic-neue fonts-dejavu-core)
+
+# Login and start-up
+pkgs+=()
+
+# Sound path
+pkgs+=()
+
+# Recording and mixer
+pkgs+=()
+
+# Administration
+pkgs+=()
+
+# Rewards and printing
+pkgs+=()
+
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -14,6 +30,6 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "installing: ${missing[*]}"
   sudo_cmd=""
   [ "$(id -u)" -ne 0 ] && sudo_cmd=sudo
-  $sudo_cmd apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -q --no-install-recommends "${missing[@]}"
+  $sudo_cmd apt-get -o DPkg::Lock::Timeout=900 update -q
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get -o DPkg::Lock::Timeout=900 install -y -q --no-install-recommends "${missing[@]}"
 fi

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # A private PulseAudio daemon with a null sink and a null source, so sound tests
 # play and record for real without a sound card. Clients find it through
-# PULSE_SERVER=unix:/tmp/zpb-pulse/native.
+# PULSE_SERVER=unix:<dir>/native, <dir> being the second argument (one per
+# build folder, so two builds can test side by side).
 set -u
-dir=/tmp/zpb-pulse
+dir=${2:-/tmp/zpb-pulse}
 export PULSE_RUNTIME_PATH=$dir PULSE_STATE_PATH=$dir/state PULSE_SERVER=unix:$dir/native
 case "${1:-}" in
   start)
-    "$0" stop >/dev/null 2>&1
+    "$0" stop "$dir" >/dev/null 2>&1
     mkdir -p "$dir/state"
     pulseaudio --daemonize=yes --exit-idle-time=-1 --disallow-exit --use-pid-file=yes \
       --system=no -n \
@@ -32,6 +33,6 @@ case "${1:-}" in
     fi
     echo "pulseaudio down"
     ;;
-  *) echo "usage: $0 start|stop" >&2; exit 2 ;;
+  *) echo "usage: $0 start|stop [dir]" >&2; exit 2 ;;
 esac
 exit 0
