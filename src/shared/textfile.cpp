@@ -1,12 +1,18 @@
 #include "shared/textfile.h"
 
+#include "shared/platform/files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <cerrno>
 #include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zpb {
 
@@ -177,28 +183,70 @@ QString printNumber(double value, int significantDigits)
     return (value < 0 ? QStringLiteral("-") : QStringLiteral(" ")) + digits + QLatin1Char(' ');
 }
 
+namespace {
+bool fail(QString* error, const QString& why)
+{
+    if (error)
+        *error = why;
+    return false;
+}
+} // namespace
+
 bool writeFileWhole(const QString& path, const QByteArray& bytes, QString* error)
 {
-    QString target = resolvePath(path);
+    const QString target = resolvePath(path);
     QSaveFile f(target);
     f.setDirectWriteFallback(false);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    if (f.write(bytes) != bytes.size()) {
-        if (error)
-            *error = f.errorString();
+    if (!f.open(QIODevice::WriteOnly))
+        return fail(error, f.errorString());
+    auto cancel = [&](const QString& why) {
         f.cancelWriting();
-        return false;
+        return fail(error, why);
+    };
+    if (f.write(bytes) != bytes.size())
+        return cancel(f.errorString());
+    // The write is buffered: a full disk only shows here, and commit() alone
+    // would rename an empty file over the old one and call it a success.
+    if (!f.flush())
+        return cancel(f.errorString());
+    if (const int injected = fileFault(FileStep::Write, target))
+        return cancel(qt_error_string(injected));
+    // A network folder may report a lost write only when asked to sync.
+    if (::fsync(f.handle()) != 0)
+        return cancel(qt_error_string(errno));
+    struct stat st {};
+    if (::fstat(f.handle(), &st) != 0)
+        return cancel(qt_error_string(errno));
+    if (st.st_size != bytes.size())
+        return cancel(QStringLiteral("%1 von %2 Bytes geschrieben").arg(st.st_size).arg(bytes.size()));
+    if (!f.commit())
+        return fail(error, f.errorString());
+    // The rename itself should survive a power cut too; not every file system
+    // can sync a folder, so that is not an error.
+    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
+    const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
     }
-    if (!f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
+    const QFileInfo written(target);
+    if (!written.exists() || written.size() != bytes.size())
+        return fail(error, QStringLiteral("Die Datei %1 hat nach dem Schreiben nicht die erwartete Größe.").arg(QDir::toNativeSeparators(target)));
     return true;
+}
+
+bool removeFile(const QString& path, QString* error)
+{
+    const QString target = resolvePath(path);
+    if (const int injected = fileFault(FileStep::Remove, target))
+        return fail(error, qt_error_string(injected));
+    if (::unlink(QFile::encodeName(target).constData()) == 0 || errno == ENOENT) {
+        // A vanished folder also says "no such file": the file may still be there.
+        if (QFileInfo(QFileInfo(target).absolutePath()).isDir() && !QFileInfo::exists(target))
+            return true;
+        return fail(error, QStringLiteral("Der Ordner %1 ist nicht erreichbar.").arg(QDir::toNativeSeparators(QFileInfo(target).absolutePath())));
+    }
+    return fail(error, qt_error_string(errno));
 }
 
 bool writeLines(const QString& path, const QStringList& lines, QString* error)

@@ -44,12 +44,18 @@ long long roundHalfEven(double value);
 // " 1 ", "-1 ", " 2.5 ": sign place, digits, trailing blank.
 QString printNumber(double value, int significantDigits = 7);
 
-// Replaces the whole file through a temporary file and a rename. A failure
-// leaves the old file as it was and returns false with a reason.
+// Replaces the whole file through a temporary file and a rename; the data is
+// on the disk (synced, size checked) before the rename. A failure (full disk,
+// read-only or vanished folder) leaves the old file as it was and returns
+// false with a reason.
 bool writeFileWhole(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 // One line per entry, each ended by CR LF, in Windows-1252.
 bool writeLines(const QString& path, const QStringList& lines, QString* error = nullptr);
 bool writeNumbers(const QString& path, const QList<double>& numbers, QString* error = nullptr);
+
+// Deletes a file. True when it is gone afterwards (also when it was missing);
+// false with a reason when it could not be deleted or its folder is unreachable.
+bool removeFile(const QString& path, QString* error = nullptr);
 
 // Creates the file only when it does not exist yet (no second creator wins).
 bool createExclusive(const QString& path, const QByteArray& bytes);

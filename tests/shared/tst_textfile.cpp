@@ -1,12 +1,15 @@
 #include "shared/state.h"
 #include "shared/tables.h"
 #include "shared/textfile.h"
+#include "shared/platform/files.h"
 #include "support/testenv.h"
+#include "support/tmpfs.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
 #include <unistd.h>
 
 using namespace zpb;
@@ -27,6 +30,10 @@ private slots:
     void windows1252RoundTrip();
     void writeLinesWritesCrLf();
     void failedWriteKeepsOldFile();
+    void fullDiskFailsAndKeepsOldFile_data();
+    void fullDiskFailsAndKeepsOldFile();
+    void injectedWriteErrorKeepsOldFile();
+    void removeFileTellsWhetherItIsGone();
     void exclusiveLockRefusesSecondCreator();
     void resolvesLetterCase();
     void nameCheck_data();
@@ -184,6 +191,80 @@ void TextFileTest::failedWriteKeepsOldFile()
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"Gruppen.lst"});
     // A missing folder is a failure too, not a crash.
     QVERIFY(!writeLines(dir.filePath("missing/x.txt"), {"a"}));
+}
+
+void TextFileTest::fullDiskFailsAndKeepsOldFile_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::newRow("names file") << 40;
+    QTest::newRow("record") << 2205;
+    QTest::newRow("larger than the buffer") << 40000;
+}
+
+void TextFileTest::fullDiskFailsAndKeepsOldFile()
+{
+    QFETCH(int, size);
+    QTemporaryDir dir;
+    zpb::test::Tmpfs disk;
+    ZPB_MOUNT_TMPFS(disk, dir.filePath("disk"), 64 * 1024);
+    const QString path = disk.folder() + "/Klasse 1_Jeppo.dat";
+    QVERIFY(writeLines(path, {" 2 ", " 1 "}));
+    disk.fill();
+
+    // Every attempt fails honestly, not only the first.
+    for (int i = 0; i < 20; ++i) {
+        QString error;
+        QVERIFY(!writeFileWhole(path, QByteArray(size, '7'), &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(TestEnv::readBytes(path), QByteArray(" 2 \r\n 1 \r\n"));
+    }
+    QCOMPARE(QDir(disk.folder()).entryList(QDir::Files), QStringList{"Klasse 1_Jeppo.dat"});
+
+    // Room again: the same write goes through.
+    disk.unfill();
+    QVERIFY(writeFileWhole(path, QByteArray(size, '7')));
+    QCOMPARE(TestEnv::readBytes(path), QByteArray(size, '7'));
+}
+
+void TextFileTest::injectedWriteErrorKeepsOldFile()
+{
+    TestEnv env;
+    const QString path = env.dataDir + "/Gruppen.lst";
+    TestEnv::writeFile(path, {"alt"});
+    QStringList asked;
+    setFileFault([&](FileStep step, const QString& p) {
+        asked << p;
+        return step == FileStep::Write ? ENOSPC : 0;
+    });
+    QString error;
+    QVERIFY(!writeLines(path, {"neu"}, &error));
+    QCOMPARE(error, qt_error_string(ENOSPC));
+    QCOMPARE(asked, QStringList{path});
+    QCOMPARE(*zpb::readLines(path), QStringList{"alt"});
+    QCOMPARE(QDir(env.dataDir).entryList(QDir::Files), QStringList{"Gruppen.lst"});
+    setFileFault({});
+    QVERIFY(writeLines(path, {"neu"}));
+    QCOMPARE(*zpb::readLines(path), QStringList{"neu"});
+}
+
+void TextFileTest::removeFileTellsWhetherItIsGone()
+{
+    TestEnv env;
+    const QString path = env.dataDir + "/Memo/Klasse 1_Jeppo.ply";
+    TestEnv::writeFile(path, {"01-02-2026"});
+    setFileFault([](FileStep step, const QString&) { return step == FileStep::Remove ? EACCES : 0; });
+    QString error;
+    QVERIFY(!removeFile(path, &error));
+    QCOMPARE(error, qt_error_string(EACCES));
+    QVERIFY(QFile::exists(path));
+    setFileFault({});
+    QVERIFY(removeFile(path));
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(removeFile(path)); // already gone
+    // A vanished folder is no proof that the file is gone.
+    QVERIFY(QDir(env.dataDir + "/Memo").removeRecursively());
+    QVERIFY(!removeFile(path, &error));
+    QVERIFY(error.contains("Memo"));
 }
 
 void TextFileTest::exclusiveLockRefusesSecondCreator()

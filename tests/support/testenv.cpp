@@ -1,5 +1,6 @@
 #include "support/testenv.h"
 
+#include "shared/platform/files.h"
 #include "shared/platform/media.h"
 #include "shared/textfile.h"
 #include "startup/programend.h"
@@ -17,6 +18,7 @@ TestEnv::TestEnv()
     setRandom(&random);
     setShell(&shell);
     setFolders(&folders);
+    setFileFault({});
     Forms::setModalBlocking(false);
     Forms::setModalHook({});
     setMessageAnswerer([this](const ShownMessage& m) {
@@ -53,6 +55,7 @@ TestEnv::~TestEnv()
     setRandom(nullptr);
     setShell(nullptr);
     setFolders(nullptr);
+    setFileFault({});
     setPlaybackFactory({});
     setRecorderFactory({});
     setMixerFactory({});

@@ -1,0 +1,22 @@
+#pragma once
+// Faults in writing and removing data files. Tests inject them here to show
+// that every writer reports the failure and keeps the old file, as a full,
+// read-only or vanished data folder would make it.
+
+#include <QString>
+#include <functional>
+
+namespace zpb {
+
+enum class FileStep {
+    Write,  // the data of a whole-file write reaching the disk
+    Remove, // deleting a file
+};
+
+// The errno value a step on this path fails with, 0 for none.
+using FileFault = std::function<int(FileStep step, const QString& path)>;
+// An empty function injects nothing (the real behaviour).
+void setFileFault(FileFault fault);
+int fileFault(FileStep step, const QString& path);
+
+} // namespace zpb
