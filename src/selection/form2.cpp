@@ -389,18 +389,40 @@ void Form2::firstLayout()
     LayoutFertig = True;
 }
 
+namespace {
+QString saveRetryText(const QString& why)
+{
+    return QString::fromUtf8("Der Spielstand konnte nicht gespeichert werden.\r\n\r\n") + why
+         + QString::fromUtf8("\r\n\r\nDie Punkte bleiben erhalten, solange das Programm läuft.\r\n"
+                             "Noch einmal versuchen?\r\n(Nein: angemeldet bleiben)");
+}
+} // namespace
+
+bool Form2::saveForLogout()
+{
+    for (;;) {
+        QString why;
+        if (SpielstandSpeichern(&why))
+            return true;
+        if (MsgBox(saveRetryText(why), vbYesNo + vbExclamation, QStringLiteral("Zappelbuben")) != vbYes)
+            return false;
+    }
+}
+
 void Form2::Command6_Click()
 {
-    QString why;
-    if (!SpielstandSpeichern(&why))
-        reportSaveFailure(why); // the child is logged out all the same
+    // Logging out with an unsaved record would throw the session's dots away.
+    if (!saveForLogout())
+        return;
     for (QGroupBox* f : {Frame1, Frame2, Frame3, Frame4})
         f->hide();
     Command1->hide();
     for (Button* b : {Command2, Command3, Command4, Command5})
         setButtonChosen(b, false);
     Form1& login = Forms::get<Form1>();
-    login.SpielerAbmeldung();
+    QString why;
+    if (!login.SpielerAbmeldung(&why))
+        reportLockNotDeleted(why);
     stopSound();
     Hide();
     login.Show();
@@ -431,18 +453,24 @@ void Form2::Memosichern()
         if (runPasses(run, {m[0], m[1], m[2]})) {
             Shape1[k]->setFillColor(kGruen);
             g.Spielstand[s][k][0] = 2;
-            // A failed save is told to the teacher; the green dot stays in
-            // memory and goes out with the next save.
             QString why;
-            if (!SpielstandSpeichern(&why))
+            if (SpielstandSpeichern(&why)) {
+                Lobholen();
+                g.Meldungspraefix = QStringLiteral("QXL");
+                showMessage(g.Bewertungstext.toString(), g.Meldungston1, g.Meldungston2);
+            } else {
+                // No praise for a dot that is not stored. It stays green in
+                // memory, so the logout's save (which insists) takes it along.
                 reportSaveFailure(why);
-            Lobholen();
-            g.Meldungspraefix = QStringLiteral("QXL");
+                g.Meldungston1 = 100;
+                g.Meldungston2 = 100;
+                showMessage(dotNotStoredText(), 100, 100);
+            }
         } else {
             Tadelholen();
             g.Meldungspraefix = QStringLiteral("QXT");
+            showMessage(g.Bewertungstext.toString(), g.Meldungston1, g.Meldungston2);
         }
-        showMessage(g.Bewertungstext.toString(), g.Meldungston1, g.Meldungston2);
     }
     g.LogikStreich = g.Streich;
     Forms::get<Form17>().Logik();

@@ -52,6 +52,9 @@ public:
     void Command4_Click();
     void Command5_Click();
     void Command6_Click();
+    // The logout's save: on failure asks whether to try again; false keeps
+    // the child logged in.
+    bool saveForLogout();
     void Image3_Click();
     void Label2_Click(int index);
     void Label2_MouseMove(int index);

@@ -73,4 +73,10 @@ QString assessmentText(bool praise, int word, int sentence)
     return words.at(word) + crlf + sentences.at(sentence) + crlf;
 }
 
+QString dotNotStoredText()
+{
+    return QString::fromUtf8("Dein grüner Punkt konnte leider nicht gespeichert werden.\r\n"
+                             "Sag bitte deiner Lehrerin oder deinem Lehrer Bescheid.\r\n");
+}
+
 } // namespace zpb

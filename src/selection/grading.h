@@ -32,5 +32,7 @@ const std::array<QString, 10>& reproachSentences();
 
 // Word, CR LF, sentence, CR LF.
 QString assessmentText(bool praise, int word, int sentence);
+// Said instead of the praise when the earned dot could not be saved.
+QString dotNotStoredText();
 
 } // namespace zpb

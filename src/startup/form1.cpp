@@ -13,6 +13,7 @@
 #include "startup/programend.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
@@ -381,12 +382,26 @@ void Form1::Command1_Click()
     }
     if (g.Tonordner.isEmpty())
         g.Tonordner = QStringLiteral("S1");
+    m_angemeldet = true;
     Forms::get<Form17>().Logik();
     f2.Punktanzeige();
     Hide();
     f2.Show();
 }
 
-void Form1::SpielerAbmeldung() { QFile::remove(resolvePath(lockFilePath())); }
+bool Form1::SpielerAbmeldung(QString* error)
+{
+    m_angemeldet = false;
+    return removeFile(lockFilePath(), error);
+}
+
+void reportLockNotDeleted(const QString& error)
+{
+    MsgBox(QStringLiteral("Die Spielerkontrolle") + crlf() + QDir::toNativeSeparators(lockFilePath()) + crlf()
+               + QString::fromUtf8("konnte nicht gelöscht werden: ") + error + crlf() + crlf() + G().Spielername
+               + QString::fromUtf8(" kann sich erst wieder anmelden, wenn sie gelöscht ist (Verwaltung, "
+                                   "Spielerkontrolle reparieren)."),
+           vbExclamation, kTitle);
+}
 
 } // namespace zpb

@@ -70,8 +70,12 @@ public:
     void Timer2_Timer();
     // Login.
     void Command1_Click();
-    // Deletes the logged-in child's lock file; never fails.
-    void SpielerAbmeldung();
+    // Deletes the logged-in child's lock file; the child counts as logged out
+    // either way. False with a reason when the lock is still there (or its
+    // folder cannot be reached).
+    bool SpielerAbmeldung(QString* error = nullptr);
+    // Whether a child is logged in at this workstation (login to logout).
+    bool angemeldet() const { return m_angemeldet; }
 
     // Moving the data folder (after the password): choose, switch, copy what is missing.
     void Netz();
@@ -100,10 +104,13 @@ private:
     void MenueAnlegen();
     bool readDataFolder();
     bool m_namesRead = false;
+    bool m_angemeldet = false;
 };
 
 // Memo/<Klasse>_<Spielername>.ply in the data folder.
 QString lockFilePath();
+// Tells that the lock could not be deleted at logout (standard message box).
+void reportLockNotDeleted(const QString& error);
 // The names file of a group.
 QString namesFilePath(const QString& group);
 

@@ -189,15 +189,16 @@ void GradingTest::greenOrOddDotIsNotGraded()
 void GradingTest::failedSaveIsReported()
 {
     Run r(0, 0);
-    QFile::remove(r.env.dataDir + "/Memo");
     QDir(r.env.dataDir + "/Memo").removeRecursively(); // the record cannot be written
     Form2& f = Forms::get<Form2>();
     f.Memosichern();
     QCOMPARE(r.env.messages.size(), 1);
     QVERIFY(r.env.messages[0].text.contains("nicht gespeichert"));
-    // Still earned in memory, and the child still hears the praise.
+    // Still earned in memory, but the child is told instead of praised.
     QCOMPARE(G().Spielstand[0][0][0], int16_t(2));
-    QCOMPARE(G().Meldungspraefix.toString(), QString("QXL"));
+    QVERIFY(r.messageShown());
+    QCOMPARE(r.messageText().replace("\n", "\r\n").replace("\r\r\n", "\r\n"), dotNotStoredText());
+    QCOMPARE(G().Meldungston1.toInt(), 100);
 }
 
 void GradingTest::gradingRunsUnlockForItsEpisode()

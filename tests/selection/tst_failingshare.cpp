@@ -1,0 +1,194 @@
+// A data folder that turns read-only or fails while a child works: no praise
+// for an unsaved dot, no logout that throws the dots away, no silent lock.
+
+#include "selection/form2.h"
+#include "selection/grading.h"
+#include "selection/progress.h"
+#include "shared/platform/files.h"
+#include "shared/state.h"
+#include "startup/form1.h"
+#include "startup/meldung.h"
+#include "support/fakeplayback.h"
+#include "support/testenv.h"
+#include "support/tmpfs.h"
+
+#include <QtTest>
+#include <cerrno>
+
+using namespace zpb;
+using zpb::test::FakeAudio;
+using zpb::test::TestEnv;
+using zpb::test::Tmpfs;
+
+namespace {
+
+// Jeppo logged in through the login window, on a data folder that can be
+// broken: a read-only remount of its own tmpfs, or injected write errors.
+struct Session {
+    TestEnv env;
+    FakeAudio audio;
+    Tmpfs tmpfs;
+    bool readOnlyDisk;
+    explicit Session(bool readOnly) : readOnlyDisk(readOnly) { audio.install(); }
+    // False when the tmpfs is wanted but cannot be had.
+    bool start(QString* why)
+    {
+        if (readOnlyDisk && !tmpfs.mount(env.dataDir, 256 * 1024, why))
+            return false;
+        env.makeDataFolder({"Klasse 1"}, {"Jeppo"});
+        login().Show();
+        login().Command1_Click();
+        return loggedIn();
+    }
+    Form1& login() { return Forms::get<Form1>(); }
+    Form2& selection() { return Forms::get<Form2>(); }
+    QString record() const { return env.dataDir + "/Memo/Klasse 1_Jeppo.dat"; }
+    QString lock() const { return env.dataDir + "/Memo/Klasse 1_Jeppo.ply"; }
+    bool loggedIn() { return selection().isVisible() && !login().isVisible() && login().angemeldet(); }
+    void breakShare()
+    {
+        if (readOnlyDisk)
+            QVERIFY(tmpfs.remountReadOnly());
+        else
+            setFileFault([](FileStep, const QString&) { return EIO; });
+    }
+    void mendShare()
+    {
+        if (readOnlyDisk)
+            QVERIFY(tmpfs.remountWritable());
+        else
+            setFileFault({});
+    }
+};
+
+#define START_SESSION(s)                                                            \
+    do {                                                                            \
+        QString why_;                                                               \
+        if (!(s).start(&why_)) {                                                    \
+            if ((s).readOnlyDisk && !why_.isEmpty())                                \
+                QSKIP(qPrintable("needs a tmpfs of its own: " + why_));             \
+            QFAIL("login failed");                                                  \
+        }                                                                           \
+    } while (false)
+
+} // namespace
+
+class FailingShareTest : public QObject {
+    Q_OBJECT
+private slots:
+    void passThatCannotBeSavedIsNotPraised_data();
+    void passThatCannotBeSavedIsNotPraised();
+    void logoutKeepsChildUntilSaved_data();
+    void logoutKeepsChildUntilSaved();
+    void tryingAgainSucceeds();
+    void lockThatCannotBeDeletedIsReported();
+};
+
+static void shareModes()
+{
+    QTest::addColumn<bool>("readOnlyDisk");
+    QTest::newRow("write error") << false;
+    QTest::newRow("read-only file system") << true;
+}
+
+void FailingShareTest::passThatCannotBeSavedIsNotPraised_data() { shareModes(); }
+
+void FailingShareTest::passThatCannotBeSavedIsNotPraised()
+{
+    QFETCH(bool, readOnlyDisk);
+    Session s(readOnlyDisk);
+    START_SESSION(s);
+    const QByteArray before = TestEnv::readBytes(s.record());
+    G().Streich = 0;
+    G().Uebung = 0;
+    G().Startzeit = s.env.clock.now;
+    G().Meldungspraefix = QString();
+    s.breakShare();
+
+    s.selection().Memosichern();
+
+    QCOMPARE(s.env.messages.size(), 1); // the teacher learns why
+    QVERIFY(s.env.messages[0].text.contains("nicht gespeichert"));
+    Meldung& m = Forms::get<Meldung>();
+    QVERIFY(m.isVisible());
+    QCOMPARE(m.Meldungstext->Text().replace("\n", "\r\n").replace("\r\r\n", "\r\n"), dotNotStoredText());
+    QCOMPARE(G().Meldungston1.toInt(), 100); // nothing spoken: no praise
+    QCOMPARE(G().Meldungston2.toInt(), 100);
+    QVERIFY(G().Meldungspraefix.toString().isEmpty());
+    QCOMPARE(TestEnv::readBytes(s.record()), before);
+    // Kept in memory for the logout's save.
+    QCOMPARE(G().Spielstand[0][0][0], int16_t(2));
+}
+
+void FailingShareTest::logoutKeepsChildUntilSaved_data() { shareModes(); }
+
+void FailingShareTest::logoutKeepsChildUntilSaved()
+{
+    QFETCH(bool, readOnlyDisk);
+    Session s(readOnlyDisk);
+    START_SESSION(s);
+    G().Spielstand[2][6][0] = 2;
+    s.breakShare();
+
+    // "No": the child stays logged in with its dots.
+    s.env.answers = {vbNo};
+    s.selection().Command6_Click();
+    QCOMPARE(s.env.messages.size(), 1);
+    QVERIFY(s.env.messages[0].text.contains("Noch einmal versuchen?"));
+    QCOMPARE(s.env.messages[0].flags, vbYesNo + vbExclamation);
+    QVERIFY(s.loggedIn());
+    QVERIFY(QFile::exists(s.lock()));
+    QCOMPARE(G().Spielstand[2][6][0], int16_t(2));
+
+    // "Yes" while the share is still away asks again.
+    s.env.answers = {vbYes, vbNo};
+    s.selection().Command6_Click();
+    QCOMPARE(s.env.messages.size(), 3);
+    QVERIFY(s.loggedIn());
+
+    // The share is back: the logout saves and goes through.
+    s.mendShare();
+    s.selection().Command6_Click();
+    QCOMPARE(s.env.messages.size(), 3);
+    QVERIFY(!s.loggedIn());
+    QVERIFY(s.login().isVisible());
+    QVERIFY(!QFile::exists(s.lock()));
+    G().Spielstand = {};
+    QVERIFY(SpielstandLaden());
+    QCOMPARE(G().Spielstand[2][6][0], int16_t(2));
+}
+
+void FailingShareTest::tryingAgainSucceeds()
+{
+    Session s(false);
+    START_SESSION(s);
+    G().Spielstand[1][5][0] = 2;
+    int failures = 1;
+    setFileFault([&](FileStep step, const QString&) { return step == FileStep::Write && failures-- > 0 ? ENOSPC : 0; });
+    s.env.answers = {vbYes};
+    s.selection().Command6_Click();
+    QCOMPARE(s.env.messages.size(), 1);
+    QVERIFY(!s.loggedIn());
+    QVERIFY(!QFile::exists(s.lock()));
+    G().Spielstand = {};
+    QVERIFY(SpielstandLaden());
+    QCOMPARE(G().Spielstand[1][5][0], int16_t(2));
+}
+
+void FailingShareTest::lockThatCannotBeDeletedIsReported()
+{
+    Session s(false);
+    START_SESSION(s);
+    setFileFault([](FileStep step, const QString&) { return step == FileStep::Remove ? EACCES : 0; });
+    s.selection().Command6_Click();
+    // Saved and logged out, but told.
+    QVERIFY(!s.loggedIn());
+    QVERIFY(s.login().isVisible());
+    QCOMPARE(s.env.messages.size(), 1);
+    QVERIFY(s.env.messages[0].text.contains("Klasse 1_Jeppo.ply"));
+    QVERIFY(s.env.messages[0].text.contains(QString::fromUtf8("konnte nicht gelöscht werden")));
+    QVERIFY(QFile::exists(s.lock()));
+}
+
+QTEST_MAIN(FailingShareTest)
+#include "tst_failingshare.moc"
