@@ -409,6 +409,20 @@ bool Form2::saveForLogout()
     }
 }
 
+void Form2::logoutAtEnd()
+{
+    auto* login = qobject_cast<Form1*>(Forms::find(QStringLiteral("Form1")));
+    if (!login || !login->angemeldet())
+        return;
+    QString why;
+    if (!SpielstandSpeichern(&why))
+        qWarning("Spielstand nicht gespeichert: %s", qUtf8Printable(why));
+    // Deleted also after a failed save: the dots are lost with the process
+    // anyway, and the child should not be locked out.
+    if (!login->SpielerAbmeldung(&why))
+        qWarning("Spielerkontrolle nicht gelöscht: %s", qUtf8Printable(why));
+}
+
 void Form2::Command6_Click()
 {
     // Logging out with an unsaved record would throw the session's dots away.

@@ -55,6 +55,10 @@ public:
     // The logout's save: on failure asks whether to try again; false keeps
     // the child logged in.
     bool saveForLogout();
+    // The logout when the program is ended from outside: save and delete the
+    // lock without questions (nobody may be there to answer). Nothing when
+    // no child is logged in.
+    static void logoutAtEnd();
     void Image3_Click();
     void Label2_Click(int index);
     void Label2_MouseMove(int index);

@@ -4,6 +4,7 @@
 #include "admin/form17.h"
 #include "selection/form2.h"
 #include "selection/progress.h"
+#include "shared/platform/host.h"
 #include "shared/platform/system.h"
 #include "shared/state.h"
 #include "shared/tables.h"
@@ -11,6 +12,7 @@
 #include "startup/meldung.h"
 #include "startup/mp3player.h"
 #include "startup/programend.h"
+#include "startup/spielerkontrolle.h"
 
 #include <QDate>
 #include <QDir>
@@ -349,13 +351,14 @@ void Form1::Command1_Click()
     const QString refusal = QStringLiteral("Spielerkontrolle:") + crlf() + g.Spielername + QStringLiteral(" ist bereits im Spiel.")
                           + crlf() + crlf() + QStringLiteral("Doppelte Anmeldung ist nicht möglich!");
     const QString lock = lockFilePath();
-    // A lock that exists counts, readable or not.
-    if (QFileInfo::exists(resolvePath(lock))) {
+    // A lock that exists counts, readable or not, unless a killed program of
+    // this workstation left it.
+    if (QFileInfo::exists(resolvePath(lock)) && !removeStaleLock(resolvePath(lock))) {
         showMessage(refusal, 100, 100);
         return;
     }
-    const QByteArray date = QDate::currentDate().toString(QStringLiteral("MM-dd-yyyy")).toLatin1() + "\r\n";
-    if (!createExclusive(lock, date)) {
+    Workstation& here = workstation();
+    if (!createExclusive(lock, lockContent(QDate::currentDate(), here.hostName(), here.processId()))) {
         if (QFileInfo::exists(lock)) { // another workstation was quicker
             showMessage(refusal, 100, 100);
             return;
@@ -399,8 +402,8 @@ void reportLockNotDeleted(const QString& error)
 {
     MsgBox(QStringLiteral("Die Spielerkontrolle") + crlf() + QDir::toNativeSeparators(lockFilePath()) + crlf()
                + QString::fromUtf8("konnte nicht gelöscht werden: ") + error + crlf() + crlf() + G().Spielername
-               + QString::fromUtf8(" kann sich erst wieder anmelden, wenn sie gelöscht ist (Verwaltung, "
-                                   "Spielerkontrolle reparieren)."),
+               + QString::fromUtf8(" kann sich an diesem Arbeitsplatz wieder anmelden, an anderen erst, wenn "
+                                   "die Spielerkontrolle repariert ist (Verwaltung)."),
            vbExclamation, kTitle);
 }
 

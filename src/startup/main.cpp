@@ -4,6 +4,7 @@
 #include "shared/state.h"
 #include "startup/frmsplash.h"
 #include "startup/mp3player.h"
+#include "startup/programend.h"
 #include "startup/version.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
 
     zpb::G().Programmordner = QApplication::applicationDirPath();
     zpb::setDefaultPlaybackFactory(zpb::createQtPlayback);
+    zpb::installSessionEnd();
 
     zpb::Forms::get<zpb::frmSplash>().Show();
     const int rc = app.exec();

@@ -1,16 +1,35 @@
 #include "startup/programend.h"
 
+#include "selection/form2.h"
 #include "shared/platform/form.h"
 #include "startup/mp3player.h"
 
+#include <QGuiApplication>
+#include <QSessionManager>
+#include <QSocketNotifier>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace zpb {
 
 namespace {
 std::function<void(int)> g_handler;
+// The signal handler only writes a byte here; the event loop does the rest.
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const auto n = ::write(g_signalPipe[0], &byte, 1);
+    errno = saved;
 }
+} // namespace
 
 void setProgramEndHandler(std::function<void(int)> handler) { g_handler = std::move(handler); }
 
@@ -25,6 +44,44 @@ void endProgramNow(int code)
     std::fflush(nullptr);
     // At once: we may be inside the load of a window that is about to be shown.
     std::_Exit(code);
+}
+
+void endSession()
+{
+    static bool ending = false;
+    if (ending)
+        return;
+    ending = true;
+    Form2::logoutAtEnd();
+    endProgramNow(0);
+    ending = false; // only a test's end handler comes back here
+}
+
+void installSessionEnd()
+{
+    if (g_signalPipe[0] < 0) {
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0) {
+            std::perror("zappelbuben: socketpair");
+            return;
+        }
+        ::fcntl(g_signalPipe[0], F_SETFL, ::fcntl(g_signalPipe[0], F_GETFL) | O_NONBLOCK);
+        auto* notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, qApp);
+        QObject::connect(notifier, &QSocketNotifier::activated, [] {
+            char buffer[16];
+            [[maybe_unused]] const auto n = ::read(g_signalPipe[1], buffer, sizeof buffer);
+            endSession();
+        });
+        struct sigaction sa {};
+        sa.sa_handler = onSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        for (int sig : {SIGTERM, SIGHUP, SIGINT})
+            ::sigaction(sig, &sa, nullptr);
+    }
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QObject::connect(app, &QGuiApplication::commitDataRequest, app, [](QSessionManager&) { endSession(); },
+                         Qt::UniqueConnection);
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] { Form2::logoutAtEnd(); }, Qt::UniqueConnection);
 }
 
 } // namespace zpb

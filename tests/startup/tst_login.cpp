@@ -1,14 +1,23 @@
 #include "selection/form2.h"
 #include "selection/progress.h"
+#include "shared/platform/host.h"
 #include "shared/state.h"
+#include "shared/textfile.h"
 #include "startup/form1.h"
 #include "startup/meldung.h"
+#include "startup/programend.h"
+#include "startup/spielerkontrolle.h"
 #include "support/fakeplayback.h"
 #include "support/testenv.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QDir>
+#include <QProcess>
+#include <QSysInfo>
 #include <QtTest>
+#include <csignal>
+#include <cstdio>
 
 using namespace zpb;
 using zpb::test::FakeAudio;
@@ -32,6 +41,89 @@ struct Screen {
     bool loggedIn() { return Forms::get<Form2>().isVisible() && !login().isVisible(); }
 };
 
+class FakeWorkstation : public Workstation {
+public:
+    QString host = "ws01";
+    qint64 pid = 4711;
+    QList<qint64> running;
+    QString hostName() override { return host; }
+    qint64 processId() override { return pid; }
+    bool programRunning(qint64 p) override { return running.contains(p); }
+};
+
+// This test program run a second time: it logs Jeppo in on the data folder
+// named in the environment, earns a dot in memory only, says so and waits.
+const char* kChildMode = "ZPB_LOGIN_CHILD";
+const QByteArray kReady = "angemeldet";
+
+int runLoggedInChild(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    G().Programmordner = qEnvironmentVariable("ZPB_CHILD_PROGRAM");
+    G().Lokalordner = qEnvironmentVariable("ZPB_CHILD_LOCAL");
+    G().Speicherpfad = qEnvironmentVariable("ZPB_CHILD_DATA");
+    setMessageAnswerer([](const ShownMessage& m) {
+        std::fprintf(stderr, "message: %s\n", qUtf8Printable(m.text));
+        return vbOK;
+    });
+    installSessionEnd();
+    Form1& login = Forms::get<Form1>();
+    login.Show();
+    login.List2->setListIndex(0);
+    login.Command1_Click();
+    if (!login.angemeldet())
+        return 3;
+    G().Spielstand[3][7][0] = 2;
+    std::printf("%s\n", kReady.constData());
+    std::fflush(stdout);
+    return app.exec();
+}
+
+// The child program logged in on the screen's data folder.
+struct Child {
+    QProcess process;
+    explicit Child(const TestEnv& env)
+    {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(kChildMode, "1");
+        e.insert("ZPB_CHILD_PROGRAM", env.programDir);
+        e.insert("ZPB_CHILD_LOCAL", env.localDir);
+        e.insert("ZPB_CHILD_DATA", env.dataDir);
+        e.insert("QT_QPA_PLATFORM", "offscreen");
+        process.setProcessEnvironment(e);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QCoreApplication::applicationFilePath(), {});
+    }
+    ~Child()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+    bool loggedIn()
+    {
+        QByteArray out;
+        while (!out.contains(kReady)) {
+            if (!process.waitForReadyRead(60000))
+                return false;
+            out += process.readAllStandardOutput();
+        }
+        return true;
+    }
+    bool end(int sig)
+    {
+        ::kill(static_cast<pid_t>(process.processId()), sig);
+        return process.waitForFinished(60000);
+    }
+};
+
+int16_t savedDot(const QString& record, int s, int k)
+{
+    auto numbers = readNumbers(record, 441);
+    return numbers ? int16_t(numbers->at(s * 63 + k * 3)) : int16_t(-1);
+}
+
 } // namespace
 
 class LoginTest : public QObject {
@@ -43,6 +135,13 @@ private slots:
     void logoutDeletesLockAndChildMayComeBack();
     void lockThatCannotBeCreatedStopsLogin();
     void recordThatCannotBeReadStopsLogin();
+    void staleLock_data();
+    void staleLock();
+    void staleLockOfThisWorkstationIsRemovedAtLogin();
+    void runningProgramIsToldFromReusedId();
+    void endedByTheSystemLogsOut_data();
+    void endedByTheSystemLogsOut();
+    void killedProgramLocksOutOnlyOtherWorkstations();
 };
 
 void LoginTest::firstLoginWritesLockAndRecord()
@@ -53,8 +152,8 @@ void LoginTest::firstLoginWritesLockAndRecord()
     s.login().Command1_Click();
 
     const QByteArray lock = TestEnv::readBytes(s.lock());
-    QCOMPARE(lock.size(), 12);
-    QCOMPARE(lock, QDate::currentDate().toString("MM-dd-yyyy").toLatin1() + "\r\n");
+    QCOMPARE(lock, QDate::currentDate().toString("MM-dd-yyyy").toLatin1() + "\r\n" + QSysInfo::machineHostName().toLatin1()
+                       + " " + QByteArray::number(QCoreApplication::applicationPid()) + "\r\n");
     QCOMPARE(QFileInfo(s.record()).size(), 2205);
     QCOMPARE(G().Spielstand[0][0][0], int16_t(1));
     QVERIFY(s.loggedIn());
@@ -144,5 +243,117 @@ void LoginTest::recordThatCannotBeReadStopsLogin()
     QVERIFY(QFileInfo(s.record()).isDir());
 }
 
-QTEST_MAIN(LoginTest)
+void LoginTest::staleLock_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("stale");
+    QTest::newRow("this workstation, process gone") << QByteArray("12-01-2026\r\nws01 1234\r\n") << true;
+    QTest::newRow("this very process") << QByteArray("12-01-2026\r\nws01 4711\r\n") << true;
+    QTest::newRow("host in other letter case") << QByteArray("12-01-2026\r\nWS01 1234\r\n") << true;
+    QTest::newRow("this workstation, still running") << QByteArray("12-01-2026\r\nws01 999\r\n") << false;
+    QTest::newRow("another workstation") << QByteArray("12-01-2026\r\nws02 1234\r\n") << false;
+    QTest::newRow("older lock, date only") << QByteArray("12-01-2026\r\n") << false;
+    QTest::newRow("no process id") << QByteArray("12-01-2026\r\nws01\r\n") << false;
+    QTest::newRow("process id not a number") << QByteArray("12-01-2026\r\nws01 x12\r\n") << false;
+    QTest::newRow("empty") << QByteArray() << false;
+}
+
+void LoginTest::staleLock()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, stale);
+    FakeWorkstation here;
+    here.running = {999};
+    QCOMPARE(isStaleLock(content, here), stale);
+}
+
+void LoginTest::staleLockOfThisWorkstationIsRemovedAtLogin()
+{
+    Screen s;
+    FakeWorkstation here;
+    setWorkstation(&here);
+    TestEnv::writeBytes(s.lock(), "12-01-2026\r\nws01 1234\r\n");
+    s.login().Command1_Click();
+    setWorkstation(nullptr);
+    QVERIFY(s.loggedIn());
+    QCOMPARE(TestEnv::readBytes(s.lock()), lockContent(QDate::currentDate(), "ws01", 4711));
+    QVERIFY(s.env.messages.isEmpty());
+}
+
+void LoginTest::runningProgramIsToldFromReusedId()
+{
+    Workstation& real = workstation();
+    QVERIFY(real.programRunning(QCoreApplication::applicationPid()));
+    // Another program under the id: the lock's program is gone.
+    QProcess other;
+    other.start("sleep", {"30"});
+    QVERIFY(other.waitForStarted());
+    QVERIFY(!real.programRunning(other.processId()));
+    other.kill();
+    other.waitForFinished();
+    QVERIFY(!real.programRunning(other.processId()));
+}
+
+void LoginTest::endedByTheSystemLogsOut_data()
+{
+    QTest::addColumn<int>("sig");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+void LoginTest::endedByTheSystemLogsOut()
+{
+    QFETCH(int, sig);
+    Screen s;
+    Child child(s.env);
+    QVERIFY(child.loggedIn());
+    QCOMPARE(*readLines(s.lock()), (QStringList{QDate::currentDate().toString("MM-dd-yyyy"),
+                                                QSysInfo::machineHostName() + " " + QString::number(child.process.processId())}));
+    QCOMPARE(savedDot(s.record(), 3, 7), int16_t(0));
+
+    QVERIFY(child.end(sig));
+    QCOMPARE(child.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.process.exitCode(), 0);
+    QVERIFY(!QFile::exists(s.lock()));
+    QCOMPARE(savedDot(s.record(), 3, 7), int16_t(2)); // saved as by "zurück"
+}
+
+void LoginTest::killedProgramLocksOutOnlyOtherWorkstations()
+{
+    Screen s;
+    Child child(s.env);
+    QVERIFY(child.loggedIn());
+    QVERIFY(child.end(SIGKILL));
+    const QByteArray left = TestEnv::readBytes(s.lock());
+    QVERIFY(!left.isEmpty());
+
+    // Another workstation still finds Jeppo logged in.
+    FakeWorkstation other;
+    other.host = "anderer-rechner";
+    setWorkstation(&other);
+    s.login().Command1_Click();
+    setWorkstation(nullptr);
+    QVERIFY(!s.loggedIn());
+    QVERIFY(Forms::get<Meldung>().isVisible());
+    QVERIFY(Forms::get<Meldung>().Meldungstext->Text().contains("ist bereits im Spiel"));
+    QCOMPARE(TestEnv::readBytes(s.lock()), left);
+    Forms::get<Meldung>().Command1_Click();
+
+    // This workstation: the lock is stale, the login goes in.
+    s.login().Command1_Click();
+    QVERIFY(s.loggedIn());
+    QCOMPARE(TestEnv::readBytes(s.lock()), lockContent(QDate::currentDate(), QSysInfo::machineHostName(), QCoreApplication::applicationPid()));
+}
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsSet(kChildMode))
+        return runLoggedInChild(argc, argv);
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    LoginTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_login.moc"
