@@ -81,30 +81,56 @@ QString progressRecordPath()
     return joinPath(G().Speicherpfad, QStringLiteral("Memo"), G().Klasse + QLatin1Char('_') + G().Spielername + QStringLiteral(".dat"));
 }
 
-QString progressRecordCopyPath() { return progressRecordPath() + QStringLiteral(".defekt"); }
+QString progressRecordCopyPath(const QDateTime& when)
+{
+    const QString stem = progressRecordPath() + QLatin1Char('.') + when.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+    QString path = stem + QStringLiteral(".defekt");
+    for (int n = 2; QFileInfo::exists(resolvePath(path)); ++n)
+        path = stem + QStringLiteral("-%1.defekt").arg(n);
+    return path;
+}
 
-bool SpielstandLaden(QString* error)
+QString recordResetText(const RecordReset& reset)
+{
+    const ProgramState& g = G();
+    QString text = QString::fromUtf8("Der Spielstand von %1 (%2) war beschädigt und wurde auf den Anfang zurückgesetzt.")
+                       .arg(g.Spielername, g.Klasse);
+    if (!reset.copy.isEmpty())
+        text += QString::fromUtf8("\r\n\r\nDie beschädigte Datei ist aufbewahrt als\r\n") + QDir::toNativeSeparators(reset.copy);
+    else
+        text += QString::fromUtf8("\r\n\r\nDie Datei war leer.");
+    return text;
+}
+
+bool SpielstandLaden(QString* error, RecordReset* reset)
 {
     const QString path = progressRecordPath();
     SpielstandArray values{};
     QByteArray raw;
+    QString copy;
+    bool damaged = false;
     switch (readRecord(path, values, &raw)) {
     case ReadResult::Ok:
         G().Spielstand = values;
+        if (reset)
+            *reset = {};
         return true;
     case ReadResult::NotOpened:
         // Overwriting it would lose the child's progress for a passing fault.
         setError(error, QStringLiteral("Der Spielstand %1 kann im Moment nicht gelesen werden.").arg(QDir::toNativeSeparators(path)));
         return false;
     case ReadResult::Damaged:
-        // Keep the damaged record for the teacher before it is replaced.
+        // Keep the damaged record for the teacher before it is replaced, each
+        // under its own name so that a later damage does not overwrite it.
         if (!raw.isEmpty()) {
+            copy = progressRecordCopyPath(QDateTime::currentDateTime());
             QString why;
-            if (!writeFileWhole(progressRecordCopyPath(), raw, &why)) {
+            if (!writeFileWhole(copy, raw, &why)) {
                 setError(error, QStringLiteral("Der beschädigte Spielstand %1 konnte nicht gesichert werden: %2").arg(QDir::toNativeSeparators(path), why));
                 return false;
             }
         }
+        damaged = true;
         break;
     case ReadResult::Missing:
         break;
@@ -119,6 +145,8 @@ bool SpielstandLaden(QString* error)
         return false;
     }
     G().Spielstand = values;
+    if (reset)
+        *reset = RecordReset{damaged, copy};
     return true;
 }
 

@@ -376,13 +376,17 @@ void Form1::Command1_Click()
     f2.List1->setListIndex(0);
     f2.Label2[14]->setText(g.Spielername + QStringLiteral(" hört ... zu"));
     QString error;
-    if (!SpielstandLaden(&error)) {
+    RecordReset reset;
+    if (!SpielstandLaden(&error, &reset)) {
         // The child is not logged in: its lock must not refuse it later.
         QFile::remove(lock);
         MsgBox(QStringLiteral("Die Anmeldung ist im Moment nicht möglich:") + crlf() + error, vbExclamation, kTitle);
         Timer2->start();
         return;
     }
+    // The teacher must learn that the child's progress is gone, and where the old record lies.
+    if (reset.reset)
+        MsgBox(recordResetText(reset), vbExclamation, kTitle);
     if (g.Tonordner.isEmpty())
         g.Tonordner = QStringLiteral("S1");
     m_angemeldet = true;

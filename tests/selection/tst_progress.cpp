@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace zpb;
@@ -52,6 +53,10 @@ struct Child {
         G().Spielername = "Jeppo";
     }
     QString record() const { return env.dataDir + "/Memo/Klasse 1_Jeppo.dat"; }
+    QStringList copies() const
+    {
+        return QDir(env.dataDir + "/Memo").entryList({"*.defekt"}, QDir::Files, QDir::Name);
+    }
 };
 
 } // namespace
@@ -62,7 +67,8 @@ private slots:
     void firstLoadWritesStartingRecord();
     void loadRules_data();
     void loadRules();
-    void damagedRecordIsKeptAsCopy();
+    void damagedRecordsAreEachKept();
+    void emptyRecordIsResetWithoutCopy();
     void recordThatCannotBeOpenedIsLeftAlone();
     void missingMemoFolderFailsOnce();
     void saveAndLoadRoundTrip();
@@ -79,7 +85,7 @@ void ProgressTest::firstLoadWritesStartingRecord()
     QCOMPARE(bytes.size(), 2205);
     QCOMPARE(bytes, startingRecordBytes());
     QVERIFY(G().Spielstand == Ausgangszustand());
-    QVERIFY(!QFile::exists(progressRecordCopyPath()));
+    QVERIFY(c.copies().isEmpty());
     QVERIFY(c.env.messages.isEmpty());
 }
 
@@ -128,17 +134,52 @@ void ProgressTest::loadRules()
     QVERIFY(c.env.messages.isEmpty());
 }
 
-void ProgressTest::damagedRecordIsKeptAsCopy()
+void ProgressTest::damagedRecordsAreEachKept()
 {
     Child c;
+    const QRegularExpression shape(R"(^Klasse 1_Jeppo\.dat\.\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d(-\d+)?\.defekt$)");
     QList<QByteArray> items = counting(441);
-    items[100] = "kaputt";
-    const QByteArray damaged = numbersFile(items);
-    TestEnv::writeBytes(c.record(), damaged);
-    QVERIFY(SpielstandLaden());
-    QCOMPARE(progressRecordCopyPath(), c.record() + ".defekt");
-    QCOMPARE(TestEnv::readBytes(progressRecordCopyPath()), damaged);
-    QCOMPARE(TestEnv::readBytes(c.record()), startingRecordBytes());
+    QStringList copies;
+    QList<QByteArray> damaged;
+    // Two damages in a row (within the same second, too) keep two copies.
+    for (int round = 0; round < 2; ++round) {
+        items[100 + round] = "kaputt";
+        damaged << numbersFile(items);
+        TestEnv::writeBytes(c.record(), damaged.last());
+        RecordReset reset;
+        QVERIFY(SpielstandLaden(nullptr, &reset));
+        QVERIFY(reset.reset);
+        QVERIFY(!copies.contains(reset.copy));
+        QCOMPARE(QFileInfo(reset.copy).path(), c.env.dataDir + "/Memo");
+        QVERIFY2(shape.match(QFileInfo(reset.copy).fileName()).hasMatch(), qPrintable(reset.copy));
+        copies << reset.copy;
+        QCOMPARE(TestEnv::readBytes(c.record()), startingRecordBytes());
+    }
+    QCOMPARE(c.copies().size(), 2);
+    QCOMPARE(TestEnv::readBytes(copies[0]), damaged[0]);
+    QCOMPARE(TestEnv::readBytes(copies[1]), damaged[1]);
+
+    // The teacher's message names the child and the copy.
+    RecordReset reset{true, copies[1]};
+    const QString text = recordResetText(reset);
+    QVERIFY(text.contains("Jeppo (Klasse 1)"));
+    QVERIFY(text.contains(copies[1]));
+
+    // A good record reports nothing.
+    QVERIFY(SpielstandLaden(nullptr, &reset));
+    QVERIFY(!reset.reset);
+}
+
+void ProgressTest::emptyRecordIsResetWithoutCopy()
+{
+    Child c;
+    TestEnv::writeBytes(c.record(), QByteArray());
+    RecordReset reset;
+    QVERIFY(SpielstandLaden(nullptr, &reset));
+    QVERIFY(reset.reset);
+    QVERIFY(reset.copy.isEmpty());
+    QVERIFY(c.copies().isEmpty());
+    QVERIFY(recordResetText(reset).contains("leer"));
 }
 
 void ProgressTest::recordThatCannotBeOpenedIsLeftAlone()
@@ -153,7 +194,7 @@ void ProgressTest::recordThatCannotBeOpenedIsLeftAlone()
     QVERIFY(error.contains("Klasse 1_Jeppo.dat"));
     QVERIFY(G().Spielstand == before);
     QVERIFY(QFileInfo(c.record()).isDir());
-    QVERIFY(!QFile::exists(progressRecordCopyPath()));
+    QVERIFY(c.copies().isEmpty());
 }
 
 void ProgressTest::missingMemoFolderFailsOnce()

@@ -135,6 +135,7 @@ private slots:
     void logoutDeletesLockAndChildMayComeBack();
     void lockThatCannotBeCreatedStopsLogin();
     void recordThatCannotBeReadStopsLogin();
+    void damagedRecordIsToldAtLogin();
     void staleLock_data();
     void staleLock();
     void staleLockOfThisWorkstationIsRemovedAtLogin();
@@ -241,6 +242,21 @@ void LoginTest::recordThatCannotBeReadStopsLogin()
     QVERIFY(!Forms::get<Form2>().isVisible());
     QVERIFY(s.login().Timer2->isActive());
     QVERIFY(QFileInfo(s.record()).isDir());
+}
+
+void LoginTest::damagedRecordIsToldAtLogin()
+{
+    Screen s;
+    TestEnv::writeBytes(s.record(), "1\r\n2\r\nkaputt\r\n");
+    s.login().Command1_Click();
+    QVERIFY(s.loggedIn());
+    QCOMPARE(s.env.messages.size(), 1);
+    QCOMPARE(s.env.messages[0].flags, vbExclamation);
+    QVERIFY(s.env.messages[0].text.contains(QString::fromUtf8("Jeppo (Klasse 1) war beschädigt")));
+    const QStringList copies = QDir(s.env.dataDir + "/Memo").entryList({"*.defekt"});
+    QCOMPARE(copies.size(), 1);
+    QVERIFY(s.env.messages[0].text.contains(copies[0]));
+    QCOMPARE(TestEnv::readBytes(s.env.dataDir + "/Memo/" + copies[0]), QByteArray("1\r\n2\r\nkaputt\r\n"));
 }
 
 void LoginTest::staleLock_data()
