@@ -17,7 +17,7 @@ pkgs+=()
 pkgs+=()
 
 # Administration
-pkgs+=()
+pkgs+=(libsodium-dev libssl-dev pkg-config)
 
 # Rewards and printing
 pkgs+=()

@@ -1,125 +1,132 @@
 #include "shared/password.h"
 
-#include <QCryptographicHash>
-#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStringList>
+#include <optional>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <sodium.h>
 
 namespace zpb {
 
 namespace {
-const QString kPrefix = QStringLiteral("pbkdf2-sha256");
-constexpr int kBlock = 64;
-constexpr int kSaltBytes = 16;
-constexpr int kHashBytes = 32;
-constexpr int kMaxIterations = 10000000;
+const QString kPbkdf2Prefix = QStringLiteral("pbkdf2-sha256");
+constexpr int kPbkdf2HashBytes = 32;
 
-// HMAC-SHA256 with the key pads prepared once; each call hashes two short messages.
-class Hmac {
-public:
-    explicit Hmac(QByteArray key)
-    {
-        if (key.size() > kBlock)
-            key = QCryptographicHash::hash(key, QCryptographicHash::Sha256);
-        key.resize(kBlock, '\0');
-        m_ipad = key;
-        m_opad = key;
-        for (int i = 0; i < kBlock; ++i) {
-            m_ipad[i] = char(m_ipad[i] ^ 0x36);
-            m_opad[i] = char(m_opad[i] ^ 0x5c);
-        }
-    }
-    QByteArray mac(const QByteArray& message)
-    {
-        m_hash.reset();
-        m_hash.addData(m_ipad);
-        m_hash.addData(message);
-        const QByteArray inner = m_hash.result();
-        m_hash.reset();
-        m_hash.addData(m_opad);
-        m_hash.addData(inner);
-        return m_hash.result();
-    }
-
-private:
-    QByteArray m_ipad, m_opad;
-    QCryptographicHash m_hash{QCryptographicHash::Sha256};
-};
-
-bool sameBytes(const QByteArray& a, const QByteArray& b)
+bool sodiumReady()
 {
-    if (a.size() != b.size())
-        return false;
-    unsigned char diff = 0;
-    for (int i = 0; i < a.size(); ++i)
-        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return diff == 0;
+    static const bool ready = sodium_init() >= 0;
+    return ready;
 }
 
-struct Parsed {
-    int iterations = 0;
+struct Argon2Cost {
+    unsigned long long memKiB = 0;
+    unsigned long long ops = 0;
+    unsigned long long lanes = 0;
+};
+
+// The fields of an Argon2id line; nothing when the line does not have its shape.
+std::optional<Argon2Cost> parseArgon2id(const QString& line)
+{
+    static const QRegularExpression shape(QStringLiteral(
+        "^\\$argon2id\\$v=19\\$m=([0-9]{1,10}),t=([0-9]{1,10}),p=([0-9]{1,3})\\$[A-Za-z0-9+/]+\\$[A-Za-z0-9+/]+$"));
+    const QRegularExpressionMatch m = shape.match(line);
+    if (!m.hasMatch())
+        return std::nullopt;
+    Argon2Cost c;
+    c.memKiB = m.captured(1).toULongLong();
+    c.ops = m.captured(2).toULongLong();
+    c.lanes = m.captured(3).toULongLong();
+    return c;
+}
+
+bool argon2WithinLimit(const Argon2Cost& c)
+{
+    // Time grows with memory times passes; lanes share the same memory.
+    const unsigned long long f = kPasswordCostFactor;
+    return c.memKiB <= kPasswordMemKiB * f && c.ops <= kPasswordOpsLimit * f
+        && c.memKiB * c.ops <= kPasswordMemKiB * kPasswordOpsLimit * f && c.lanes >= 1 && c.lanes <= f;
+}
+
+struct Pbkdf2Line {
+    long long iterations = 0;
     QByteArray salt;
     QByteArray hash;
 };
 
-bool parse(const QString& line, Parsed* out)
+std::optional<Pbkdf2Line> parsePbkdf2(const QString& line)
 {
     const QStringList parts = line.split(QLatin1Char('$'));
-    if (parts.size() != 4 || parts[0] != kPrefix)
-        return false;
+    if (parts.size() != 4 || parts[0] != kPbkdf2Prefix)
+        return std::nullopt;
     bool ok = false;
-    const int iterations = parts[1].toInt(&ok);
-    if (!ok || iterations < 1 || iterations > kMaxIterations)
-        return false;
+    const long long iterations = parts[1].toLongLong(&ok);
+    if (!ok || iterations < 1)
+        return std::nullopt;
     const auto salt = QByteArray::fromBase64Encoding(parts[2].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     const auto hash = QByteArray::fromBase64Encoding(parts[3].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!salt || !hash || salt.decoded.isEmpty() || hash.decoded.size() != kHashBytes)
-        return false;
-    if (out) {
-        out->iterations = iterations;
-        out->salt = salt.decoded;
-        out->hash = hash.decoded;
-    }
-    return true;
+    if (!salt || !hash || salt.decoded.isEmpty() || hash.decoded.size() != kPbkdf2HashBytes)
+        return std::nullopt;
+    return Pbkdf2Line{iterations, salt.decoded, hash.decoded};
 }
 } // namespace
 
+PasswordLine classifyPasswordLine(const QString& line)
+{
+    if (auto c = parseArgon2id(line))
+        return argon2WithinLimit(*c) ? PasswordLine::Argon2id : PasswordLine::TooCostly;
+    if (auto p = parsePbkdf2(line))
+        return p->iterations <= static_cast<long long>(kPasswordIterations) * kPasswordCostFactor ? PasswordLine::Pbkdf2
+                                                                                                  : PasswordLine::TooCostly;
+    return PasswordLine::Clear;
+}
+
 QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations, int length)
 {
-    Hmac hmac(password);
-    QByteArray out;
-    for (quint32 block = 1; out.size() < length; ++block) {
-        QByteArray first = salt;
-        first.append(char(block >> 24)).append(char(block >> 16)).append(char(block >> 8)).append(char(block));
-        QByteArray u = hmac.mac(first);
-        QByteArray t = u;
-        for (int i = 1; i < iterations; ++i) {
-            u = hmac.mac(u);
-            for (int j = 0; j < t.size(); ++j)
-                t[j] = char(t[j] ^ u[j]);
-        }
-        out.append(t);
-    }
-    out.truncate(length);
+    QByteArray out(length, '\0');
+    if (PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()), reinterpret_cast<const unsigned char*>(salt.constData()),
+                          int(salt.size()), iterations, EVP_sha256(), length, reinterpret_cast<unsigned char*>(out.data()))
+        != 1)
+        return {};
     return out;
 }
 
-QString hashPassword(const QString& password, int iterations)
+QString hashPassword(const QString& password)
 {
-    QByteArray salt(kSaltBytes, Qt::Uninitialized);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), kSaltBytes / 4);
-    const QByteArray hash = pbkdf2Sha256(password.toUtf8(), salt, iterations, kHashBytes);
-    return kPrefix + QLatin1Char('$') + QString::number(iterations) + QLatin1Char('$')
-        + QString::fromLatin1(salt.toBase64()) + QLatin1Char('$') + QString::fromLatin1(hash.toBase64());
+    if (!sodiumReady())
+        return {};
+    const QByteArray typed = password.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str_alg(out, typed.constData(), static_cast<unsigned long long>(typed.size()), kPasswordOpsLimit,
+                              static_cast<size_t>(kPasswordMemKiB * 1024), crypto_pwhash_ALG_ARGON2ID13)
+        != 0)
+        return {};
+    return QString::fromLatin1(out);
 }
 
-bool isPasswordHash(const QString& line) { return parse(line, nullptr); }
+bool isPasswordHash(const QString& line) { return classifyPasswordLine(line) != PasswordLine::Clear; }
 
 bool verifyPassword(const QString& typed, const QString& storedLine)
 {
-    Parsed p;
-    if (!parse(storedLine, &p))
+    switch (classifyPasswordLine(storedLine)) {
+    case PasswordLine::Clear:
         return typed == storedLine;
-    return sameBytes(pbkdf2Sha256(typed.toUtf8(), p.salt, p.iterations, int(p.hash.size())), p.hash);
+    case PasswordLine::TooCostly:
+        return false;
+    case PasswordLine::Argon2id: {
+        if (!sodiumReady())
+            return false;
+        const QByteArray line = storedLine.toLatin1();
+        const QByteArray t = typed.toUtf8();
+        return crypto_pwhash_str_verify(line.constData(), t.constData(), static_cast<unsigned long long>(t.size())) == 0;
+    }
+    case PasswordLine::Pbkdf2: {
+        const auto p = parsePbkdf2(storedLine);
+        const QByteArray h = pbkdf2Sha256(typed.toUtf8(), p->salt, int(p->iterations), kPbkdf2HashBytes);
+        return h.size() == p->hash.size() && CRYPTO_memcmp(h.constData(), p->hash.constData(), size_t(h.size())) == 0;
+    }
+    }
+    return false;
 }
 
 } // namespace zpb

@@ -1,27 +1,49 @@
 #pragma once
-// Administration passwords: a stored password is a salted PBKDF2-HMAC-SHA256
-// hash on one line ("pbkdf2-sha256$<iterations>$<salt>$<hash>", base64).
-// Older data folders hold the password in clear; such a line is still
-// accepted as the password itself.
+// Administration passwords. A password this program stores is an Argon2id
+// hash line as libsodium writes it ("$argon2id$v=19$m=..,t=..,p=..$salt$hash").
+// Lines of the previous release ("pbkdf2-sha256$<rounds>$<salt>$<hash>",
+// base64) are still checked, and older data folders hold the password in
+// clear: any line that is not a hash line is the password itself.
+//
+// A hash line costs what its own parameters say. A line asking for more than
+// a few times what this program writes (a crafted Pass.dat) would freeze the
+// dialog, so it counts as a wrong password and is never computed.
 
 #include <QByteArray>
 #include <QString>
 
 namespace zpb {
 
+// What we write: libsodium's interactive cost (well under a second on an old
+// school computer).
+constexpr unsigned long long kPasswordOpsLimit = 2;
+constexpr unsigned long long kPasswordMemKiB = 65536;
+// The previous release's PBKDF2 rounds.
 constexpr int kPasswordIterations = 150000;
+// How far above our own cost a stored line may go.
+constexpr int kPasswordCostFactor = 4;
 
-// PBKDF2 with HMAC-SHA256 (RFC 8018).
+enum class PasswordLine {
+    Clear,      // the password in clear
+    Argon2id,   // a hash line within the cost limit
+    Pbkdf2,     // a previous-release hash line within the cost limit
+    TooCostly,  // a hash line beyond the limit: never matches
+};
+PasswordLine classifyPasswordLine(const QString& line);
+
+// PBKDF2 with HMAC-SHA256 (through OpenSSL), for the previous release's lines.
 QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations, int length = 32);
 
-// A new line for Pass.dat: random salt, `iterations` rounds.
-QString hashPassword(const QString& password, int iterations = kPasswordIterations);
+// A new line for Pass.dat: Argon2id with a random salt at our cost. Empty
+// when the hashing failed (out of memory).
+QString hashPassword(const QString& password);
 
-// True when the line has the hash format (and so is not a clear password).
+// True when the line is a hash line (and so not a clear password).
 bool isPasswordHash(const QString& line);
 
 // The typed password against a stored line: a hash line is checked by
-// hashing, any other line is compared as a clear password (letter case counts).
+// hashing (refused when beyond the cost limit), any other line is compared
+// as a clear password (letter case counts).
 bool verifyPassword(const QString& typed, const QString& storedLine);
 
 } // namespace zpb

@@ -69,7 +69,7 @@ void PasswortTest::passwordCases_data()
     QTest::newRow("clear line, no line end") << true << QByteArray("geheim") << "geheim" << true;
     QTest::newRow("stored with a blank") << true << QByteArray(" geheim\r\n") << " geheim" << false;
     QTest::newRow("clear line, default") << true << QByteArray("geheim\r\n") << "Quarz" << false;
-    const QByteArray hashed = hashPassword("Bärlauch", 1000).toLatin1() + "\r\n";
+    const QByteArray hashed = hashPassword("Bärlauch").toLatin1() + "\r\n";
     QTest::newRow("hashed line") << true << hashed << " Bärlauch " << true;
     QTest::newRow("hashed line, case") << true << hashed << "bärlauch" << false;
     QTest::newRow("hashed line, default") << true << hashed << "Quarz" << false;
