@@ -1,72 +1,230 @@
 #include "admin/form17.h"
 
+#include "admin/form24.h"
+#include "admin/listen.h"
+#include "admin/listeneditor.h"
+#include "admin/profile.h"
 #include "selection/progress.h"
 #include "selection/unlock.h"
+#include "shared/password.h"
+#include "shared/settings.h"
 #include "shared/state.h"
 #include "shared/tables.h"
 #include "shared/textfile.h"
 #include "startup/form1.h"
+#include "startup/namen_eingeben.h"
 #include "voice/form13.h"
 #include "voice/form14.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
 
 namespace zpb {
 
 namespace {
-constexpr double kGridLeft = 4800;
-constexpr double kGridTop = 1200;
-constexpr double kCell = 540;
+const QString kCrLf = QStringLiteral("\r\n");
+
+// The grid inside its frame: rows from 840 twips, a gap before each column
+// group; dots per episode at fixed lefts, their buttons 360 to the right.
+constexpr double kDotLeft[kEpisodes] = {2280, 3240, 4320, 5400, 6480, 7560, 8640};
+constexpr double kDot = 255;
+double rowTop(int k) { return 840 + 240 * k + (k >= 15 ? 1440 : k >= 10 ? 960 : k >= 5 ? 480 : 0); }
+bool hasCell(int e, int k) { return e == 0 || k < 15 || k == 20; }
+
+QGroupBox* frame(QWidget* parent, const QString& title, double l, double t, double w, double h)
+{
+    auto* f = new QGroupBox(title, parent);
+    setTwGeometry(f, l, t, w, h);
+    return f;
+}
+
+template <typename T>
+T* control(T* c, const char* name, double l, double t, double w, double h)
+{
+    c->setObjectName(QLatin1String(name));
+    setTwGeometry(c, l, t, w, h);
+    return c;
+}
+
+QLabel* label(QWidget* parent, const QString& text, double l, double t, double w, double h)
+{
+    auto* lb = new QLabel(text, parent);
+    setTwGeometry(lb, l, t, w, h);
+    return lb;
+}
+
+QLineEdit* passwordBox(QWidget* parent, const char* name, double t)
+{
+    auto* e = control(new QLineEdit(parent), name, 1440, t, 1320, 315);
+    e->setMaxLength(20);
+    return e;
+}
+
+void fill(ListBox* list, const QStringList& entries)
+{
+    list->Clear();
+    for (const QString& e : entries)
+        list->AddItem(e);
+}
 } // namespace
+
+std::optional<QStringList> readGroupNames(const QString& group)
+{
+    if (group.isEmpty() || !isSafeName(group))
+        return std::nullopt;
+    auto lines = readLines(namesFilePath(group));
+    if (!lines)
+        return std::nullopt;
+    // Only names that can become part of a file name, each spelling once.
+    QStringList names;
+    for (const QString& n : *lines)
+        if (!n.isEmpty() && isSafeName(n) && !containsName(names, n))
+            names << n;
+    return names;
+}
+
+int profileAccessCode()
+{
+    bool ok = false;
+    const int code = setting(QStringLiteral("Verwaltung/Profilzugang"), QStringLiteral("487")).toInt(&ok);
+    return ok ? code : 487;
+}
+
+int virtualKeyCode(int qtKey)
+{
+    if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
+        return qtKey; // the same codes
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
+        return 112 + (qtKey - Qt::Key_F1);
+    switch (qtKey) {
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Shift: return 16;
+    case Qt::Key_Control: return 17;
+    case Qt::Key_Alt: return 18;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_Tab: return 9;
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Space: return 32;
+    case Qt::Key_Left: return 37;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Right: return 39;
+    case Qt::Key_Down: return 40;
+    case Qt::Key_Insert: return 45;
+    case Qt::Key_Delete: return 46;
+    case Qt::Key_Home: return 36;
+    case Qt::Key_End: return 35;
+    case Qt::Key_PageUp: return 33;
+    case Qt::Key_PageDown: return 34;
+    default: return 0;
+    }
+}
 
 Form17::Form17()
 {
-    setStyleSheet(QStringLiteral("background: white;"));
     setWindowTitle(QStringLiteral("Verwaltung"));
-    Check1 = new QCheckBox(QStringLiteral(" erlaubt (Ich bin neu)"), this);
-    Check1->setObjectName(QStringLiteral("Check1"));
-    Check1->setChecked(true);
-    setTwGeometry(Check1, 240, 7200, 3600, 400);
-    List1 = new ListBox(this);
-    List1->setObjectName(QStringLiteral("List1"));
-    setTwGeometry(List1, 240, 1200, 2000, 5600);
-    List2 = new ListBox(this);
-    List2->setObjectName(QStringLiteral("List2"));
-    setTwGeometry(List2, 2400, 1200, 2000, 5600);
-    Command0 = new Button(QString::fromUtf8("zurück"), this);
-    Command0->setObjectName(QStringLiteral("Command0"));
-    setTwGeometry(Command0, 240, 240, 1575, 700);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QFont small = font();
+    small.setPointSizeF(8);
+    setFont(small);
+    const double width = 15360, height = 8640;
+    setFixedSize(toPixels(width), toPixels(height));
+    if (QScreen* s = QGuiApplication::primaryScreen())
+        move(s->geometry().center() - QPoint(toPixels(width) / 2, toPixels(height) / 2));
 
+    // Left: back, groups, names, self-registration, the hidden profile switch.
+    Command0 = control(new Button(QString::fromUtf8("zurück"), this), "Command0", 120, 120, 1575, 495);
+    Command0->setPicture(resourcePicture(QStringLiteral("zurueck")));
+    Command0->installEventFilter(this);
+    QGroupBox* groups = frame(this, QStringLiteral("Klassen (Gruppen)"), 120, 720, 2400, 2880);
+    List1 = control(new ListBox(groups), "List1", 120, 300, 2160, 1980);
+    Command12 = control(new Button(QStringLiteral("bearbeiten"), groups), "Command12", 120, 2340, 2160, 420);
+    QGroupBox* names = frame(this, QStringLiteral("Namen"), 120, 3720, 2400, 3360);
+    List2 = control(new ListBox(names), "List2", 120, 300, 2160, 2460);
+    Command11 = control(new Button(QStringLiteral("bearbeiten"), names), "Command11", 120, 2820, 2160, 420);
+    QGroupBox* switchFrame = frame(this, QStringLiteral("Schüleranmeldung Ich bin neu"), 120, 7200, 2400, 720);
+    Check1 = control(new QCheckBox(QStringLiteral(" erlaubt (Ich bin neu)"), switchFrame), "Check1", 120, 300, 2160, 300);
+    Check1->setChecked(true);
+    Profil = control(new QCheckBox(QStringLiteral("Profil erstellen"), this), "Profil", 120, 8040, 2400, 300);
+    Profil->hide();
+
+    // Middle: the grid.
+    QGroupBox* overview = frame(this, QString::fromUtf8("Übersicht"), 2640, 120, 9480, 8400);
     for (int e = 0; e < kEpisodes; ++e) {
+        label(overview, QStringLiteral("Streich %1").arg(e + 1), kDotLeft[e] - 120, 480, 900, 240);
         auto& shapes = grid(e);
+        auto& buttons = cells(e);
         for (int k = 0; k < kSlots; ++k) {
-            if (e > 0 && k >= 15 && k <= 19)
+            if (!hasCell(e, k))
                 continue;
-            auto* s = new Shape(Shape::Circle, this);
+            auto* s = new Shape(Shape::Circle, overview);
             s->setObjectName(QStringLiteral("Shape%1_%2").arg(e + 1).arg(k));
             s->setFillColor(kRot);
-            setTwGeometry(s, kGridLeft + 3000 + e * kCell, kGridTop + k * 360, 300, 300);
+            setTwGeometry(s, kDotLeft[e], rowTop(k), kDot, kDot);
             shapes[k] = s;
+            auto* b = new Button(QString(), overview);
+            b->setObjectName(QStringLiteral("Command%1_%2").arg(e + 1).arg(k));
+            b->setAccessibleName(QStringLiteral("Punkt ändern: Streich %1, %2").arg(e + 1).arg(QString::fromUtf8(slotTable()[k].label)));
+            b->setPicture(resourcePicture(QStringLiteral("gitter_knopf")));
+            b->setFocusPolicy(Qt::NoFocus);
+            setTwGeometry(b, kDotLeft[e] + 360, rowTop(k), kDot, kDot);
+            connect(b, &QPushButton::clicked, this, [this, e, k] { Zelle_Click(e, k); });
+            buttons[k] = b;
         }
     }
     for (int k = 0; k < kSlots; ++k) {
-        Label1[k] = new QLabel(QString::fromUtf8(slotTable()[k].label), this);
-        setTwGeometry(Label1[k], kGridLeft, kGridTop + k * 360, 2900, 300);
+        Label1[k] = label(overview, QStringLiteral("Label1"), 120, rowTop(k), 2100, 240);
+        Label1[k]->setObjectName(QStringLiteral("Label1_%1").arg(k));
     }
-    Shape8 = new Shape(Shape::Rectangle, this);
-    Shape8->setObjectName(QStringLiteral("Shape8"));
+    const char* headers[] = {"schnuppern", "üben", "können", "Extras"};
+    for (int i = 0; i < 4; ++i) {
+        QLabel* h = label(overview, QString::fromUtf8(headers[i]), 120, rowTop(i * 5) - 240, 2100, 240);
+        QFont bold = h->font();
+        bold.setBold(true);
+        h->setFont(bold);
+    }
+    Command8 = control(new Button(QString::fromUtf8("Änderungen übernehmen"), overview), "Command8", 2280, 7620, 2280, 495);
+    Command9 = control(new Button(QString::fromUtf8("Änderungen verwerfen"), overview), "Command9", 4680, 7620, 2280, 495);
+    Command10 = control(new Button(QString::fromUtf8("Zurücksetzen"), overview), "Command10", 7080, 7620, 2040, 495);
+    Command8->setEnabled(false);
+    Command9->setEnabled(false);
+
+    // Right: the explanation, the bar, the locks, the password.
+    QGroupBox* important = frame(this, QStringLiteral("Wichtig!"), 12240, 120, 3000, 1560);
+    Label13 = label(important,
+                    QStringLiteral("Wie an einer Kreuzung unterliegen die Ampeln der einzelnen Übungen einer fest vorgegebenen Logik "
+                                   "und beeinflussen sich gegenseitig."),
+                    120, 300, 2760, 1140);
+    Label13->setObjectName(QStringLiteral("Label13"));
+    Label13->setWordWrap(true);
+    Shape8 = control(new Shape(Shape::Rectangle, this), "Shape8", 12480, 2160, 360, 2520);
     Shape8->setFilled(false);
-    setTwGeometry(Shape8, kGridLeft + 3000 + 7 * kCell + 300, kGridTop, 400, 7560);
-    Shape9 = new Shape(Shape::Rectangle, this);
-    Shape9->setObjectName(QStringLiteral("Shape9"));
+    Shape9 = control(new Shape(Shape::Rectangle, this), "Shape9", 12480, 4680, 360, 0);
     Shape9->setFillColor(kGruen);
-    setTwGeometry(Shape9, twLeft(Shape8), kGridTop + 7560, 400, 0);
-    Label14 = new QLabel(QStringLiteral("100%"), this);
-    Label14->setObjectName(QStringLiteral("Label14"));
-    setTwGeometry(Label14, twLeft(Shape8) - 100, kGridTop - 300, 700, 300);
+    Label14 = control(new QLabel(QStringLiteral("100%"), this), "Label14", 12960, 2160, 900, 240);
+    QGroupBox* locks = frame(this, QStringLiteral("Spielerkontrolle"), 12240, 4920, 3000, 840);
+    Command14 = control(new Button(QStringLiteral("reparieren"), locks), "Command14", 120, 300, 2760, 420);
+    QGroupBox* password = frame(this, QStringLiteral("Passwort"), 12240, 5880, 3000, 2040);
+    label(password, QStringLiteral("altes Passwort"), 120, 300, 1320, 315);
+    label(password, QStringLiteral("neues Passwort"), 120, 720, 1320, 315);
+    label(password, QStringLiteral("Passwortwiederh."), 120, 1140, 1320, 315);
+    Text1 = passwordBox(password, "Text1", 300);
+    Text2 = passwordBox(password, "Text2", 720);
+    Text3 = passwordBox(password, "Text3", 1140);
+    Command13 = control(new Button(QString::fromUtf8("ändern"), password), "Command13", 1440, 1560, 1320, 375);
 
     connect(List1, &ListBox::Click, this, &Form17::List1_Click);
     connect(List2, &ListBox::Click, this, &Form17::List2_Click);
     connect(Command0, &QPushButton::clicked, this, &Form17::Command0_Click);
-    setTwGeometry(this, 0, 0, kGridLeft + 3000 + 7 * kCell + 1400, kGridTop + 8400);
+    connect(Command8, &QPushButton::clicked, this, &Form17::Command8_Click);
+    connect(Command9, &QPushButton::clicked, this, &Form17::Command9_Click);
+    connect(Command10, &QPushButton::clicked, this, &Form17::Command10_Click);
+    connect(Command11, &QPushButton::clicked, this, &Form17::Command11_Click);
+    connect(Command12, &QPushButton::clicked, this, &Form17::Command12_Click);
+    connect(Command13, &QPushButton::clicked, this, &Form17::Command13_Click);
+    connect(Command14, &QPushButton::clicked, this, &Form17::Command14_Click);
 }
 
 std::array<Shape*, 21>& Form17::grid(int episode)
@@ -79,6 +237,19 @@ std::array<Shape*, 21>& Form17::grid(int episode)
     case 4: return Shape5;
     case 5: return Shape6;
     default: return Shape7;
+    }
+}
+
+std::array<Button*, 21>& Form17::cells(int episode)
+{
+    switch (episode) {
+    case 0: return Command1;
+    case 1: return Command2;
+    case 2: return Command3;
+    case 3: return Command4;
+    case 4: return Command5;
+    case 5: return Command6;
+    default: return Command7;
     }
 }
 
@@ -135,40 +306,239 @@ void Form17::Anzeigen()
 
 void Form17::Form_Activate() { Logik(); }
 
+void Form17::setChanged(bool changed)
+{
+    Command8->setEnabled(changed);
+    Command9->setEnabled(changed);
+}
+
+QString Form17::childText() const { return G().Spielername + QStringLiteral(" aus der Gruppe: ") + G().Klasse; }
+
 void Form17::List1_Click()
 {
-    List2->Clear();
     const QString group = List1->Text();
-    if (isSafeName(group)) {
-        if (auto names = readLines(joinPath(G().Speicherpfad, group + QStringLiteral(".txt"))))
-            for (const QString& n : *names)
-                List2->AddItem(n);
-    }
+    fill(List2, readGroupNames(group).value_or(QStringList()));
     G().Klasse = group;
     Forms::get<Form1>().Command1->hide();
+    m_childShown = false;
+    setChanged(false);
     List2->setListIndex(0);
 }
 
 void Form17::List2_Click()
 {
-    G().Spielername = List2->Text();
+    setChanged(false);
+    const QString name = List2->Text();
+    G().Spielername = name;
+    m_childShown = false;
+    if (name.isEmpty() || G().Klasse.isEmpty() || !isSafeName(G().Klasse) || !isSafeName(name))
+        return;
     QString why;
-    if (isSafeName(G().Klasse) && isSafeName(G().Spielername) && !SpielstandLaden(&why))
-        MsgBox(why, vbExclamation);
+    if (!SpielstandLaden(&why)) {
+        // The grid would show the previous child's dots under this name: show no child.
+        MsgBox(why, vbExclamation, QStringLiteral("Verwaltung"));
+        List2->setListIndex(-1);
+        G().Spielername.clear();
+        return;
+    }
+    m_childShown = true;
     Logik();
     Anzeigen();
+}
+
+void Form17::Zelle_Click(int e, int k)
+{
+    if (e < 0 || e >= kEpisodes || k < 0 || k >= kSlots || !hasCell(e, k))
+        return;
+    G().LogikStreich = int16_t(e);
+    if (Profil->isChecked()) {
+        if (k > 14) {
+            MsgBox(QStringLiteral("Keine Einstellmöglichkeit!"));
+            return;
+        }
+        Form24& dialog = Forms::get<Form24>();
+        dialog.setWindowTitle(QStringLiteral("Profil: Streich %1 %2").arg(e + 1).arg(Label1[k]->text()));
+        dialog.Text1->setText(profileText(G().Anforderungsprofil[e][k][0]));
+        dialog.Text2->setText(profileText(G().Anforderungsprofil[e][k][1]));
+        dialog.Text3->setText(profileText(G().Anforderungsprofil[e][k][2]));
+        dialog.ProfilStreich = e;
+        dialog.ProfilUebung = k;
+        dialog.ShowModal();
+        return;
+    }
+    // Without a child there is nothing to change or to save.
+    if (!m_childShown)
+        return;
+    setChanged(true);
+    int16_t& v = G().Spielstand[e][k][0];
+    if (v < 0 || v > 2)
+        return;
+    v = int16_t((v + 1) % 3);
+    grid(e)[k]->setFillColor(dotColourValue(v));
+    Logik();
+}
+
+void Form17::Command8_Click()
+{
+    if (!m_childShown)
+        return;
+    if (MsgBox(QStringLiteral("Wollen Sie die Änderungen am Spielstand von ") + childText() + QStringLiteral(" übernehmen?"),
+               vbYesNo + vbQuestion, QStringLiteral("Änderungen übernehmen"))
+        != vbYes)
+        return;
+    G().Spielername = List2->Text();
+    QString why;
+    if (!SpielstandSpeichern(&why)) {
+        reportSaveFailure(why);
+        return;
+    }
+    setChanged(false);
+}
+
+void Form17::Command9_Click()
+{
+    if (!m_childShown)
+        return;
+    if (MsgBox(QStringLiteral("Wollen Sie die Änderungen am Spielstand von ") + childText()
+                   + QStringLiteral(" verwerfen und den Zustand vor Ihren Änderungen wieder anzeigen?"),
+               vbYesNo + vbQuestion, QStringLiteral("Änderungen verwerfen"))
+        != vbYes)
+        return;
+    G().Spielername = List2->Text();
+    QString why;
+    if (!SpielstandLaden(&why)) {
+        MsgBox(why, vbExclamation, QStringLiteral("Verwaltung"));
+        return;
+    }
+    setChanged(false);
+    Anzeigen();
+}
+
+void Form17::Command10_Click()
+{
+    if (!m_childShown)
+        return;
+    if (MsgBox(QStringLiteral("Wollen Sie den Spielstand von ") + childText()
+                   + QStringLiteral(" wirklich in den Ausgangszustand zurücksetzen?"),
+               vbYesNo + vbQuestion, QStringLiteral("Spielstand zurücksetzen"))
+        != vbYes)
+        return;
+    G().Spielername = List2->Text();
+    QString why;
+    if (!AusgangszustandSchreiben(&why)) {
+        reportSaveFailure(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(progressRecordPath()), why));
+        return;
+    }
+    setChanged(false);
+    G().Spielstand = Ausgangszustand();
+    Anzeigen();
+    Logik();
 }
 
 void Form17::Command0_Click()
 {
     const bool allowed = Check1->isChecked();
+    const QString file = joinPath(G().Speicherpfad, QStringLiteral("Anmeldung.dat"));
     QString why;
-    if (!writeLines(joinPath(G().Speicherpfad, QStringLiteral("Anmeldung.dat")), {printNumber(allowed ? 1 : 0)}, &why))
-        MsgBox(QStringLiteral("Anmeldung.dat konnte nicht geschrieben werden.\r\n") + why, vbExclamation);
+    if (!writeLines(file, {printNumber(allowed ? 1 : 0)}, &why)) {
+        // Stay: the switch is not stored, so the teacher may try again.
+        MsgBox(QStringLiteral("Anmeldung.dat konnte nicht geschrieben werden.") + kCrLf + QDir::toNativeSeparators(file) + kCrLf + why,
+               vbExclamation, QStringLiteral("Verwaltung"));
+        return;
+    }
     Form1& login = Forms::get<Form1>();
     login.image1->setVisible(allowed);
     Hide();
     login.List1->setListIndex(0);
+}
+
+bool Form17::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Command0 && event->type() == QEvent::KeyPress) {
+        const int code = virtualKeyCode(static_cast<QKeyEvent*>(event)->key());
+        if (code != 0)
+            Command0_KeyDown(code);
+    }
+    return Form::eventFilter(watched, event);
+}
+
+void Form17::Command0_KeyDown(int KeyCode)
+{
+    m_keySum += KeyCode;
+    if (KeyCode == 27) {
+        if (m_keySum == profileAccessCode())
+            Profil->setVisible(Profil->isHidden());
+        m_keySum = 0;
+    }
+}
+
+void Form17::Command11_Click()
+{
+    Namen& editor = Forms::get<Namen>();
+    QStringList entries;
+    for (int i = 0; i < List2->ListCount(); ++i)
+        entries << List2->List(i);
+    fill(editor.List1, entries);
+    editor.ShowModal();
+}
+
+void Form17::Command12_Click()
+{
+    Klassen& editor = Forms::get<Klassen>();
+    QStringList entries;
+    for (int i = 0; i < List1->ListCount(); ++i)
+        entries << List1->List(i);
+    fill(editor.List1, entries);
+    editor.ShowModal();
+}
+
+void Form17::Command13_Click()
+{
+    const QString title = QStringLiteral("Passwortänderung");
+    const QString oldPassword = trimBlanks(Text1->text());
+    const QString newPassword = trimBlanks(Text2->text());
+    if (newPassword != trimBlanks(Text3->text()))
+        return;
+    if (!verifyPassword(oldPassword, G().Verwaltungspasswort)) {
+        MsgBox(QStringLiteral("Das alte Passwort stimmt nicht."), vbInformation, title);
+        return;
+    }
+    if (newPassword.isEmpty() && MsgBox(QStringLiteral("Ihr zukünftiges Passwort soll leer sein?"), vbOKCancel + vbInformation, title) != vbOK)
+        return;
+    const QString line = hashPassword(newPassword);
+    const QString file = joinPath(G().Speicherpfad, QStringLiteral("Pass.dat"));
+    QString why = QStringLiteral("Das Passwort konnte nicht verschlüsselt werden.");
+    if (line.isEmpty() || !writeLines(file, {line}, &why)) {
+        MsgBox(QStringLiteral("Das Passwort konnte nicht gespeichert werden.") + kCrLf + QDir::toNativeSeparators(file) + kCrLf + why,
+               vbExclamation, title);
+        return;
+    }
+    G().Verwaltungspasswort = line;
+    MsgBox(QStringLiteral("Neues Passwort:  ") + newPassword, vbInformation, title);
+}
+
+void Form17::Command14_Click()
+{
+    const QString text =
+        QStringLiteral("Durch unsachgemäße Programmabbrüche kann die Spielerkontrolle in der Anmeldung durcheinander geraten. "
+                       "Dies kann dazu führen, dass einzelne Spieler keinen Zugang mehr zur Übungsauswahl erhalten.")
+        + kCrLf
+        + QStringLiteral("Die Spielerkontrolle verhindert, dass im Netzwerk gleichzeitig mehrere Spieler im selben Spielerkonto arbeiten.")
+        + kCrLf + kCrLf + QStringLiteral("Sie können die Spielerkontrolle automatisch reparieren.") + kCrLf + kCrLf
+        + QStringLiteral("Wollen Sie die Spielerkontrolle jetzt reparieren?");
+    if (MsgBox(text, vbYesNo, QStringLiteral("Reparatur der Spielerkontrolle")) != vbYes)
+        return;
+    const QStringList failed = removeAllLocks(G().Speicherpfad);
+    if (!failed.isEmpty()) {
+        QStringList shown;
+        for (const QString& f : failed)
+            shown << QDir::toNativeSeparators(f);
+        MsgBox(QStringLiteral("Die Spielerkontrolle konnte nicht vollständig repariert werden.") + kCrLf
+                   + QStringLiteral("Diese Dateien konnten nicht gelöscht werden:") + kCrLf + kCrLf + shown.join(kCrLf),
+               vbExclamation, QStringLiteral("Spielerkontrolle"));
+        return;
+    }
+    MsgBox(QStringLiteral("Die Spielerkontrolle wurde repariert."), vbInformation, QStringLiteral("Spielerkontrolle"));
 }
 
 } // namespace zpb

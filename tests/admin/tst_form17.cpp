@@ -1,28 +1,99 @@
 #include "admin/form17.h"
+#include "admin/form24.h"
+#include "admin/profile.h"
 #include "selection/progress.h"
+#include "shared/password.h"
 #include "shared/state.h"
 #include "shared/tables.h"
+#include "shared/textfile.h"
 #include "startup/form1.h"
+#include "startup/passwort.h"
 #include "support/testenv.h"
 
+#include <QDir>
+#include <QFile>
 #include <QtTest>
 
 using namespace zpb;
 using zpb::test::TestEnv;
 
+namespace {
+// A data folder with two groups and the administration showing Mira of "Klasse 2".
+struct Fixture {
+    TestEnv env;
+    Form17* admin = nullptr;
+    explicit Fixture(bool choose = true)
+    {
+        env.makeDataFolder({"Klasse 1", "Klasse 2"}, {"Jeppo", "Mira"});
+        Forms::get<Form1>(); // the login window is loaded before the administration
+        G().SeitenProStreich = kSeitenProStreich;
+        admin = &Forms::get<Form17>();
+        admin->List1->AddItem("Klasse 1");
+        admin->List1->AddItem("Klasse 2");
+        if (choose) {
+            admin->List1->setListIndex(1);
+            admin->List2->setListIndex(1);
+        }
+    }
+    QString record() const { return env.dataDir + "/Memo/Klasse 2_Mira.dat"; }
+    QByteArray recordBytes() const { return TestEnv::readBytes(record()); }
+    static QByteArray bytesOf(const SpielstandArray& a)
+    {
+        QByteArray out;
+        for (const auto& e : a)
+            for (const auto& k : e)
+                for (int16_t v : k)
+                    out += encode1252(printNumber(v)) + "\r\n";
+        return out;
+    }
+};
+
+QStringList texts(const QList<ShownMessage>& messages)
+{
+    QStringList out;
+    for (const ShownMessage& m : messages)
+        out << m.text;
+    return out;
+}
+} // namespace
+
 class Form17Test : public QObject {
     Q_OBJECT
 private slots:
     void choosingAChildShowsItsDots();
+    void namesListFiltered();
+    void missingNamesFileShowsNoChild();
+    void damagedRecordKeptAside();
+    void unopenableRecordNotReplaced();
+    void dotCycling_data();
+    void dotCycling();
+    void unlockPassAfterEveryClick();
+    void questions_data();
+    void questions();
+    void failedSaveKeepsTheChanges();
     void backWritesTheSwitch_data();
     void backWritesTheSwitch();
+    void switchReadBackAtNextStart();
+    void unwritableSwitchReported();
+    void passwordChange_data();
+    void passwordChange();
+    void emptyPasswordOpensWithEmptyEntry();
+    void unwritablePasswordReported();
+    void lockRepair_data();
+    void lockRepair();
+    void keySum_data();
+    void keySum();
+    void keysOnTheBackButton();
+    void profileDialog();
+    void profileCellsWithoutSetting();
+    void unwritableProfileKeepsMemory();
 };
 
 void Form17Test::choosingAChildShowsItsDots()
 {
     TestEnv env;
     env.makeDataFolder({"Klasse 1", "Klasse 2"}, {"Jeppo", "Mira"});
-    Forms::get<Form1>(); // the login window is loaded before the administration
+    Forms::get<Form1>();
     G().SeitenProStreich = kSeitenProStreich;
     // Mira's record: episode 3 has green 0.
     G().Klasse = "Klasse 2";
@@ -42,6 +113,7 @@ void Form17Test::choosingAChildShowsItsDots()
     QCOMPARE(a.List2->ListCount(), 2);
     QCOMPARE(G().Spielername, QString("Jeppo")); // the first name is chosen at once
     QVERIFY(Forms::get<Form1>().Command1->isHidden());
+    QVERIFY(QFile::exists(env.dataDir + "/Memo/Klasse 2_Jeppo.dat")); // created with the starting state
 
     a.List2->setListIndex(1);
     QCOMPARE(G().Spielername, QString("Mira"));
@@ -49,6 +121,207 @@ void Form17Test::choosingAChildShowsItsDots()
     QCOMPARE(a.Shape3[10]->FillColor(), kGelb); // opened by the pass for episode 3
     QCOMPARE(a.Shape1[15]->FillColor(), kRot);
     QCOMPARE(a.Label14->text(), QString("0%"));
+    QVERIFY(env.messages.isEmpty());
+}
+
+void Form17Test::namesListFiltered()
+{
+    Fixture fx(false);
+    TestEnv::writeFile(fx.env.dataDir + "/Klasse 2.txt", {"Mira", "", "../Pass", "mira", "Bo:b", "Ida"});
+    fx.admin->List1->setListIndex(1);
+    QCOMPARE(fx.admin->List2->ListCount(), 2);
+    QCOMPARE(fx.admin->List2->List(0), QString("Mira"));
+    QCOMPARE(fx.admin->List2->List(1), QString("Ida"));
+}
+
+void Form17Test::missingNamesFileShowsNoChild()
+{
+    Fixture fx;
+    QFile::remove(fx.env.dataDir + "/Klasse 1.txt");
+    fx.admin->List1->setListIndex(0);
+    QCOMPARE(fx.admin->List2->ListCount(), 0);
+    QVERIFY(!fx.admin->childShown());
+    const SpielstandArray before = G().Spielstand;
+    fx.admin->Command1_Click(0);
+    QCOMPARE(G().Spielstand, before);
+    QVERIFY(!fx.admin->Command8->isEnabled());
+    fx.admin->Command8_Click();
+    fx.admin->Command9_Click();
+    fx.admin->Command10_Click();
+    QVERIFY(fx.env.messages.isEmpty());
+    QVERIFY(QDir(fx.env.dataDir + "/Memo").entryList({"Klasse 1_*"}).isEmpty());
+}
+
+void Form17Test::damagedRecordKeptAside()
+{
+    Fixture fx(false);
+    TestEnv::writeBytes(fx.record(), "kaputt\r\n");
+    fx.admin->List1->setListIndex(1);
+    fx.admin->List2->setListIndex(1);
+    QVERIFY(fx.admin->childShown());
+    QCOMPARE(TestEnv::readBytes(progressRecordCopyPath()), QByteArray("kaputt\r\n"));
+    QCOMPARE(fx.recordBytes(), Fixture::bytesOf(Ausgangszustand()));
+    QCOMPARE(fx.admin->Shape1[0]->FillColor(), kGelb);
+}
+
+void Form17Test::unopenableRecordNotReplaced()
+{
+    Fixture fx(false);
+    QVERIFY(QDir().mkpath(fx.record())); // there, but not a file that opens
+    fx.admin->List1->setListIndex(1);
+    const SpielstandArray jeppo = G().Spielstand;
+    fx.admin->List2->setListIndex(1);
+    QCOMPARE(fx.env.messages.size(), 1);
+    QVERIFY(fx.env.messages[0].text.contains("Klasse 2_Mira.dat"));
+    QVERIFY(QFileInfo(fx.record()).isDir());
+    QVERIFY(!fx.admin->childShown());
+    QCOMPARE(fx.admin->List2->ListIndex(), -1);
+    // Jeppo's dots are not offered as Mira's.
+    fx.admin->Command1_Click(0);
+    fx.admin->Command8_Click();
+    QCOMPARE(G().Spielstand, jeppo);
+    QCOMPARE(fx.env.messages.size(), 1);
+}
+
+void Form17Test::dotCycling_data()
+{
+    QTest::addColumn<int>("episode");
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<QList<int>>("colours"); // after each click
+    QTest::addColumn<QList<int>>("values");
+    QTest::newRow("always open: yellow, green, back to yellow") << 0 << 0 << 1 << QList<int>{kGruen, kGelb, kGruen}
+                                                                << QList<int>{2, 1, 2};
+    QTest::newRow("locked stays red after a full turn") << 1 << 12 << 0 << QList<int>{kGelb, kGruen, kRot} << QList<int>{1, 2, 0};
+    QTest::newRow("extras cell of the first column") << 0 << 17 << 0 << QList<int>{kGelb, kGruen, kRot} << QList<int>{1, 2, 0};
+    QTest::newRow("presentation cell of the last column") << 6 << 20 << 0 << QList<int>{kGelb, kGruen, kRot} << QList<int>{1, 2, 0};
+    QTest::newRow("a value edited by hand stays") << 2 << 3 << 3 << QList<int>{kRot, kRot} << QList<int>{3, 3};
+}
+
+void Form17Test::dotCycling()
+{
+    QFETCH(int, episode);
+    QFETCH(int, slot);
+    QFETCH(int, start);
+    QFETCH(QList<int>, colours);
+    QFETCH(QList<int>, values);
+    Fixture fx;
+    G().Spielstand[episode][slot][0] = int16_t(start);
+    G().Spielstand[episode][slot][1] = 7;
+    fx.admin->grid(episode)[slot]->setFillColor(kRot);
+    QVERIFY(!fx.admin->Command8->isEnabled());
+    for (int i = 0; i < colours.size(); ++i) {
+        QTest::mouseClick(fx.admin->cells(episode)[slot], Qt::LeftButton);
+        QCOMPARE(G().LogikStreich, int16_t(episode));
+        QCOMPARE(int(G().Spielstand[episode][slot][0]), values[i]);
+        QCOMPARE(fx.admin->grid(episode)[slot]->FillColor(), colours[i]);
+        QCOMPARE(G().Spielstand[episode][slot][1], int16_t(7)); // only the dot changes
+        QVERIFY(fx.admin->Command8->isEnabled());
+        QVERIFY(fx.admin->Command9->isEnabled());
+    }
+    // Only the file keeps what it held until saved.
+    QCOMPARE(fx.recordBytes(), Fixture::bytesOf(Ausgangszustand()));
+}
+
+void Form17Test::unlockPassAfterEveryClick()
+{
+    Fixture fx;
+    G().Spielstand[4][7][0] = 2;
+    G().Spielstand[4][8][0] = 1;
+    fx.admin->Command5_Click(8); // 8 green: with 7 green slot 12 opens at once
+    QCOMPARE(G().Spielstand[4][12][0], int16_t(1));
+    QCOMPARE(fx.admin->Shape5[12]->FillColor(), kGelb);
+    QCOMPARE(fx.admin->Label14->text(), QString("1%"));
+}
+
+void Form17Test::questions_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    const QString who = "Mira aus der Gruppe: Klasse 2";
+    QTest::newRow("save yes") << 8 << vbYes << "Änderungen übernehmen"
+                              << ("Wollen Sie die Änderungen am Spielstand von " + who + " übernehmen?");
+    QTest::newRow("save no") << 8 << vbNo << "Änderungen übernehmen" << QString();
+    QTest::newRow("discard yes") << 9 << vbYes << "Änderungen verwerfen"
+                                 << ("Wollen Sie die Änderungen am Spielstand von " + who
+                                     + " verwerfen und den Zustand vor Ihren Änderungen wieder anzeigen?");
+    QTest::newRow("discard no") << 9 << vbNo << "Änderungen verwerfen" << QString();
+    QTest::newRow("reset yes") << 10 << vbYes << "Spielstand zurücksetzen"
+                               << ("Wollen Sie den Spielstand von " + who + " wirklich in den Ausgangszustand zurücksetzen?");
+    QTest::newRow("reset no") << 10 << vbNo << "Spielstand zurücksetzen" << QString();
+}
+
+void Form17Test::questions()
+{
+    QFETCH(int, button);
+    QFETCH(int, answer);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    Fixture fx;
+    // On file: episode 1 slot 2 green; in memory one more change.
+    G().Spielstand[0][2][0] = 2;
+    QVERIFY(SpielstandSpeichern());
+    const QByteArray onFile = fx.recordBytes();
+    fx.admin->List2->setListIndex(1);
+    fx.admin->Command1_Click(0); // slot 0 green
+    const SpielstandArray changed = G().Spielstand;
+    QCOMPARE(changed[0][0][0], int16_t(2));
+
+    fx.env.answers = {answer};
+    Button* b = button == 8 ? fx.admin->Command8 : button == 9 ? fx.admin->Command9 : fx.admin->Command10;
+    QTest::mouseClick(b, Qt::LeftButton);
+    QCOMPARE(fx.env.messages.size(), 1);
+    QCOMPARE(fx.env.messages[0].title, title);
+    QCOMPARE(fx.env.messages[0].flags, 36);
+    if (answer == vbNo) {
+        QCOMPARE(fx.recordBytes(), onFile);
+        QCOMPARE(G().Spielstand, changed);
+        QCOMPARE(fx.admin->Shape1[0]->FillColor(), kGruen);
+        QVERIFY(fx.admin->Command8->isEnabled());
+        return;
+    }
+    QCOMPARE(fx.env.messages[0].text, text);
+    QVERIFY(!fx.admin->Command8->isEnabled());
+    QVERIFY(!fx.admin->Command9->isEnabled());
+    switch (button) {
+    case 8:
+        QCOMPARE(fx.recordBytes(), Fixture::bytesOf(changed)); // all three planes
+        break;
+    case 9:
+        QCOMPARE(fx.recordBytes(), onFile);
+        QCOMPARE(G().Spielstand[0][0][0], int16_t(1));
+        QCOMPARE(G().Spielstand[0][2][0], int16_t(2));
+        QCOMPARE(fx.admin->Shape1[0]->FillColor(), kGelb);
+        break;
+    default:
+        QCOMPARE(fx.recordBytes(), Fixture::bytesOf(Ausgangszustand()));
+        QCOMPARE(G().Spielstand[0][2][0], int16_t(0));
+        QCOMPARE(fx.admin->Shape1[2]->FillColor(), kRot);
+        break;
+    }
+}
+
+void Form17Test::failedSaveKeepsTheChanges()
+{
+    Fixture fx;
+    fx.admin->Command1_Click(0);
+    const SpielstandArray changed = G().Spielstand;
+    // The record's folder is gone and a file stands in its place.
+    QVERIFY(QDir(fx.env.dataDir + "/Memo").removeRecursively());
+    TestEnv::writeBytes(fx.env.dataDir + "/Memo", "x");
+    fx.env.answers = {vbYes, vbOK};
+    fx.admin->Command8_Click();
+    QCOMPARE(fx.env.messages.size(), 2);
+    QVERIFY(fx.env.messages[1].text.startsWith("Der Spielstand konnte nicht gespeichert werden."));
+    QVERIFY(fx.env.messages[1].text.contains("Klasse 2_Mira.dat"));
+    QCOMPARE(G().Spielstand, changed);
+    QVERIFY(fx.admin->Command8->isEnabled()); // may be tried again
+    fx.env.answers = {vbYes, vbOK};
+    fx.admin->Command10_Click();
+    QCOMPARE(fx.env.messages.size(), 4);
+    QCOMPARE(G().Spielstand, changed);
 }
 
 void Form17Test::backWritesTheSwitch_data()
@@ -66,7 +339,6 @@ void Form17Test::backWritesTheSwitch()
     TestEnv env;
     env.makeDataFolder();
     Form1& login = Forms::get<Form1>();
-    login.List1->AddItem("Klasse 1");
     int groupChoices = 0;
     connect(login.List1, &ListBox::Click, [&] { ++groupChoices; });
     Form17& a = Forms::get<Form17>();
@@ -77,6 +349,305 @@ void Form17Test::backWritesTheSwitch()
     QCOMPARE(TestEnv::readBytes(env.dataDir + "/Anmeldung.dat"), file);
     QCOMPARE(login.image1->isHidden(), !allowed);
     QCOMPARE(groupChoices, 1);
+    QCOMPARE(login.List1->ListIndex(), 0);
+}
+
+void Form17Test::switchReadBackAtNextStart()
+{
+    TestEnv env;
+    env.makeDataFolder();
+    Forms::get<Form1>();
+    Form17& a = Forms::get<Form17>();
+    a.Check1->setChecked(false);
+    a.Command0_Click();
+    Forms::unloadAll(true);
+    Form1& login = Forms::get<Form1>(); // the next start
+    QVERIFY(login.image1->isHidden());
+    QVERIFY(!Forms::get<Form17>().Check1->isChecked());
+    QVERIFY(env.messages.isEmpty());
+}
+
+void Form17Test::unwritableSwitchReported()
+{
+    TestEnv env;
+    env.makeDataFolder();
+    Form1& login = Forms::get<Form1>();
+    Form17& a = Forms::get<Form17>();
+    a.ShowModal();
+    QFile::remove(env.dataDir + "/Anmeldung.dat");
+    QVERIFY(QDir().mkpath(env.dataDir + "/Anmeldung.dat/x"));
+    a.Check1->setChecked(false);
+    a.Command0_Click();
+    QCOMPARE(env.messages.size(), 1);
+    QVERIFY(env.messages[0].text.contains("Anmeldung.dat"));
+    QVERIFY(a.isVisible()); // still open: nothing was stored
+    QVERIFY(!login.image1->isHidden());
+}
+
+void Form17Test::passwordChange_data()
+{
+    QTest::addColumn<QString>("stored");  // Verwaltungspasswort
+    QTest::addColumn<QString>("oldTyped");
+    QTest::addColumn<QString>("newTyped");
+    QTest::addColumn<QString>("repeated");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QString>("newPassword"); // what Pass.dat now verifies; empty string = unchanged
+    QTest::addColumn<bool>("changed");
+    const QString confirm = "Neues Passwort:  ";
+    QTest::newRow("repetition differs, old wrong too") << "Quarz" << "falsch" << "neu" << "neu2" << vbOK << QStringList{} << "" << false;
+    QTest::newRow("repetition differs") << "Quarz" << "Quarz" << "neu" << "Neu" << vbOK << QStringList{} << "" << false;
+    QTest::newRow("old wrong") << "Quarz" << "falsch" << "neu" << "neu" << vbOK << QStringList{"Das alte Passwort stimmt nicht."} << ""
+                               << false;
+    QTest::newRow("old differs in case") << "Quarz" << "quarz" << "neu" << "neu" << vbOK
+                                         << QStringList{"Das alte Passwort stimmt nicht."} << "" << false;
+    QTest::newRow("changed") << "Quarz" << "Quarz" << "Kiesel" << "Kiesel" << vbOK << QStringList{confirm + "Kiesel"} << "Kiesel" << true;
+    QTest::newRow("blanks trimmed") << "Quarz" << "  Quarz " << "  Kiesel  " << "Kiesel " << vbOK << QStringList{confirm + "Kiesel"}
+                                    << "Kiesel" << true;
+    QTest::newRow("old one hashed") << hashPassword("alt") << "alt" << "neu" << "neu" << vbOK << QStringList{confirm + "neu"} << "neu"
+                                    << true;
+    QTest::newRow("empty, OK") << "Quarz" << "Quarz" << "" << "  " << vbOK
+                               << QStringList{"Ihr zukünftiges Passwort soll leer sein?", confirm} << "" << true;
+    QTest::newRow("empty, Cancel") << "Quarz" << "Quarz" << "" << "" << vbCancel
+                                   << QStringList{"Ihr zukünftiges Passwort soll leer sein?"} << "" << false;
+}
+
+void Form17Test::passwordChange()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, oldTyped);
+    QFETCH(QString, newTyped);
+    QFETCH(QString, repeated);
+    QFETCH(int, answer);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, newPassword);
+    QFETCH(bool, changed);
+    Fixture fx;
+    TestEnv::writeBytes(fx.env.dataDir + "/Pass.dat", "Quarz\r\n");
+    G().Verwaltungspasswort = stored;
+    fx.env.answers = {answer};
+    fx.admin->Text1->setText(oldTyped);
+    fx.admin->Text2->setText(newTyped);
+    fx.admin->Text3->setText(repeated);
+    QTest::mouseClick(fx.admin->Command13, Qt::LeftButton);
+    QCOMPARE(texts(fx.env.messages), shown);
+    for (const ShownMessage& m : fx.env.messages) {
+        QCOMPARE(m.title, QString("Passwortänderung"));
+        QCOMPARE(m.flags, m.text.endsWith("?") ? 65 : 64);
+    }
+    const QByteArray file = TestEnv::readBytes(fx.env.dataDir + "/Pass.dat");
+    if (!changed) {
+        QCOMPARE(file, QByteArray("Quarz\r\n"));
+        QCOMPARE(G().Verwaltungspasswort, stored);
+    } else {
+        QVERIFY(file.endsWith("\r\n"));
+        const QString line = QString::fromLatin1(file.chopped(2));
+        QCOMPARE(classifyPasswordLine(line), PasswordLine::Argon2id);
+        QVERIFY(verifyPassword(newPassword, line));
+        QVERIFY(!verifyPassword("Quarz", line));
+        QCOMPARE(G().Verwaltungspasswort, line);
+    }
+    // The boxes keep what was typed.
+    QCOMPARE(fx.admin->Text2->text(), newTyped);
+}
+
+void Form17Test::emptyPasswordOpensWithEmptyEntry()
+{
+    Fixture fx;
+    G().Verwaltungspasswort = "Quarz";
+    fx.admin->Text1->setText("Quarz");
+    fx.admin->Command13_Click();
+    fx.admin->Hide();
+    G().PasswortFuerVerwaltung = True;
+    Passwort& p = Forms::get<Passwort>();
+    p.ShowModal();
+    p.Text1->setText("");
+    p.Command1_Click();
+    QVERIFY(fx.admin->isVisible());
+    QCOMPARE(fx.env.messages.size(), 2); // the question and the confirmation only
+}
+
+void Form17Test::unwritablePasswordReported()
+{
+    Fixture fx;
+    QVERIFY(QDir().mkpath(fx.env.dataDir + "/Pass.dat/x"));
+    G().Verwaltungspasswort = "Quarz";
+    fx.admin->Text1->setText("Quarz");
+    fx.admin->Text2->setText("neu");
+    fx.admin->Text3->setText("neu");
+    fx.admin->Command13_Click();
+    QCOMPARE(fx.env.messages.size(), 1);
+    QVERIFY(fx.env.messages[0].text.startsWith("Das Passwort konnte nicht gespeichert werden."));
+    QVERIFY(fx.env.messages[0].text.contains("Pass.dat"));
+    QCOMPARE(G().Verwaltungspasswort, QString("Quarz"));
+}
+
+void Form17Test::lockRepair_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("locks");
+    QTest::addColumn<bool>("stuck");
+    QTest::newRow("no") << vbNo << QStringList{"A_Tim.ply"} << false;
+    QTest::newRow("yes, no locks") << vbYes << QStringList{} << false;
+    QTest::newRow("yes, locks") << vbYes << QStringList{"A_Tim.ply", "Klasse 2_Mira.ply", "B_x.PLY"} << false;
+    QTest::newRow("yes, one stuck") << vbYes << QStringList{"A_Tim.ply"} << true;
+}
+
+void Form17Test::lockRepair()
+{
+    QFETCH(int, answer);
+    QFETCH(QStringList, locks);
+    QFETCH(bool, stuck);
+    Fixture fx;
+    const QString memo = fx.env.dataDir + "/Memo/";
+    for (const QString& l : locks)
+        TestEnv::writeBytes(memo + l, "12-12-2026\r\n");
+    if (stuck)
+        QVERIFY(QDir().mkpath(memo + "C_Udo.ply/x"));
+    fx.env.answers = {answer};
+    QTest::mouseClick(fx.admin->Command14, Qt::LeftButton);
+    QCOMPARE(fx.env.messages[0].title, QString("Reparatur der Spielerkontrolle"));
+    QCOMPARE(fx.env.messages[0].flags, 4);
+    QVERIFY(fx.env.messages[0].text.startsWith("Durch unsachgemäße Programmabbrüche"));
+    QVERIFY(fx.env.messages[0].text.endsWith("\r\n\r\nWollen Sie die Spielerkontrolle jetzt reparieren?"));
+    if (answer == vbNo) {
+        QCOMPARE(fx.env.messages.size(), 1);
+        QVERIFY(QFile::exists(memo + locks[0]));
+        return;
+    }
+    QCOMPARE(fx.env.messages.size(), 2);
+    for (const QString& l : locks)
+        QVERIFY(!QFile::exists(memo + l));
+    QVERIFY(QFile::exists(fx.record())); // records stay
+    QCOMPARE(fx.env.messages[1].title, QString("Spielerkontrolle"));
+    if (stuck) {
+        QVERIFY(!fx.env.messages[1].text.contains("wurde repariert"));
+        QVERIFY(fx.env.messages[1].text.contains("C_Udo.ply"));
+        QCOMPARE(fx.env.messages[1].flags, 48);
+    } else {
+        QCOMPARE(fx.env.messages[1].text, QString("Die Spielerkontrolle wurde repariert."));
+        QCOMPARE(fx.env.messages[1].flags, 64);
+    }
+}
+
+void Form17Test::keySum_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<bool>("visible");
+    const QList<int> code{'P', 'R', 'O', 'F', 'I', 'L', 27};
+    QTest::newRow("the code") << code << true;
+    QTest::newRow("letters in another order") << QList<int>{'L', 'I', 'F', 'O', 'R', 'P', 27} << true;
+    QTest::newRow("a wrong key first") << (QList<int>{'X'} + code) << false;
+    QTest::newRow("a wrong key, Escape, the code") << (QList<int>{'X', 27} + code) << true;
+    QTest::newRow("with Shift") << (QList<int>{16} + code) << false;
+    QTest::newRow("twice") << (code + code) << false;
+    QTest::newRow("Escape alone") << QList<int>{27} << false;
+}
+
+void Form17Test::keySum()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(bool, visible);
+    Fixture fx;
+    for (int k : keys)
+        fx.admin->Command0_KeyDown(k);
+    QCOMPARE(fx.admin->Profil->isVisibleTo(fx.admin), visible);
+    QCOMPARE(fx.admin->keySum(), keys.last() == 27 ? 0 : fx.admin->keySum());
+    QVERIFY(!fx.admin->Profil->isChecked());
+}
+
+void Form17Test::keysOnTheBackButton()
+{
+    Fixture fx;
+    fx.admin->ShowModal();
+    fx.admin->Command0->setFocus();
+    QTest::keyClicks(fx.admin->Command0, "profil");
+    QCOMPARE(fx.admin->keySum(), 460);
+    QTest::keyClick(fx.admin->Command0, Qt::Key_Escape);
+    QCOMPARE(fx.admin->keySum(), 0);
+    QVERIFY(fx.admin->Profil->isVisibleTo(fx.admin));
+    // Hidden again, a ticked box keeps the mode on.
+    fx.admin->Profil->setChecked(true);
+    for (int k : {int('P'), int('R'), int('O'), int('F'), int('I'), int('L'), 27})
+        fx.admin->Command0_KeyDown(k);
+    QVERIFY(!fx.admin->Profil->isVisibleTo(fx.admin));
+    const SpielstandArray before = G().Spielstand;
+    fx.admin->Command2_Click(0);
+    QVERIFY(Forms::get<Form24>().isVisible());
+    QCOMPARE(G().Spielstand, before);
+}
+
+void Form17Test::profileDialog()
+{
+    Fixture fx;
+    G().Anforderungsprofil[2][11] = {30.0f, 2.5f, 4.0f};
+    fx.admin->Label1[11]->setText("Reime finden");
+    fx.admin->Profil->setChecked(true);
+    const QByteArray before = TestEnv::readBytes(fx.env.programDir + "/Listen/Profil.dat");
+    fx.admin->Command3_Click(11);
+    QCOMPARE(G().LogikStreich, int16_t(2));
+    Form24& d = Forms::get<Form24>();
+    QVERIFY(d.isVisible());
+    QCOMPARE(d.windowTitle(), QString("Profil: Streich 3 Reime finden"));
+    QCOMPARE(d.Text1->text(), QString("30"));
+    QCOMPARE(d.Text2->text(), QString("2.5"));
+    QCOMPARE(d.Text3->text(), QString("4"));
+    QVERIFY(!fx.admin->Command8->isEnabled());
+    QCOMPARE(G().Spielstand[2][11][0], int16_t(0));
+
+    d.Text1->setText("45");
+    d.Text2->setText("1,5");
+    d.Text3->setText("-2");
+    QTest::mouseClick(d.Command1, Qt::LeftButton);
+    QVERIFY(!d.isVisible());
+    QCOMPARE(G().Anforderungsprofil[2][11][0], 45.0f);
+    QCOMPARE(G().Anforderungsprofil[2][11][1], 1.0f);
+    QCOMPARE(G().Anforderungsprofil[2][11][2], -2.0f);
+    const QList<QByteArray> lines = TestEnv::readBytes(fx.env.programDir + "/Listen/Profil.dat").split('\n');
+    const QList<QByteArray> old = before.split('\n');
+    QCOMPARE(lines.size(), 316);
+    for (int i = 0; i < 315; ++i) {
+        if (i == profileLine(2, 11, 0))
+            QCOMPARE(lines[i], QByteArray(" 45 \r"));
+        else if (i == profileLine(2, 11, 1))
+            QCOMPARE(lines[i], QByteArray(" 1 \r"));
+        else if (i == profileLine(2, 11, 2))
+            QCOMPARE(lines[i], QByteArray("-2 \r"));
+        else
+            QCOMPARE(lines[i], old[i]);
+    }
+}
+
+void Form17Test::profileCellsWithoutSetting()
+{
+    Fixture fx;
+    fx.admin->Profil->setChecked(true);
+    for (int k = 15; k <= 20; ++k)
+        fx.admin->Command1_Click(k);
+    fx.admin->Command7_Click(20);
+    QCOMPARE(fx.env.messages.size(), 7);
+    for (const ShownMessage& m : fx.env.messages) {
+        QCOMPARE(m.text, QString("Keine Einstellmöglichkeit!"));
+        QCOMPARE(m.flags, 0);
+        QCOMPARE(m.title, QString("ZPB"));
+    }
+    QVERIFY(!Forms::isLoaded<Form24>() || !Forms::get<Form24>().isVisible());
+}
+
+void Form17Test::unwritableProfileKeepsMemory()
+{
+    Fixture fx;
+    fx.admin->Profil->setChecked(true);
+    fx.admin->Command1_Click(0);
+    Form24& d = Forms::get<Form24>();
+    QVERIFY(QFile::remove(fx.env.programDir + "/Listen/Profil.dat"));
+    QVERIFY(QDir().mkpath(fx.env.programDir + "/Listen/Profil.dat/x"));
+    d.Text1->setText("99");
+    d.Command1_Click();
+    QCOMPARE(fx.env.messages.size(), 1);
+    QVERIFY(fx.env.messages[0].text.contains("Profil.dat"));
+    QCOMPARE(G().Anforderungsprofil[0][0][0], 0.0f);
+    QVERIFY(d.isVisible());
 }
 
 QTEST_MAIN(Form17Test)

@@ -1,0 +1,143 @@
+#include "admin/listen.h"
+
+#include "shared/textfile.h"
+#include "startup/namen_eingeben.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace zpb {
+
+namespace {
+const QString kForbidden = QStringLiteral("\\/:*?<>|\"");
+
+// Entries of a folder whose whole name matches, letter case ignored.
+QStringList matching(const QString& dir, const QRegularExpression& whole, QDir::Filters kinds = QDir::Files)
+{
+    QStringList out;
+    const QDir d(resolvePath(dir));
+    if (!d.exists())
+        return out;
+    for (const QString& f : d.entryList(kinds | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        if (whole.match(f).hasMatch())
+            out << d.filePath(f);
+    return out;
+}
+
+QRegularExpression wholeName(const QString& pattern)
+{
+    return QRegularExpression(QLatin1Char('^') + pattern + QLatin1Char('$'), QRegularExpression::CaseInsensitiveOption);
+}
+
+QStringList removeAll(const QStringList& files)
+{
+    QStringList failed;
+    for (const QString& f : files)
+        if (!QFile::remove(f) && QFile::exists(f))
+            failed << f;
+    return failed;
+}
+} // namespace
+
+EntryCheck checkEntry(const QString& typed, const QStringList& list, bool childName)
+{
+    EntryCheck c;
+    c.entry = trimBlanks(typed);
+    if (c.entry.size() > kEntryMaxLength) {
+        // A cut that ends in a blank would store a name with a trailing blank.
+        c.entry = trimBlanks(c.entry.left(kEntryMaxLength));
+        c.cut = true;
+    }
+    if (c.entry.isEmpty()) {
+        c.rule = EntryRule::Empty;
+        return c;
+    }
+    for (QChar ch : c.entry)
+        if (kForbidden.contains(ch)) {
+            c.rule = EntryRule::Forbidden;
+            return c;
+        }
+    if (!isSafeName(c.entry)) {
+        c.rule = EntryRule::Unsavable;
+        return c;
+    }
+    if (childName && c.entry.contains(QLatin1Char('_'))) {
+        c.rule = EntryRule::Underscore;
+        return c;
+    }
+    const QString lower = c.entry.toLower();
+    for (const QString& e : list)
+        if (e.toLower() == lower) {
+            c.rule = EntryRule::Duplicate;
+            return c;
+        }
+    c.rule = EntryRule::Ok;
+    return c;
+}
+
+QStringList sortedEntries(const QStringList& list)
+{
+    QCollator collator(QLocale(QLocale::German, QLocale::Germany));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    QStringList out = list;
+    std::stable_sort(out.begin(), out.end(), [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    return out;
+}
+
+QStringList movedUp(const QStringList& list, int p)
+{
+    QStringList out = list;
+    if (p > 0 && p < out.size())
+        out.swapItemsAt(p, p - 1);
+    return out;
+}
+
+QStringList movedDown(const QStringList& list, int p)
+{
+    QStringList out = list;
+    if (p >= 0 && p < out.size() - 1)
+        out.swapItemsAt(p, p + 1);
+    return out;
+}
+
+QStringList childFiles(const QString& dataDir, const QString& group, const QString& name)
+{
+    if (group.isEmpty() || name.isEmpty() || !isSafeName(group) || !isSafeName(name))
+        return {};
+    const QString child = QRegularExpression::escape(group + QLatin1Char('_') + name);
+    QStringList files = matching(joinPath(dataDir, QStringLiteral("Memo")), wholeName(child + QStringLiteral("\\.(dat|ply)")));
+    const QRegularExpression recording = wholeName(child + QStringLiteral("_ES[0-9]+\\.wav"));
+    for (int i = 1; i <= 7; ++i)
+        files << matching(joinPath(dataDir, QStringLiteral("Sound"), QStringLiteral("S%1").arg(i)), recording);
+    return files;
+}
+
+QStringList deleteChildFiles(const QString& dataDir, const QString& group, const QString& name)
+{
+    return removeAll(childFiles(dataDir, group, name));
+}
+
+QStringList deleteGroupFiles(const QString& dataDir, const QString& group)
+{
+    if (group.isEmpty() || !isSafeName(group))
+        return {};
+    QStringList failed;
+    const QString namesFile = joinPath(dataDir, group + QStringLiteral(".txt"));
+    if (const auto names = readLines(resolvePath(namesFile)))
+        for (const QString& n : *names)
+            failed << deleteChildFiles(dataDir, group, n);
+    failed << removeAll(matching(dataDir, wholeName(QRegularExpression::escape(group) + QStringLiteral("\\.txt"))));
+    return failed;
+}
+
+QStringList removeAllLocks(const QString& dataDir)
+{
+    // Anything of that name refuses the login, so anything of that name is a lock to report when it stays.
+    return removeAll(matching(joinPath(dataDir, QStringLiteral("Memo")), wholeName(QStringLiteral(".*\\.ply")), QDir::AllEntries));
+}
+
+} // namespace zpb

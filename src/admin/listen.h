@@ -1,0 +1,50 @@
+#pragma once
+// The rules of the group and name lists and the files that go with a child:
+// checking a new entry, sorting, moving, deleting a child's or a group's
+// files, and removing the login locks.
+
+#include <QString>
+#include <QStringList>
+
+namespace zpb {
+
+constexpr int kEntryMaxLength = 25;
+
+enum class EntryRule {
+    Empty,        // nothing to add (no message)
+    Forbidden,    // one of \ / : * ? < > | "
+    Unsavable,    // cannot be part of a file name otherwise (control characters, "..", outside Windows-1252)
+    Underscore,   // a new child name with "_" would share a record with another child
+    Duplicate,    // already in the list, letter case ignored
+    Ok,
+};
+
+struct EntryCheck {
+    QString entry;      // trimmed, cut to the maximum length
+    bool cut = false;   // it was longer than the maximum
+    EntryRule rule = EntryRule::Empty;
+};
+
+// A typed group (childName false) or child name against the list being edited.
+EntryCheck checkEntry(const QString& typed, const QStringList& list, bool childName);
+
+// Alphabetical, letter case ignored (German order), equal entries keep their order.
+QStringList sortedEntries(const QStringList& list);
+// The entry at p swapped with its neighbour; unchanged when there is none.
+QStringList movedUp(const QStringList& list, int p);
+QStringList movedDown(const QStringList& list, int p);
+
+// The files of one child that exist under the data folder: its progress
+// record and lock in Memo, its recordings in Sound/S1..S7. Names are matched
+// whole, letter case ignored ("Tim" never takes "Tim_2" or "Timo" along).
+QStringList childFiles(const QString& dataDir, const QString& group, const QString& name);
+// Deletes them; returns those that could not be deleted.
+QStringList deleteChildFiles(const QString& dataDir, const QString& group, const QString& name);
+// Deletes every child's files of the group's names file, then the names
+// file itself. Returns what could not be deleted.
+QStringList deleteGroupFiles(const QString& dataDir, const QString& group);
+
+// Deletes every login lock (Memo/*.ply); returns those that could not be deleted.
+QStringList removeAllLocks(const QString& dataDir);
+
+} // namespace zpb

@@ -1,0 +1,290 @@
+#include "admin/listeneditor.h"
+
+#include "admin/form17.h"
+#include "admin/listen.h"
+#include "shared/state.h"
+#include "shared/textfile.h"
+#include "startup/form1.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+
+namespace zpb {
+
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kForbiddenTitle = QStringLiteral("Unzulässige Zeichen");
+
+struct BusyCursor {
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+void fill(ListBox* list, const QStringList& entries)
+{
+    list->Clear();
+    for (const QString& e : entries)
+        list->AddItem(e);
+}
+
+QString writeFailure(const QString& what, const QString& file, const QString& why)
+{
+    return what + kCrLf + QDir::toNativeSeparators(file) + kCrLf + why;
+}
+} // namespace
+
+ListenEditor::ListenEditor(const Texts& texts, bool childNames) : m_texts(texts), m_childNames(childNames)
+{
+    setWindowTitle(texts.caption);
+    // No close box: "O.K." is the only way out.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(toPixels(5400), toPixels(4560));
+    if (QScreen* s = QGuiApplication::primaryScreen())
+        move(s->geometry().center() - rect().center());
+
+    Text1 = new QLineEdit(this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    setTwGeometry(Text1, 120, 120, 2880, 375);
+    Text1->installEventFilter(this);
+    List1 = new ListBox(this);
+    List1->setObjectName(QStringLiteral("List1"));
+    setTwGeometry(List1, 120, 600, 2880, 3840);
+
+    Button** buttons[] = {&Command1, &Command4, &Command5, &Command6, &Command2, &Command3};
+    const int captionOf[] = {0, 3, 4, 5, 1, 2};
+    const char* names[] = {"Command1", "Command4", "Command5", "Command6", "Command2", "Command3"};
+    for (int i = 0; i < 6; ++i) {
+        auto* b = new Button(texts.buttons.value(captionOf[i]), this);
+        b->setObjectName(QLatin1String(names[i]));
+        b->setAutoDefault(false);
+        setTwGeometry(b, 3120, 120 + i * 600 + (i == 5 ? 480 : 0), 2160, 495);
+        *buttons[i] = b;
+    }
+    connect(Command1, &QPushButton::clicked, this, &ListenEditor::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &ListenEditor::Command2_Click);
+    connect(Command3, &QPushButton::clicked, this, &ListenEditor::Command3_Click);
+    connect(Command4, &QPushButton::clicked, this, &ListenEditor::Command4_Click);
+    connect(Command5, &QPushButton::clicked, this, &ListenEditor::Command5_Click);
+    connect(Command6, &QPushButton::clicked, this, &ListenEditor::Command6_Click);
+    connect(List1, &ListBox::Click, this, &ListenEditor::List1_Click);
+}
+
+QStringList ListenEditor::entries() const
+{
+    QStringList out;
+    for (int i = 0; i < List1->ListCount(); ++i)
+        out << List1->List(i);
+    return out;
+}
+
+void ListenEditor::setEntries(const QStringList& list, int select)
+{
+    fill(List1, list);
+    if (select >= 0)
+        List1->setListIndex(select);
+}
+
+bool ListenEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Text1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            int KeyAscii = 13;
+            Text1_KeyPress(KeyAscii);
+            return true;
+        }
+    }
+    return Form::eventFilter(watched, event);
+}
+
+void ListenEditor::Text1_KeyPress(int& KeyAscii)
+{
+    if (KeyAscii == 13) {
+        KeyAscii = 0;
+        Command1_Click();
+    }
+}
+
+void ListenEditor::List1_Click() { Text1->setFocus(); }
+
+void ListenEditor::Command1_Click()
+{
+    const EntryCheck c = checkEntry(Text1->text(), entries(), m_childNames);
+    if (c.cut)
+        MsgBox(m_texts.tooLong);
+    switch (c.rule) {
+    case EntryRule::Empty:
+        Text1->setFocus();
+        return;
+    case EntryRule::Forbidden:
+        MsgBox(m_texts.forbidden, vbCritical, kForbiddenTitle);
+        return;
+    case EntryRule::Unsavable:
+        MsgBox(m_texts.unsavable, vbCritical, kForbiddenTitle);
+        return;
+    case EntryRule::Underscore:
+        MsgBox(QStringLiteral("Ein neuer Name darf keinen Unterstrich (_) enthalten, sonst teilt er sich den Spielstand mit einem "
+                              "anderen Kind. Schreiben Sie den Namen zum Beispiel mit einem Bindestrich."),
+               vbCritical, kForbiddenTitle);
+        return;
+    case EntryRule::Duplicate:
+        MsgBox(m_texts.duplicate, vbCritical, m_texts.duplicateTitle);
+        return;
+    case EntryRule::Ok:
+        break;
+    }
+    List1->AddItem(c.entry);
+    Text1->clear();
+    Text1->setFocus();
+}
+
+void ListenEditor::Command2_Click()
+{
+    if (List1->ListCount() == 1) {
+        MsgBox(m_texts.lastEntry, vbCritical, m_texts.lastEntryTitle);
+    } else if (const int p = List1->ListIndex(); p >= 0) {
+        BusyCursor busy;
+        deleteFiles(List1->List(p));
+        delete List1->takeItem(p);
+    }
+    Text1->setFocus();
+}
+
+void ListenEditor::Command4_Click()
+{
+    BusyCursor busy;
+    setEntries(sortedEntries(entries()));
+}
+
+void ListenEditor::Command5_Click()
+{
+    const int p = List1->ListIndex();
+    if (p <= 0)
+        return;
+    BusyCursor busy;
+    setEntries(movedUp(entries(), p), p - 1);
+}
+
+void ListenEditor::Command6_Click()
+{
+    const int p = List1->ListIndex();
+    if (p < 0 || p >= List1->ListCount() - 1)
+        return;
+    BusyCursor busy;
+    setEntries(movedDown(entries(), p), p + 1);
+}
+
+bool ListenEditor::checkNotEmpty()
+{
+    if (List1->ListCount() > 0)
+        return true;
+    // An empty list file would leave the login window without groups or names.
+    MsgBox(m_texts.lastEntry, vbCritical, m_texts.lastEntryTitle);
+    Text1->setFocus();
+    return false;
+}
+
+// ---- Klassen ----------------------------------------------------------------
+
+Klassen::Klassen()
+    : ListenEditor({QStringLiteral("Zappelbuben: Gruppenliste"),
+                    {QStringLiteral("Gruppe hinzufügen"), QStringLiteral("ausgewählte Gruppe löschen"), QStringLiteral("O.K."),
+                     QStringLiteral("alphabetisch ordnen"), QStringLiteral("aufwärts"), QStringLiteral("abwärts")},
+                    QStringLiteral("Die maximale Länge für Grupennamen beträgt 25 Zeichen. Überzählige Zeichen werden abgeschnitten."),
+                    QStringLiteral("Diese Gruppenbezeichnung enthält ein oder mehrere unzulässige Zeichen. Unzulässig sind /\\:*?<>|\""),
+                    QStringLiteral("Diese Gruppenbezeichnung enthält Zeichen, die nicht gespeichert werden können."),
+                    QStringLiteral("Diese Gruppenbezeichnung ist schon in der Liste vorhanden."), QStringLiteral("Gruppenliste"),
+                    QStringLiteral("Diese Grppenbezeichnung kann im Moment nicht gelöscht werden, da mindestens eine Gruppe in der Liste "
+                                   "bleiben muss."),
+                    QStringLiteral("Gruppe löschen")},
+                   false)
+{
+}
+
+void Klassen::deleteFiles(const QString& entry) { deleteGroupFiles(G().Speicherpfad, entry); }
+
+void Klassen::Command3_Click()
+{
+    if (!checkNotEmpty())
+        return;
+    const QStringList groups = entries();
+    const QString listFile = joinPath(G().Speicherpfad, QStringLiteral("Gruppen.lst"));
+    QString why;
+    if (!writeLines(listFile, groups, &why)) {
+        MsgBox(writeFailure(QStringLiteral("Die Gruppenliste konnte nicht gespeichert werden."), listFile, why), vbExclamation,
+               QStringLiteral("Gruppenliste"));
+        return;
+    }
+    Form1& login = Forms::get<Form1>();
+    Form17& admin = Forms::get<Form17>();
+    const bool polling = login.Timer2->isActive();
+    login.Timer2->stop();
+    fill(admin.List1, groups);
+    fill(login.List1, groups);
+    // Every group needs a names file with at least one name.
+    QStringList failed;
+    for (const QString& g : groups) {
+        const QString namesFile = resolvePath(namesFilePath(g));
+        if (readLines(namesFile))
+            continue;
+        // One that is there but cannot be read now is not replaced.
+        if (QFileInfo(namesFile).size() > 0)
+            continue;
+        if (!writeLines(namesFile, {QStringLiteral("Jeppo")}, &why))
+            failed << QDir::toNativeSeparators(namesFile) + QStringLiteral(": ") + why;
+    }
+    Hide();
+    admin.List1->setListIndex(0);
+    if (polling)
+        login.Timer2->start();
+    if (!failed.isEmpty())
+        MsgBox(QStringLiteral("Diese Namenlisten konnten nicht angelegt werden:") + kCrLf + failed.join(kCrLf), vbExclamation,
+               QStringLiteral("Gruppenliste"));
+}
+
+// ---- Namen ------------------------------------------------------------------
+
+Namen::Namen()
+    : ListenEditor({QStringLiteral("Zappelbuben: Namenliste"),
+                    {QStringLiteral("Namen hinzufügen"), QStringLiteral("ausgewählten Namen löschen"), QStringLiteral("O.K."),
+                     QStringLiteral("alphabetisch sortieren"), QStringLiteral("aufwärts"), QStringLiteral("abwärts")},
+                    QStringLiteral("Die maximale Namenlänge beträgt 25 Zeichen. Überzählige Zeichen werden abgeschnitten."),
+                    QStringLiteral("Dieser Name enthält ein oder mehrere unzulässige Zeichen. Unzulässig sind /\\:*?<>|\""),
+                    QStringLiteral("Dieser Name enthält Zeichen, die nicht gespeichert werden können."),
+                    QStringLiteral("Dieser Name ist schon in der Liste vorhanden."), QStringLiteral("Namenliste"),
+                    QStringLiteral("Dieser Name kann im Moment nicht gelöscht werden, da mindestens ein Name in der Liste bleiben muss."),
+                    QStringLiteral("Namen löschen")},
+                   true)
+{
+}
+
+void Namen::deleteFiles(const QString& entry) { deleteChildFiles(G().Speicherpfad, G().Klasse, entry); }
+
+void Namen::Command3_Click()
+{
+    if (!checkNotEmpty())
+        return;
+    const QString group = G().Klasse;
+    const QStringList names = entries();
+    const QString file = namesFilePath(group);
+    QString why = QStringLiteral("Keine Gruppe gewählt.");
+    if (group.isEmpty() || !isSafeName(group) || !writeLines(resolvePath(file), names, &why)) {
+        MsgBox(writeFailure(QStringLiteral("Die Namenliste konnte nicht gespeichert werden."), file, why), vbExclamation,
+               QStringLiteral("Namenliste"));
+        return;
+    }
+    Form17& admin = Forms::get<Form17>();
+    fill(admin.List2, names);
+    // The login window shows these names only while it shows this group.
+    Form1& login = Forms::get<Form1>();
+    if (login.List1->Text().compare(group, Qt::CaseInsensitive) == 0)
+        fill(login.List2, names);
+    Hide();
+    admin.List2->setListIndex(0);
+}
+
+} // namespace zpb

@@ -1,0 +1,335 @@
+#include "admin/form17.h"
+#include "admin/listeneditor.h"
+#include "shared/state.h"
+#include "shared/tables.h"
+#include "startup/form1.h"
+#include "support/testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+using namespace zpb;
+using zpb::test::TestEnv;
+
+namespace {
+QStringList entriesOf(const ListBox* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->ListCount(); ++i)
+        out << list->List(i);
+    return out;
+}
+
+// The administration showing "Klasse 1" with Anna, Tim, Timo; a second group "Klasse 2".
+struct Fixture {
+    TestEnv env;
+    Form1* login = nullptr;
+    Form17* admin = nullptr;
+    Fixture()
+    {
+        env.makeDataFolder({"Klasse 1", "Klasse 2"}, {"Anna", "Tim", "Timo"});
+        login = &Forms::get<Form1>();
+        G().SeitenProStreich = kSeitenProStreich;
+        admin = &Forms::get<Form17>();
+        for (const QString& g : {"Klasse 1", "Klasse 2"})
+            admin->List1->AddItem(g);
+        admin->List1->setListIndex(0);
+    }
+    Klassen& groups()
+    {
+        admin->Command12_Click();
+        return Forms::get<Klassen>();
+    }
+    Namen& names()
+    {
+        admin->Command11_Click();
+        return Forms::get<Namen>();
+    }
+};
+} // namespace
+
+class EditorsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void addingNames_data();
+    void addingNames();
+    void groupMessages_data();
+    void groupMessages();
+    void enterAdds();
+    void deleteRules();
+    void deletingANameTakesOnlyItsFiles();
+    void deletingAGroup();
+    void sortAndMove();
+    void namesOkWritesAndShowsFirstChild();
+    void namesOkLeavesAnotherGroupsLoginList();
+    void groupsOkMakesNamesFiles();
+    void unwritableListStaysOpen();
+};
+
+void EditorsTest::addingNames_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("shown"); // message texts
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QString>("added");    // empty: nothing added
+    QTest::addColumn<QString>("left");     // the text box afterwards
+    const QString forbidden = "Dieser Name enthält ein oder mehrere unzulässige Zeichen. Unzulässig sind /\\:*?<>|\"";
+    const QString tooLong = "Die maximale Namenlänge beträgt 25 Zeichen. Überzählige Zeichen werden abgeschnitten.";
+    QTest::newRow("blanks around") << "  Ida  " << QStringList{} << QStringList{} << "Ida" << "";
+    QTest::newRow("30 characters") << "Abcdefghijklmnopqrstuvwxyz1234" << QStringList{tooLong} << QStringList{"ZPB"}
+                                   << "Abcdefghijklmnopqrstuvwxy" << "";
+    QTest::newRow("blank") << "   " << QStringList{} << QStringList{} << "" << "   ";
+    QTest::newRow("colon") << "Ida:2" << QStringList{forbidden} << QStringList{"Unzulässige Zeichen"} << "" << "Ida:2";
+    QTest::newRow("case duplicate") << "TIM" << QStringList{"Dieser Name ist schon in der Liste vorhanden."}
+                                    << QStringList{"Namenliste"} << "" << "TIM";
+    QTest::newRow("underscore") << "Tim_2" << QStringList{"underscore"} << QStringList{"Unzulässige Zeichen"} << "" << "Tim_2";
+    QTest::newRow("emoji") << QString::fromUtf8("Ida \xF0\x9F\x98\x80")
+                           << QStringList{"Dieser Name enthält Zeichen, die nicht gespeichert werden können."}
+                           << QStringList{"Unzulässige Zeichen"} << "" << QString::fromUtf8("Ida \xF0\x9F\x98\x80");
+}
+
+void EditorsTest::addingNames()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, titles);
+    QFETCH(QString, added);
+    QFETCH(QString, left);
+    Fixture fx;
+    Namen& n = fx.names();
+    QVERIFY(n.isVisible());
+    QCOMPARE(n.windowTitle(), QString("Zappelbuben: Namenliste"));
+    QCOMPARE(n.entries(), (QStringList{"Anna", "Tim", "Timo"}));
+    n.Text1->setText(typed);
+    QTest::mouseClick(n.Command1, Qt::LeftButton);
+    QCOMPARE(fx.env.messages.size(), shown.size());
+    for (int i = 0; i < shown.size(); ++i) {
+        if (shown[i] == "underscore")
+            QVERIFY(fx.env.messages[i].text.contains("Unterstrich"));
+        else
+            QCOMPARE(fx.env.messages[i].text, shown[i]);
+        QCOMPARE(fx.env.messages[i].title, titles[i]);
+        QCOMPARE(fx.env.messages[i].flags, titles[i] == "ZPB" ? 0 : 16);
+    }
+    QStringList expected{"Anna", "Tim", "Timo"};
+    if (!added.isEmpty())
+        expected << added;
+    QCOMPARE(n.entries(), expected);
+    QCOMPARE(n.Text1->text(), left);
+    // Nothing reaches the file before "O.K.".
+    QCOMPARE(TestEnv::readBytes(fx.env.dataDir + "/Klasse 1.txt"), QByteArray("Anna\r\nTim\r\nTimo\r\n"));
+}
+
+void EditorsTest::groupMessages_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("too long") << "Gruppe mit einem sehr langen Namen"
+                              << "Die maximale Länge für Grupennamen beträgt 25 Zeichen. Überzählige Zeichen werden abgeschnitten." << "ZPB";
+    QTest::newRow("forbidden") << "1<2" << "Diese Gruppenbezeichnung enthält ein oder mehrere unzulässige Zeichen. Unzulässig sind /\\:*?<>|\""
+                               << "Unzulässige Zeichen";
+    QTest::newRow("duplicate") << "klasse 2" << "Diese Gruppenbezeichnung ist schon in der Liste vorhanden." << "Gruppenliste";
+}
+
+void EditorsTest::groupMessages()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, text);
+    QFETCH(QString, title);
+    Fixture fx;
+    Klassen& k = fx.groups();
+    QCOMPARE(k.windowTitle(), QString("Zappelbuben: Gruppenliste"));
+    QCOMPARE(k.Command1->text(), QString("Gruppe hinzufügen"));
+    k.Text1->setText(typed);
+    k.Command1_Click();
+    QCOMPARE(fx.env.messages.size(), 1);
+    QCOMPARE(fx.env.messages[0].text, text);
+    QCOMPARE(fx.env.messages[0].title, title);
+    // A group may hold an underscore.
+    k.Text1->setText("A_B");
+    k.Command1_Click();
+    QVERIFY(k.entries().contains("A_B"));
+}
+
+void EditorsTest::enterAdds()
+{
+    Fixture fx;
+    Namen& n = fx.names();
+    n.Text1->setFocus();
+    QTest::keyClicks(n.Text1, "Ida");
+    QTest::keyClick(n.Text1, Qt::Key_Return);
+    QCOMPARE(n.entries().last(), QString("Ida"));
+    QCOMPARE(n.Text1->text(), QString());
+    QVERIFY(n.isVisible());
+}
+
+void EditorsTest::deleteRules()
+{
+    Fixture fx;
+    TestEnv::writeFile(fx.env.dataDir + "/Klasse 1.txt", {"Anna"});
+    fx.admin->List1->setListIndex(0);
+    Namen& n = fx.names();
+    n.List1->setListIndex(0);
+    n.Command2_Click();
+    QCOMPARE(fx.env.messages.size(), 1);
+    QCOMPARE(fx.env.messages[0].text,
+             QString("Dieser Name kann im Moment nicht gelöscht werden, da mindestens ein Name in der Liste bleiben muss."));
+    QCOMPARE(fx.env.messages[0].title, QString("Namen löschen"));
+    QCOMPARE(fx.env.messages[0].flags, 16);
+    QCOMPARE(n.entries(), QStringList{"Anna"});
+    QVERIFY(QFile::exists(fx.env.dataDir + "/Memo/Klasse 1_Anna.dat"));
+    // Nothing selected: nothing happens, nothing is asked.
+    n.List1->AddItem("Ida");
+    n.List1->setListIndex(-1);
+    n.Command2_Click();
+    QCOMPARE(n.entries(), (QStringList{"Anna", "Ida"}));
+    QCOMPARE(fx.env.messages.size(), 1);
+}
+
+void EditorsTest::deletingANameTakesOnlyItsFiles()
+{
+    Fixture fx;
+    const QStringList files{"Memo/Klasse 1_Tim.dat", "Memo/Klasse 1_Tim.ply", "Sound/S2/Klasse 1_Tim_ES4.WAV",
+                            "Memo/Klasse 1_Timo.dat", "Sound/S2/Klasse 1_Timo_ES4.WAV", "Memo/Klasse 2_Tim.dat",
+                            "Sound/S5/Klasse 2_Tim_ES1.WAV"};
+    for (const QString& f : files)
+        TestEnv::writeBytes(fx.env.dataDir + "/" + f, "1\r\n");
+    Namen& n = fx.names();
+    n.List1->setListIndex(1);
+    n.Command2_Click();
+    QCOMPARE(n.entries(), (QStringList{"Anna", "Timo"}));
+    QVERIFY(fx.env.messages.isEmpty()); // no question
+    QStringList left;
+    for (const QString& f : files)
+        if (QFile::exists(fx.env.dataDir + "/" + f))
+            left << f;
+    QCOMPARE(left, (QStringList{"Memo/Klasse 1_Timo.dat", "Sound/S2/Klasse 1_Timo_ES4.WAV", "Memo/Klasse 2_Tim.dat",
+                                "Sound/S5/Klasse 2_Tim_ES1.WAV"}));
+    // The list file changes only with "O.K.".
+    QCOMPARE(TestEnv::readBytes(fx.env.dataDir + "/Klasse 1.txt"), QByteArray("Anna\r\nTim\r\nTimo\r\n"));
+}
+
+void EditorsTest::deletingAGroup()
+{
+    Fixture fx;
+    for (const QString& f : {"Memo/Klasse 2_Tim.dat", "Sound/S7/Klasse 2_Anna_ES1.WAV", "Memo/Klasse 1_Tim.dat"})
+        TestEnv::writeBytes(fx.env.dataDir + "/" + f, "1\r\n");
+    Klassen& k = fx.groups();
+    k.List1->setListIndex(1);
+    k.Command2_Click();
+    QCOMPARE(k.entries(), QStringList{"Klasse 1"});
+    QVERIFY(!QFile::exists(fx.env.dataDir + "/Klasse 2.txt"));
+    QVERIFY(!QFile::exists(fx.env.dataDir + "/Memo/Klasse 2_Tim.dat"));
+    QVERIFY(!QFile::exists(fx.env.dataDir + "/Sound/S7/Klasse 2_Anna_ES1.WAV"));
+    QVERIFY(QFile::exists(fx.env.dataDir + "/Memo/Klasse 1_Tim.dat"));
+    QVERIFY(QFile::exists(fx.env.dataDir + "/Klasse 1.txt"));
+    QCOMPARE(TestEnv::readBytes(fx.env.dataDir + "/Gruppen.lst"), QByteArray("Klasse 1\r\nKlasse 2\r\n"));
+}
+
+void EditorsTest::sortAndMove()
+{
+    Fixture fx;
+    Namen& n = fx.names();
+    n.List1->Clear();
+    for (const QString& s : {"b", "A", "c"})
+        n.List1->AddItem(s);
+    n.List1->setListIndex(2);
+    QTest::mouseClick(n.Command4, Qt::LeftButton);
+    QCOMPARE(n.entries(), (QStringList{"A", "b", "c"}));
+    QCOMPARE(n.List1->ListIndex(), -1);
+    n.List1->setListIndex(2);
+    QTest::mouseClick(n.Command5, Qt::LeftButton); // up
+    QCOMPARE(n.entries(), (QStringList{"A", "c", "b"}));
+    QCOMPARE(n.List1->ListIndex(), 1);
+    QTest::mouseClick(n.Command6, Qt::LeftButton); // down
+    QCOMPARE(n.entries(), (QStringList{"A", "b", "c"}));
+    QCOMPARE(n.List1->ListIndex(), 2);
+    QTest::mouseClick(n.Command6, Qt::LeftButton); // the last one down: nothing
+    QCOMPARE(n.entries(), (QStringList{"A", "b", "c"}));
+    n.List1->setListIndex(0);
+    QTest::mouseClick(n.Command5, Qt::LeftButton); // the first one up: nothing
+    QCOMPARE(n.entries(), (QStringList{"A", "b", "c"}));
+    QCOMPARE(n.List1->ListIndex(), 0);
+}
+
+void EditorsTest::namesOkWritesAndShowsFirstChild()
+{
+    Fixture fx;
+    fx.login->List1->setListIndex(0); // the login window shows the same group
+    G().Spielstand = {};
+    TestEnv::writeFile(fx.env.dataDir + "/Memo/Klasse 1_Ida.dat", QStringList(441, " 2 "));
+    Namen& n = fx.names();
+    n.Text1->setText("Ida");
+    n.Command1_Click();
+    n.List1->setListIndex(3);
+    n.Command5_Click();
+    n.Command5_Click();
+    n.Command5_Click();
+    QTest::mouseClick(n.Command3, Qt::LeftButton);
+    QVERIFY(!n.isVisible());
+    QCOMPARE(TestEnv::readBytes(fx.env.dataDir + "/Klasse 1.txt"), QByteArray("Ida\r\nAnna\r\nTim\r\nTimo\r\n"));
+    QCOMPARE(entriesOf(fx.admin->List2), (QStringList{"Ida", "Anna", "Tim", "Timo"}));
+    QCOMPARE(entriesOf(fx.login->List2), (QStringList{"Ida", "Anna", "Tim", "Timo"}));
+    QCOMPARE(fx.admin->List2->ListIndex(), 0);
+    QCOMPARE(G().Spielername, QString("Ida"));
+    QCOMPARE(fx.admin->Shape4[3]->FillColor(), kGruen);
+}
+
+void EditorsTest::namesOkLeavesAnotherGroupsLoginList()
+{
+    Fixture fx;
+    TestEnv::writeFile(fx.env.dataDir + "/Klasse 2.txt", {"Paul"});
+    fx.login->List1->setListIndex(1); // the login window shows "Klasse 2"
+    fx.admin->List1->setListIndex(0); // the administration "Klasse 1"
+    Namen& n = fx.names();
+    n.Text1->setText("Ida");
+    n.Command1_Click();
+    n.Command3_Click();
+    QCOMPARE(entriesOf(fx.login->List2), QStringList{"Paul"});
+    QCOMPARE(TestEnv::readBytes(fx.env.dataDir + "/Klasse 1.txt"), QByteArray("Anna\r\nTim\r\nTimo\r\nIda\r\n"));
+}
+
+void EditorsTest::groupsOkMakesNamesFiles()
+{
+    Fixture fx;
+    TestEnv::writeBytes(fx.env.dataDir + "/Klasse 2.txt", "\r\n"); // one empty line stays as it is
+    fx.login->Timer2->start();
+    Klassen& k = fx.groups();
+    k.Text1->setText("Neue Gruppe");
+    k.Command1_Click();
+    k.List1->setListIndex(2);
+    k.Command5_Click();
+    QTest::mouseClick(k.Command3, Qt::LeftButton);
+    QVERIFY(!k.isVisible());
+    QCOMPARE(TestEnv::readBytes(fx.env.dataDir + "/Gruppen.lst"), QByteArray("Klasse 1\r\nNeue Gruppe\r\nKlasse 2\r\n"));
+    QCOMPARE(TestEnv::readBytes(fx.env.dataDir + "/Neue Gruppe.txt"), QByteArray("Jeppo\r\n"));
+    QCOMPARE(TestEnv::readBytes(fx.env.dataDir + "/Klasse 2.txt"), QByteArray("\r\n"));
+    QCOMPARE(entriesOf(fx.admin->List1), (QStringList{"Klasse 1", "Neue Gruppe", "Klasse 2"}));
+    QCOMPARE(entriesOf(fx.login->List1), (QStringList{"Klasse 1", "Neue Gruppe", "Klasse 2"}));
+    QCOMPARE(fx.admin->List1->ListIndex(), 0);
+    QCOMPARE(G().Klasse, QString("Klasse 1"));
+    QCOMPARE(G().Spielername, QString("Anna"));
+    QVERIFY(fx.login->Timer2->isActive());
+    QVERIFY(fx.env.messages.isEmpty());
+}
+
+void EditorsTest::unwritableListStaysOpen()
+{
+    Fixture fx;
+    QVERIFY(QFile::remove(fx.env.dataDir + "/Gruppen.lst"));
+    QVERIFY(QDir().mkpath(fx.env.dataDir + "/Gruppen.lst/x"));
+    Klassen& k = fx.groups();
+    k.Text1->setText("Neu");
+    k.Command1_Click();
+    k.Command3_Click();
+    QCOMPARE(fx.env.messages.size(), 1);
+    QVERIFY(fx.env.messages[0].text.contains("Gruppen.lst"));
+    QVERIFY(k.isVisible());
+    QCOMPARE(entriesOf(fx.admin->List1), (QStringList{"Klasse 1", "Klasse 2"}));
+    QVERIFY(!QFile::exists(fx.env.dataDir + "/Neu.txt"));
+}
+
+QTEST_MAIN(EditorsTest)
+#include "tst_editors.moc"

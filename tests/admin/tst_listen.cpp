@@ -1,0 +1,181 @@
+#include "admin/listen.h"
+#include "support/testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+using namespace zpb;
+using zpb::test::TestEnv;
+
+Q_DECLARE_METATYPE(zpb::EntryRule)
+
+class ListenTest : public QObject {
+    Q_OBJECT
+private slots:
+    void entryRules_data();
+    void entryRules();
+    void sorting_data();
+    void sorting();
+    void moving();
+    void deletingAChildTakesExactlyItsFiles();
+    void deletingAGroupTakesItsChildrenOnly();
+    void deletingAGroupWithoutNamesFile();
+    void locksRemovedAndFailuresReported();
+};
+
+void ListenTest::entryRules_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("child");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("cut");
+    QTest::addColumn<EntryRule>("rule");
+    const QString thirty = QStringLiteral("Abcdefghijklmnopqrstuvwxyz1234");
+    QTest::newRow("plain") << "Mira" << true << "Mira" << false << EntryRule::Ok;
+    QTest::newRow("blanks around") << "  Mira  " << true << "Mira" << false << EntryRule::Ok;
+    QTest::newRow("empty") << "" << true << "" << false << EntryRule::Empty;
+    QTest::newRow("blanks only") << "    " << false << "" << false << EntryRule::Empty;
+    QTest::newRow("30 characters") << thirty << true << thirty.left(25) << true << EntryRule::Ok;
+    QTest::newRow("cut before a blank") << (QString(24, 'a') + " bcd") << true << QString(24, 'a') << true << EntryRule::Ok;
+    QTest::newRow("colon") << "Klasse:1" << false << "Klasse:1" << false << EntryRule::Forbidden;
+    QTest::newRow("double quote") << "Ma\"x" << true << "Ma\"x" << false << EntryRule::Forbidden;
+    QTest::newRow("slash") << "1/2" << false << "1/2" << false << EntryRule::Forbidden;
+    QTest::newRow("two dots") << "Mira.." << true << "Mira.." << false << EntryRule::Unsavable;
+    QTest::newRow("tab") << "Mi\tra" << true << "Mi\tra" << false << EntryRule::Unsavable;
+    QTest::newRow("emoji") << QString::fromUtf8("Mira \xF0\x9F\x98\x80") << true << QString::fromUtf8("Mira \xF0\x9F\x98\x80") << false
+                           << EntryRule::Unsavable;
+    QTest::newRow("umlaut") << QString::fromUtf8("Jörg") << true << QString::fromUtf8("Jörg") << false << EntryRule::Ok;
+    QTest::newRow("underscore in a child") << "B_C" << true << "B_C" << false << EntryRule::Underscore;
+    QTest::newRow("underscore in a group") << "A_B" << false << "A_B" << false << EntryRule::Ok;
+    QTest::newRow("case duplicate") << "bert" << true << "bert" << false << EntryRule::Duplicate;
+    QTest::newRow("umlaut case duplicate") << QString::fromUtf8("ÄNNE") << true << QString::fromUtf8("ÄNNE") << false
+                                           << EntryRule::Duplicate;
+}
+
+void ListenTest::entryRules()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, child);
+    QFETCH(QString, entry);
+    QFETCH(bool, cut);
+    QFETCH(EntryRule, rule);
+    const EntryCheck c = checkEntry(typed, {"Anna", "Bert", QString::fromUtf8("änne"), "Tim_2"}, child);
+    QCOMPARE(c.entry, entry);
+    QCOMPARE(c.cut, cut);
+    QCOMPARE(c.rule, rule);
+}
+
+void ListenTest::sorting_data()
+{
+    QTest::addColumn<QStringList>("in");
+    QTest::addColumn<QStringList>("out");
+    QTest::newRow("case ignored") << QStringList{"b", "A", "c"} << QStringList{"A", "b", "c"};
+    QTest::newRow("umlauts among their letters") << QStringList{"Zora", QString::fromUtf8("Ömer"), "Paul", "Otto"}
+                                                 << QStringList{QString::fromUtf8("Ömer"), "Otto", "Paul", "Zora"};
+    QTest::newRow("digits first") << QStringList{"Klasse 2", "1a", "Klasse 10"} << QStringList{"1a", "Klasse 10", "Klasse 2"};
+    QTest::newRow("one") << QStringList{"x"} << QStringList{"x"};
+}
+
+void ListenTest::sorting()
+{
+    QFETCH(QStringList, in);
+    QFETCH(QStringList, out);
+    QCOMPARE(sortedEntries(in), out);
+}
+
+void ListenTest::moving()
+{
+    const QStringList l{"a", "b", "c"};
+    QCOMPARE(movedUp(l, 1), (QStringList{"b", "a", "c"}));
+    QCOMPARE(movedUp(l, 2), (QStringList{"a", "c", "b"}));
+    QCOMPARE(movedUp(l, 0), l);
+    QCOMPARE(movedUp(l, -1), l);
+    QCOMPARE(movedDown(l, 0), (QStringList{"b", "a", "c"}));
+    QCOMPARE(movedDown(l, 2), l);
+    QCOMPARE(movedDown(l, -1), l);
+}
+
+namespace {
+QStringList existing(const QString& dataDir, const QStringList& files)
+{
+    QStringList out;
+    for (const QString& f : files)
+        if (QFile::exists(dataDir + "/" + f))
+            out << f;
+    return out;
+}
+
+const QStringList kLookAlikes{
+    "Memo/A_Tim.dat",    "Memo/a_tim.DAT",      "Memo/A_Tim.ply",        "Memo/A_Tim.dat.defekt", "Memo/A_Timo.dat",
+    "Memo/A_Tim_2.dat",  "Memo/A_Tim_2.ply",    "Memo/B_Tim.dat",        "Memo/AA_Tim.dat",       "Sound/S1/A_Tim_ES1.WAV",
+    "Sound/S7/a_tim_es12.wav", "Sound/S1/A_Timo_ES1.WAV", "Sound/S1/A_Tim_2_ES1.WAV", "Sound/S2/B_Tim_ES1.WAV",
+    "Sound/S3/A_Tim_ESx.WAV"};
+} // namespace
+
+void ListenTest::deletingAChildTakesExactlyItsFiles()
+{
+    TestEnv env;
+    env.makeDataFolder({"A", "B"}, {"Tim", "Timo", "Tim_2"});
+    for (const QString& f : kLookAlikes)
+        TestEnv::writeBytes(env.dataDir + "/" + f, "1\r\n");
+    QVERIFY(deleteChildFiles(env.dataDir, "A", "tim").isEmpty());
+    QCOMPARE(existing(env.dataDir, kLookAlikes),
+             (QStringList{"Memo/A_Tim.dat.defekt", "Memo/A_Timo.dat", "Memo/A_Tim_2.dat", "Memo/A_Tim_2.ply", "Memo/B_Tim.dat",
+                          "Memo/AA_Tim.dat", "Sound/S1/A_Timo_ES1.WAV", "Sound/S1/A_Tim_2_ES1.WAV", "Sound/S2/B_Tim_ES1.WAV",
+                          "Sound/S3/A_Tim_ESx.WAV"}));
+    // A name that could climb out of the data folder touches nothing.
+    TestEnv::writeBytes(env.dataDir + "/x.dat", "1");
+    QVERIFY(childFiles(env.dataDir, "..", "x").isEmpty());
+    QVERIFY(childFiles(env.dataDir, "A", "../../x").isEmpty());
+}
+
+void ListenTest::deletingAGroupTakesItsChildrenOnly()
+{
+    TestEnv env;
+    env.makeDataFolder({"A", "AA", "B"}, {"Tim", "Ida"});
+    TestEnv::writeFile(env.dataDir + "/A.txt", {"Tim", "", "Ida"});
+    const QStringList files{"Memo/A_Tim.dat", "Memo/A_Ida.dat", "Memo/A_Ida.ply", "Sound/S4/A_Ida_ES3.WAV", "Memo/A_Timo.dat",
+                            "Memo/AA_Tim.dat", "Memo/B_Ida.dat", "Sound/S4/AA_Ida_ES3.WAV"};
+    for (const QString& f : files)
+        TestEnv::writeBytes(env.dataDir + "/" + f, "1\r\n");
+    QVERIFY(deleteGroupFiles(env.dataDir, "a").isEmpty());
+    QCOMPARE(existing(env.dataDir, files), (QStringList{"Memo/A_Timo.dat", "Memo/AA_Tim.dat", "Memo/B_Ida.dat", "Sound/S4/AA_Ida_ES3.WAV"}));
+    QVERIFY(!QFile::exists(env.dataDir + "/A.txt"));
+    QVERIFY(QFile::exists(env.dataDir + "/AA.txt"));
+    QVERIFY(QFile::exists(env.dataDir + "/B.txt"));
+}
+
+void ListenTest::deletingAGroupWithoutNamesFile()
+{
+    TestEnv env;
+    env.makeDataFolder({"A"}, {"Tim"});
+    QFile::remove(env.dataDir + "/A.txt");
+    TestEnv::writeBytes(env.dataDir + "/Memo/A_Tim.dat", "1\r\n");
+    QVERIFY(deleteGroupFiles(env.dataDir, "A").isEmpty());
+    QVERIFY(QFile::exists(env.dataDir + "/Memo/A_Tim.dat")); // no names, no child's files
+}
+
+void ListenTest::locksRemovedAndFailuresReported()
+{
+    TestEnv env;
+    env.makeDataFolder();
+    QVERIFY(removeAllLocks(env.dataDir).isEmpty()); // none there
+    TestEnv::writeBytes(env.dataDir + "/Memo/A_Tim.ply", "12-12-2026\r\n");
+    TestEnv::writeBytes(env.dataDir + "/Memo/B_Ida.PLY", "12-12-2026\r\n");
+    TestEnv::writeBytes(env.dataDir + "/Memo/A_Tim.dat", "1\r\n");
+    QVERIFY(removeAllLocks(env.dataDir).isEmpty());
+    QVERIFY(!QFile::exists(env.dataDir + "/Memo/A_Tim.ply"));
+    QVERIFY(!QFile::exists(env.dataDir + "/Memo/B_Ida.PLY"));
+    QVERIFY(QFile::exists(env.dataDir + "/Memo/A_Tim.dat"));
+    // A lock that cannot be deleted (here a folder of that name) is named.
+    QVERIFY(QDir().mkpath(env.dataDir + "/Memo/C_Udo.ply/inside"));
+    TestEnv::writeBytes(env.dataDir + "/Memo/D_Eva.ply", "x");
+    const QStringList failed = removeAllLocks(env.dataDir);
+    QCOMPARE(failed.size(), 1);
+    QVERIFY(failed[0].endsWith("Memo/C_Udo.ply"));
+    QVERIFY(!QFile::exists(env.dataDir + "/Memo/D_Eva.ply"));
+}
+
+QTEST_MAIN(ListenTest)
+#include "tst_listen.moc"
