@@ -95,7 +95,7 @@ bool runWriter(Writer w, TestEnv& env)
     }
     case Writer::Password: {
         QString why;
-        return !writeLines(env.dataDir + "/Pass.dat", {hashPassword("neu", 1000)}, &why) && !why.isEmpty();
+        return !writeLines(env.dataDir + "/Pass.dat", {hashPassword("neu")}, &why) && !why.isEmpty();
     }
     }
     return false;
