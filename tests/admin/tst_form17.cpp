@@ -159,7 +159,9 @@ void Form17Test::damagedRecordKeptAside()
     fx.admin->List1->setListIndex(1);
     fx.admin->List2->setListIndex(1);
     QVERIFY(fx.admin->childShown());
-    QCOMPARE(TestEnv::readBytes(progressRecordCopyPath()), QByteArray("kaputt\r\n"));
+    const QStringList copies = QDir(fx.env.dataDir + "/Memo").entryList({"Klasse 2_Mira.dat.*.defekt"});
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(TestEnv::readBytes(fx.env.dataDir + "/Memo/" + copies[0]), QByteArray("kaputt\r\n"));
     QCOMPARE(fx.recordBytes(), Fixture::bytesOf(Ausgangszustand()));
     QCOMPARE(fx.admin->Shape1[0]->FillColor(), kGelb);
 }
