@@ -57,7 +57,7 @@ QLabel* label(QWidget* parent, const QString& text, double l, double t, double w
 
 QLineEdit* passwordBox(QWidget* parent, const char* name, double t)
 {
-    auto* e = control(new QLineEdit(parent), name, 1440, t, 1320, 315);
+    auto* e = control(new QLineEdit(parent), name, 1560, t, 1320, 315);
     e->setMaxLength(20);
     return e;
 }
@@ -134,20 +134,17 @@ Form17::Form17()
     if (QScreen* s = QGuiApplication::primaryScreen())
         move(s->geometry().center() - QPoint(toPixels(width) / 2, toPixels(height) / 2));
 
-    // Left: back, groups, names, self-registration, the hidden profile switch.
+    // Left: back, groups, names, the hidden profile switch.
     Command0 = control(new Button(QString::fromUtf8("zurück"), this), "Command0", 120, 120, 1575, 495);
     Command0->setPicture(resourcePicture(QStringLiteral("zurueck")));
     Command0->installEventFilter(this);
     QGroupBox* groups = frame(this, QStringLiteral("Klassen (Gruppen)"), 120, 720, 2400, 2880);
     List1 = control(new ListBox(groups), "List1", 120, 300, 2160, 1980);
     Command12 = control(new Button(QStringLiteral("bearbeiten"), groups), "Command12", 120, 2340, 2160, 420);
-    QGroupBox* names = frame(this, QStringLiteral("Namen"), 120, 3720, 2400, 3360);
-    List2 = control(new ListBox(names), "List2", 120, 300, 2160, 2460);
-    Command11 = control(new Button(QStringLiteral("bearbeiten"), names), "Command11", 120, 2820, 2160, 420);
-    QGroupBox* switchFrame = frame(this, QStringLiteral("Schüleranmeldung Ich bin neu"), 120, 7200, 2400, 720);
-    Check1 = control(new QCheckBox(QStringLiteral(" erlaubt (Ich bin neu)"), switchFrame), "Check1", 120, 300, 2160, 300);
-    Check1->setChecked(true);
-    Profil = control(new QCheckBox(QStringLiteral("Profil erstellen"), this), "Profil", 120, 8040, 2400, 300);
+    QGroupBox* names = frame(this, QStringLiteral("Namen"), 120, 3720, 2400, 4200);
+    List2 = control(new ListBox(names), "List2", 120, 300, 2160, 3300);
+    Command11 = control(new Button(QStringLiteral("bearbeiten"), names), "Command11", 120, 3660, 2160, 420);
+    Profil = control(new QCheckBox(QStringLiteral("Profil erstellen"), this), "Profil", 120, 8100, 2400, 300);
     Profil->hide();
 
     // Middle: the grid.
@@ -191,7 +188,7 @@ Form17::Form17()
     Command8->setEnabled(false);
     Command9->setEnabled(false);
 
-    // Right: the explanation, the bar, the locks, the password.
+    // Right: the explanation, the bar, the locks, the password, self-registration.
     QGroupBox* important = frame(this, QStringLiteral("Wichtig!"), 12240, 120, 3000, 1560);
     Label13 = label(important,
                     QStringLiteral("Wie an einer Kreuzung unterliegen die Ampeln der einzelnen Übungen einer fest vorgegebenen Logik "
@@ -199,21 +196,24 @@ Form17::Form17()
                     120, 300, 2760, 1140);
     Label13->setObjectName(QStringLiteral("Label13"));
     Label13->setWordWrap(true);
-    Shape8 = control(new Shape(Shape::Rectangle, this), "Shape8", 12480, 2160, 360, 2520);
+    Shape8 = control(new Shape(Shape::Rectangle, this), "Shape8", 12480, 1920, 360, 1920);
     Shape8->setFilled(false);
-    Shape9 = control(new Shape(Shape::Rectangle, this), "Shape9", 12480, 4680, 360, 0);
+    Shape9 = control(new Shape(Shape::Rectangle, this), "Shape9", 12480, 3840, 360, 0);
     Shape9->setFillColor(kGruen);
-    Label14 = control(new QLabel(QStringLiteral("100%"), this), "Label14", 12960, 2160, 900, 240);
-    QGroupBox* locks = frame(this, QStringLiteral("Spielerkontrolle"), 12240, 4920, 3000, 840);
+    Label14 = control(new QLabel(QStringLiteral("100%"), this), "Label14", 12960, 1920, 900, 240);
+    QGroupBox* locks = frame(this, QStringLiteral("Spielerkontrolle"), 12240, 4080, 3000, 840);
     Command14 = control(new Button(QStringLiteral("reparieren"), locks), "Command14", 120, 300, 2760, 420);
-    QGroupBox* password = frame(this, QStringLiteral("Passwort"), 12240, 5880, 3000, 2040);
-    label(password, QStringLiteral("altes Passwort"), 120, 300, 1320, 315);
-    label(password, QStringLiteral("neues Passwort"), 120, 720, 1320, 315);
-    label(password, QStringLiteral("Passwortwiederh."), 120, 1140, 1320, 315);
+    QGroupBox* password = frame(this, QStringLiteral("Passwort"), 12240, 5040, 3000, 2040);
+    label(password, QStringLiteral("altes Passwort"), 120, 300, 1440, 315);
+    label(password, QStringLiteral("neues Passwort"), 120, 720, 1440, 315);
+    label(password, QStringLiteral("Passwortwiederh."), 120, 1140, 1440, 315);
     Text1 = passwordBox(password, "Text1", 300);
     Text2 = passwordBox(password, "Text2", 720);
     Text3 = passwordBox(password, "Text3", 1140);
-    Command13 = control(new Button(QString::fromUtf8("ändern"), password), "Command13", 1440, 1560, 1320, 375);
+    Command13 = control(new Button(QString::fromUtf8("ändern"), password), "Command13", 1560, 1560, 1320, 375);
+    QGroupBox* switchFrame = frame(this, QStringLiteral("Schüleranmeldung Ich bin neu"), 12240, 7200, 3000, 720);
+    Check1 = control(new QCheckBox(QStringLiteral(" erlaubt (Ich bin neu)"), switchFrame), "Check1", 120, 300, 2760, 300);
+    Check1->setChecked(true);
 
     connect(List1, &ListBox::Click, this, &Form17::List1_Click);
     connect(List2, &ListBox::Click, this, &Form17::List2_Click);
@@ -334,7 +334,8 @@ void Form17::List2_Click()
     if (name.isEmpty() || G().Klasse.isEmpty() || !isSafeName(G().Klasse) || !isSafeName(name))
         return;
     QString why;
-    if (!SpielstandLaden(&why)) {
+    RecordReset reset;
+    if (!SpielstandLaden(&why, &reset)) {
         // The grid would show the previous child's dots under this name: show no child.
         MsgBox(why, vbExclamation, QStringLiteral("Verwaltung"));
         List2->setListIndex(-1);
@@ -344,6 +345,9 @@ void Form17::List2_Click()
     m_childShown = true;
     Logik();
     Anzeigen();
+    // As at login: the teacher learns that the dots shown are not the child's own.
+    if (reset.reset)
+        MsgBox(recordResetText(reset), vbInformation, QStringLiteral("Verwaltung"));
 }
 
 void Form17::Zelle_Click(int e, int k)

@@ -16,7 +16,7 @@ Form24::Form24()
 {
     setWindowTitle(QStringLiteral("Profil"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setTwGeometry(this, 0, 0, 4800, 2280);
+    setTwGeometry(this, 0, 0, 5040, 2280);
     if (QScreen* s = QGuiApplication::primaryScreen())
         move(s->geometry().center() - rect().center());
     const char* captions[] = {"Verweilzeit minimal", "Betrachtete Seiten minimal", "Richtige Lösungen minimal"};
@@ -26,12 +26,12 @@ Form24::Form24()
         setTwGeometry(l, 240, 240 + i * 480, 2760, 375);
         auto* t = new QLineEdit(QStringLiteral("0"), this);
         t->setObjectName(QStringLiteral("Text%1").arg(i + 1));
-        setTwGeometry(t, 3120, 240 + i * 480, 1200, 375);
+        setTwGeometry(t, 3120, 240 + i * 480, 1560, 375);
         *boxes[i] = t;
     }
     Command1 = new Button(QString::fromUtf8("übernehmen"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
-    setTwGeometry(Command1, 3120, 1680, 1200, 420);
+    setTwGeometry(Command1, 3120, 1680, 1560, 420);
     connect(Command1, &QPushButton::clicked, this, &Form24::Command1_Click);
 }
 

@@ -42,7 +42,7 @@ ListenEditor::ListenEditor(const Texts& texts, bool childNames) : m_texts(texts)
     setWindowTitle(texts.caption);
     // No close box: "O.K." is the only way out.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(toPixels(5400), toPixels(4560));
+    setFixedSize(toPixels(6000), toPixels(4560));
     if (QScreen* s = QGuiApplication::primaryScreen())
         move(s->geometry().center() - rect().center());
 
@@ -61,7 +61,7 @@ ListenEditor::ListenEditor(const Texts& texts, bool childNames) : m_texts(texts)
         auto* b = new Button(texts.buttons.value(captionOf[i]), this);
         b->setObjectName(QLatin1String(names[i]));
         b->setAutoDefault(false);
-        setTwGeometry(b, 3120, 120 + i * 600 + (i == 5 ? 480 : 0), 2160, 495);
+        setTwGeometry(b, 3120, 120 + i * 600 + (i == 5 ? 480 : 0), 2760, 495);
         *buttons[i] = b;
     }
     connect(Command1, &QPushButton::clicked, this, &ListenEditor::Command1_Click);

@@ -164,6 +164,8 @@ void Form17Test::damagedRecordKeptAside()
     QCOMPARE(TestEnv::readBytes(fx.env.dataDir + "/Memo/" + copies[0]), QByteArray("kaputt\r\n"));
     QCOMPARE(fx.recordBytes(), Fixture::bytesOf(Ausgangszustand()));
     QCOMPARE(fx.admin->Shape1[0]->FillColor(), kGelb);
+    QCOMPARE(fx.env.messages.size(), 1);
+    QVERIFY(fx.env.messages[0].text.contains(copies[0]));
 }
 
 void Form17Test::unopenableRecordNotReplaced()
