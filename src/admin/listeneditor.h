@@ -34,6 +34,8 @@ public:
     void Text1_KeyPress(int& KeyAscii);
 
     QStringList entries() const;
+    // "O.K." is the only way out: a close request from the desktop is refused.
+    bool Form_QueryUnload() override { return false; }
 
 protected:
     struct Texts {

@@ -163,6 +163,10 @@ void EditorsTest::enterAdds()
     QCOMPARE(n.entries().last(), QString("Ida"));
     QCOMPARE(n.Text1->text(), QString());
     QVERIFY(n.isVisible());
+    n.close(); // only "O.K." leaves
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(Forms::isLoaded<Namen>());
+    QVERIFY(n.isVisible());
 }
 
 void EditorsTest::deleteRules()

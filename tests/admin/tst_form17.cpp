@@ -84,6 +84,7 @@ private slots:
     void keySum_data();
     void keySum();
     void keysOnTheBackButton();
+    void closeBoxStartsAnew();
     void profileDialog();
     void profileCellsWithoutSetting();
     void unwritableProfileKeepsMemory();
@@ -579,6 +580,28 @@ void Form17Test::keysOnTheBackButton()
     fx.admin->Command2_Click(0);
     QVERIFY(Forms::get<Form24>().isVisible());
     QCOMPARE(G().Spielstand, before);
+}
+
+void Form17Test::closeBoxStartsAnew()
+{
+    Fixture fx;
+    fx.admin->ShowModal();
+    fx.admin->Check1->setChecked(false);
+    fx.admin->Command0_KeyDown('P');
+    for (int k : {int('R'), int('O'), int('F'), int('I'), int('L'), 27})
+        fx.admin->Command0_KeyDown(k);
+    fx.admin->Profil->setChecked(true);
+    fx.admin->Command0_KeyDown('X');
+    fx.admin->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!Forms::isLoaded<Form17>());
+    // "zurück" did not run: the switch file is as it was.
+    QCOMPARE(TestEnv::readBytes(fx.env.dataDir + "/Anmeldung.dat"), QByteArray(" 1 \r\n"));
+    Form17& fresh = Forms::get<Form17>();
+    QVERIFY(fresh.Check1->isChecked());
+    QVERIFY(fresh.Profil->isHidden());
+    QVERIFY(!fresh.Profil->isChecked());
+    QCOMPARE(fresh.keySum(), 0);
 }
 
 void Form17Test::profileDialog()
