@@ -59,6 +59,8 @@ QLineEdit* passwordBox(QWidget* parent, const char* name, double t)
 {
     auto* e = control(new QLineEdit(parent), name, 1560, t, 1320, 315);
     e->setMaxLength(20);
+    // Masked like the password dialog: the confirmation shows the new one once.
+    e->setEchoMode(QLineEdit::Password);
     return e;
 }
 
