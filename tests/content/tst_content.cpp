@@ -1,6 +1,7 @@
 // The generated program folder: every file a window can ask for is there,
 // under its exact name, in the format the windows read.
 
+#include "matching/gaptasks.h"
 #include "shared/platform/media.h"
 #include "shared/platform/qtplayback.h"
 #include "shared/state.h"
@@ -245,6 +246,21 @@ void ContentTest::gapLists()
     QVERIFY2(list.problem.isEmpty(), qPrintable(list.problem));
     // One section per story picture: the windows walk to the section of the picture shown.
     QCOMPARE(list.sections, pagesOf(episode));
+    // The windows' own walk reaches every task in order, the last one before "Ende".
+    const gap::ListLines walked(*lines);
+    int expected = 0;
+    for (int picture = 1; picture <= pagesOf(episode); ++picture) {
+        for (int k = 0;; k += 9) {
+            const gap::Task t = gap::walk(walked, picture, k, gap::Join::LineBreak);
+            QVERIFY2(t.found && t.complete, qPrintable(QStringLiteral("picture %1, offset %2").arg(picture).arg(k)));
+            QCOMPARE(t.number, ++expected);
+            if (!gap::taskFollows(walked, t.sectionStart, k)) {
+                QCOMPARE(gap::listEnds(walked, t.sectionStart, k), picture == pagesOf(episode));
+                break;
+            }
+        }
+    }
+    QCOMPARE(expected, list.tasks);
     for (int n = 1; n <= list.tasks; ++n) {
         for (const QString& s : sounds) {
             const QString problem = mp3Problem(QStringLiteral("Toene/S%1/").arg(episode) + s.arg(n));
