@@ -25,6 +25,7 @@ namespace zpb {
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
+constexpr int32_t kNoChild = 0xFFFFFF; // white: no child shown
 
 // The grid inside its frame: rows from 840 twips, a gap before each column
 // group; dots per episode at fixed lefts, their buttons 360 to the right.
@@ -306,7 +307,26 @@ void Form17::Anzeigen()
     }
 }
 
-void Form17::Form_Activate() { Logik(); }
+void Form17::Form_Activate()
+{
+    if (m_childShown)
+        Logik();
+    else
+        showNoChild();
+}
+
+void Form17::showNoChild()
+{
+    // Dots of a child shown before must not stand under another name.
+    m_childShown = false;
+    setChanged(false);
+    for (int e = 0; e < kEpisodes; ++e)
+        for (Shape* s : grid(e))
+            if (s)
+                s->setFillColor(kNoChild);
+    setTwHeight(Shape9, 0);
+    Label14->clear();
+}
 
 void Form17::setChanged(bool changed)
 {
@@ -322,17 +342,15 @@ void Form17::List1_Click()
     fill(List2, readGroupNames(group).value_or(QStringList()));
     G().Klasse = group;
     Forms::get<Form1>().Command1->hide();
-    m_childShown = false;
-    setChanged(false);
+    showNoChild();
     List2->setListIndex(0);
 }
 
 void Form17::List2_Click()
 {
-    setChanged(false);
+    showNoChild();
     const QString name = List2->Text();
     G().Spielername = name;
-    m_childShown = false;
     if (name.isEmpty() || G().Klasse.isEmpty() || !isSafeName(G().Klasse) || !isSafeName(name))
         return;
     QString why;

@@ -84,6 +84,7 @@ protected:
 
 private:
     void setChanged(bool changed);
+    void showNoChild();
     QString childText() const;
     bool m_childShown = false;
     int m_keySum = 0;

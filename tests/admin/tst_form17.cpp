@@ -142,6 +142,9 @@ void Form17Test::missingNamesFileShowsNoChild()
     fx.admin->List1->setListIndex(0);
     QCOMPARE(fx.admin->List2->ListCount(), 0);
     QVERIFY(!fx.admin->childShown());
+    fx.admin->ShowModal();
+    QCOMPARE(fx.admin->Shape1[0]->FillColor(), 0xFFFFFF); // Mira's dots are not shown any more
+    QCOMPARE(fx.admin->Label14->text(), QString());
     const SpielstandArray before = G().Spielstand;
     fx.admin->Command1_Click(0);
     QCOMPARE(G().Spielstand, before);
@@ -181,6 +184,7 @@ void Form17Test::unopenableRecordNotReplaced()
     QVERIFY(QFileInfo(fx.record()).isDir());
     QVERIFY(!fx.admin->childShown());
     QCOMPARE(fx.admin->List2->ListIndex(), -1);
+    QCOMPARE(fx.admin->Shape1[0]->FillColor(), 0xFFFFFF);
     // Jeppo's dots are not offered as Mira's.
     fx.admin->Command1_Click(0);
     fx.admin->Command8_Click();
