@@ -127,9 +127,9 @@ void ListenEditor::Command1_Click()
         MsgBox(m_texts.unsavable, vbCritical, kForbiddenTitle);
         return;
     case EntryRule::Underscore:
-        MsgBox(QStringLiteral("Ein neuer Name darf keinen Unterstrich (_) enthalten, sonst teilt er sich den Spielstand mit einem "
-                              "anderen Kind. Schreiben Sie den Namen zum Beispiel mit einem Bindestrich."),
-               vbCritical, kForbiddenTitle);
+        // The self-registration's words: "_" joins group and name in file names.
+        MsgBox(QStringLiteral("Dieser Name enthält einen Unterstrich _. Unterstriche sind in Namen nicht erlaubt."), vbCritical,
+               kForbiddenTitle);
         return;
     case EntryRule::Duplicate:
         MsgBox(m_texts.duplicate, vbCritical, m_texts.duplicateTitle);
