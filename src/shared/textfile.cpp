@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -190,7 +191,52 @@ bool fail(QString* error, const QString& why)
         *error = why;
     return false;
 }
+
+bool isLitterSuffix(QStringView suffix)
+{
+    if (suffix.size() != 6 || suffix.compare(QLatin1String("defekt"), Qt::CaseInsensitive) == 0)
+        return false;
+    for (QChar c : suffix)
+        if (!(c.isDigit() || (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))))
+            return false;
+    return true;
+}
+
+// Younger litter may be the live temporary file of another workstation
+// writing the same file at this moment.
+constexpr qint64 kLitterAgeSeconds = 60;
+
+// Removes what interrupted writes of `target` left, judged by the file
+// system's own clock (the file just written), not by this workstation's.
+void removeWriteLitter(const QString& target)
+{
+    const QFileInfo written(target);
+    const QDateTime now = written.lastModified();
+    const QFileInfoList entries = QDir(written.absolutePath()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& e : entries) {
+        if (isWriteLitterOf(e.fileName(), written.fileName()) && e.lastModified().secsTo(now) >= kLitterAgeSeconds)
+            QFile::remove(e.absoluteFilePath());
+    }
+}
 } // namespace
+
+bool isWriteLitterOf(const QString& name, const QString& of)
+{
+    return name.size() == of.size() + 7 && name.startsWith(of) && name[of.size()] == QLatin1Char('.')
+        && isLitterSuffix(QStringView(name).mid(of.size() + 1));
+}
+
+bool isWriteLitter(const QString& name)
+{
+    if (name.size() < 8 || name[name.size() - 7] != QLatin1Char('.'))
+        return false;
+    const QString of = name.left(name.size() - 7);
+    static const QStringList kinds{QStringLiteral(".dat"), QStringLiteral(".txt"), QStringLiteral(".lst"), QStringLiteral(".wav")};
+    for (const QString& kind : kinds)
+        if (of.endsWith(kind, Qt::CaseInsensitive))
+            return isWriteLitterOf(name, of);
+    return false;
+}
 
 bool writeFileWhole(const QString& path, const QByteArray& bytes, QString* error)
 {
@@ -232,6 +278,7 @@ bool writeFileWhole(const QString& path, const QByteArray& bytes, QString* error
     const QFileInfo written(target);
     if (!written.exists() || written.size() != bytes.size())
         return fail(error, QStringLiteral("Die Datei %1 hat nach dem Schreiben nicht die erwartete Größe.").arg(QDir::toNativeSeparators(target)));
+    removeWriteLitter(target);
     return true;
 }
 

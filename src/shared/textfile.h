@@ -53,6 +53,13 @@ bool writeFileWhole(const QString& path, const QByteArray& bytes, QString* error
 bool writeLines(const QString& path, const QStringList& lines, QString* error = nullptr);
 bool writeNumbers(const QString& path, const QList<double>& numbers, QString* error = nullptr);
 
+// A temporary file that an interrupted whole-file write of the file named
+// `of` left beside it: "<of>." and six letters or digits (never the kept
+// copy "<of>.defekt"). Writing a file removes such litter of it.
+bool isWriteLitterOf(const QString& name, const QString& of);
+// The same for any data file (.dat, .txt, .lst, .wav), letter case ignored.
+bool isWriteLitter(const QString& name);
+
 // Deletes a file. True when it is gone afterwards (also when it was missing);
 // false with a reason when it could not be deleted or its folder is unreachable.
 bool removeFile(const QString& path, QString* error = nullptr);

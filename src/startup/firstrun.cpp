@@ -2,17 +2,41 @@
 
 #include "shared/textfile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace zpb {
 
+namespace {
+// A start at this moment may be building its folder still.
+constexpr qint64 kLitterAgeSeconds = 60;
+
+bool isFirstRunLitter(const QString& name)
+{
+    static const QRegularExpression shape(QStringLiteral("^Daten-neu-[A-Za-z0-9]{6}$"));
+    return shape.match(name).hasMatch();
+}
+} // namespace
+
+void removeFirstRunLitter(const QString& localFolder)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QFileInfoList entries = QDir(localFolder).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo& e : entries) {
+        if (isFirstRunLitter(e.fileName()) && !e.isSymLink() && e.lastModified().secsTo(now) >= kLitterAgeSeconds)
+            QDir(e.absoluteFilePath()).removeRecursively();
+    }
+}
+
 bool ensureDataFolder(const QString& dataFolder)
 {
+    const QString parent = QFileInfo(dataFolder).absolutePath();
+    removeFirstRunLitter(parent);
     if (QFileInfo::exists(dataFolder))
         return QFileInfo(dataFolder).isDir();
-    const QString parent = QFileInfo(dataFolder).absolutePath();
     if (!QDir().mkpath(parent))
         return false;
 

@@ -42,6 +42,9 @@ bool isCopiedDataFile(const QString& name)
         return false;
     if (name.endsWith(QStringLiteral(".ply"), Qt::CaseInsensitive))
         return false;
+    // Left by an interrupted write, not data.
+    if (isWriteLitter(name))
+        return false;
     return true;
 }
 

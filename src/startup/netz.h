@@ -19,8 +19,9 @@ QString folderOfChosenPath(const QString& path);
 QStringList dataSubfolders();
 
 // Whether a file of the old folder is carried over: never this workstation's
-// ZpbNet.dat and never a login lock (*.ply), which would lock the child out
-// in the new folder. Letter case does not matter.
+// ZpbNet.dat, never a login lock (*.ply), which would lock the child out in
+// the new folder, and never the temporary file of an interrupted write.
+// Letter case does not matter.
 bool isCopiedDataFile(const QString& name);
 
 struct CopyCount {

@@ -5,6 +5,7 @@
 #include "support/testenv.h"
 #include "support/tmpfs.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -34,6 +35,8 @@ private slots:
     void fullDiskFailsAndKeepsOldFile();
     void injectedWriteErrorKeepsOldFile();
     void removeFileTellsWhetherItIsGone();
+    void writeRemovesItsOwnLitter_data();
+    void writeRemovesItsOwnLitter();
     void exclusiveLockRefusesSecondCreator();
     void resolvesLetterCase();
     void nameCheck_data();
@@ -265,6 +268,48 @@ void TextFileTest::removeFileTellsWhetherItIsGone()
     QVERIFY(QDir(env.dataDir + "/Memo").removeRecursively());
     QVERIFY(!removeFile(path, &error));
     QVERIFY(error.contains("Memo"));
+}
+
+void TextFileTest::writeRemovesItsOwnLitter_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("age");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("interrupted write") << "Klasse 1_Jeppo.dat.AbC123" << 7200 << true;
+    QTest::newRow("only letters") << "Klasse 1_Jeppo.dat.mrAzlo" << 120 << true;
+    QTest::newRow("a write under way elsewhere") << "Klasse 1_Jeppo.dat.Q1w2E3" << 0 << false;
+    QTest::newRow("older kept copy") << "Klasse 1_Jeppo.dat.defekt" << 7200 << false;
+    QTest::newRow("dated kept copy") << "Klasse 1_Jeppo.dat.2026-12-12_18-30-05.defekt" << 7200 << false;
+    QTest::newRow("seven characters") << "Klasse 1_Jeppo.dat.AbC1234" << 7200 << false;
+    QTest::newRow("not letters or digits") << "Klasse 1_Jeppo.dat.AbC-12" << 7200 << false;
+    QTest::newRow("another child's") << "Klasse 1_Mira.dat.AbC123" << 7200 << false;
+    QTest::newRow("another spelling") << "klasse 1_jeppo.dat.AbC123" << 7200 << false;
+}
+
+void TextFileTest::writeRemovesItsOwnLitter()
+{
+    QFETCH(QString, name);
+    QFETCH(int, age);
+    QFETCH(bool, removed);
+    TestEnv env;
+    const QString memo = env.dataDir + "/Memo";
+    const QString path = memo + "/Klasse 1_Jeppo.dat";
+    TestEnv::writeFile(path, {" 1 "});
+    TestEnv::writeBytes(memo + "/" + name, " 1 \r\n 2");
+    QFile litter(memo + "/" + name);
+    QVERIFY(litter.open(QIODevice::ReadWrite));
+    QVERIFY(litter.setFileTime(QDateTime::currentDateTime().addSecs(-age), QFileDevice::FileModificationTime));
+    litter.close();
+
+    // A failed write leaves everything as it was.
+    setFileFault([](FileStep, const QString&) { return EIO; });
+    QVERIFY(!writeLines(path, {" 2 "}));
+    QVERIFY(QFile::exists(memo + "/" + name));
+    setFileFault({});
+
+    QVERIFY(writeLines(path, {" 2 "}));
+    QCOMPARE(QFile::exists(memo + "/" + name), !removed);
+    QCOMPARE(*zpb::readLines(path), QStringList{" 2 "});
 }
 
 void TextFileTest::exclusiveLockRefusesSecondCreator()
