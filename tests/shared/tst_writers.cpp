@@ -2,8 +2,8 @@
 // error: the failure is reported and the old file stays as it was.
 
 #include "admin/form17.h"
+#include "admin/listeneditor.h"
 #include "selection/progress.h"
-#include "shared/password.h"
 #include "shared/platform/files.h"
 #include "shared/state.h"
 #include "shared/tables.h"
@@ -71,8 +71,16 @@ bool runWriter(Writer w, TestEnv& env)
             && !Forms::get<Form1>().List2->findItems("Mira", Qt::MatchExactly).size();
     }
     case Writer::Groups: {
-        QString why;
-        return !writeLines(env.dataDir + "/Gruppen.lst", {"Klasse 1", "Klasse 2"}, &why) && !why.isEmpty();
+        // The administration's group editor, O.K. after adding a group.
+        Form17& a = Forms::get<Form17>();
+        a.List1->AddItem("Klasse 1");
+        a.List1->setListIndex(0);
+        a.Command12_Click();
+        Klassen& k = Forms::get<Klassen>();
+        k.Text1->setText("Klasse 2");
+        k.Command1_Click();
+        k.Command3_Click();
+        return env.messages.size() == 1 && env.messages[0].text.contains("Gruppenliste konnte nicht gespeichert werden");
     }
     case Writer::Switch: {
         Form17& a = Forms::get<Form17>();
@@ -94,8 +102,15 @@ bool runWriter(Writer w, TestEnv& env)
         return false;
     }
     case Writer::Password: {
-        QString why;
-        return !writeLines(env.dataDir + "/Pass.dat", {hashPassword("neu")}, &why) && !why.isEmpty();
+        // The administration's password change.
+        Form17& a = Forms::get<Form17>();
+        G().Verwaltungspasswort = "geheim";
+        a.Text1->setText("geheim");
+        a.Text2->setText("neu");
+        a.Text3->setText("neu");
+        a.Command13_Click();
+        return env.messages.size() == 1 && env.messages[0].text.contains("Passwort konnte nicht gespeichert werden")
+            && G().Verwaltungspasswort == "geheim";
     }
     }
     return false;
