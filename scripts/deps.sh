@@ -20,7 +20,7 @@ pkgs+=()
 pkgs+=(libsodium-dev libssl-dev pkg-config)
 
 # Rewards and printing
-pkgs+=()
+pkgs+=(cups printer-driver-cups-pdf poppler-utils)
 
 missing=()
 for p in "${pkgs[@]}"; do

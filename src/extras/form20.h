@@ -1,5 +1,6 @@
 #pragma once
-// Reward viewer: the Quartett-Blätter.
+// Reward viewer: the quartet-card sheets, one per episode, one for all
+// episodes and the card backs.
 
 #include "extras/viewer.h"
 
@@ -9,6 +10,9 @@ class Form20 : public RewardViewer {
     Q_OBJECT
 public:
     Form20();
+
+protected:
+    void gate() override;
 };
 
 } // namespace zpb

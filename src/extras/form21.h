@@ -1,5 +1,5 @@
 #pragma once
-// Reward viewer: the Posterteile.
+// Reward viewer: the four poster parts, each opened by more green dots.
 
 #include "extras/viewer.h"
 
@@ -9,6 +9,9 @@ class Form21 : public RewardViewer {
     Q_OBJECT
 public:
     Form21();
+
+protected:
+    void gate() override;
 };
 
 } // namespace zpb

@@ -1,41 +1,36 @@
 #include "extras/form22.h"
 
-#include "shared/state.h"
-
 namespace zpb {
 
-Form22::Form22() : RewardViewer(17)
+namespace {
+ViewerDesign colouringDesign()
 {
-    Label1 = new QLabel(QString::fromUtf8("Dieses Bild kannst du noch nicht drucken."), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setFont(childFont(18));
-    setTwGeometry(Label1, 2000, 600, 8000, 600);
+    ViewerDesign d;
+    d.sheetPattern = QStringLiteral("Ausmalbilder/Mini/Streich_%1.jpg");
+    d.printPattern = QStringLiteral("Ausmalbilder/Streich_%1.jpg");
+    d.hint = QStringLiteral("E3.mp3");
+    d.printCaption = QStringLiteral("Ausmalbild drucken");
+    d.printTitle = QStringLiteral("Zappelbuben Ausmalbild %1");
+    d.backStopsSound = true;
+    return d;
 }
+} // namespace
 
-int openSlots(int episode)
+Form22::Form22() : RewardViewer(colouringDesign())
 {
-    if (episode < 0 || episode >= kEpisodes)
-        return 0;
-    int n = 0;
-    for (int k = 0; k < kGradedSlots; ++k)
-        n += G().Spielstand[episode][k][0] > 0 ? 1 : 0;
-    return n;
+    Label1->setText(QString::fromUtf8("Du brauchst wenigstens 10 grüne Übungspunkte zum Drucken."));
+    Label1->adjustSize();
 }
 
 void Form22::Bilderprüfung()
 {
+    // Shows the hint first: a sheet without an episode stays locked.
     Label1->show();
     Command4->hide();
-    if (openSlots(G().Bildnummer - 1) >= 12) {
+    if (rewards::colouringGate(G().Spielstand, G().Bildnummer).printable) {
         Command4->show();
         Label1->hide();
     }
-}
-
-void Form22::Form_Activate()
-{
-    PlaceholderForm::Form_Activate();
-    Bilderprüfung();
 }
 
 } // namespace zpb

@@ -1,6 +1,7 @@
 #include "shared/platform/form.h"
 #include "shared/platform/media.h"
 #include "shared/platform/qtplayback.h"
+#include "shared/platform/qtprinter.h"
 #include "shared/state.h"
 #include "startup/frmsplash.h"
 #include "startup/mp3player.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
 
     zpb::G().Programmordner = QApplication::applicationDirPath();
     zpb::setDefaultPlaybackFactory(zpb::createQtPlayback);
+    zpb::setDefaultPrinterFactory(zpb::createQtPrinter);
     zpb::installSessionEnd();
 
     zpb::Forms::get<zpb::frmSplash>().Show();

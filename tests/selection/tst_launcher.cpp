@@ -315,10 +315,10 @@ void LauncherTest::authorPageFilledOnce()
 void LauncherTest::colouringAndClassmates()
 {
     Launch l;
-    for (int k = 0; k < 12; ++k)
+    for (int k = 0; k < 10; ++k)
+        G().Spielstand[0][k][0] = 2;
+    for (int k = 10; k < 15; ++k)
         G().Spielstand[0][k][0] = 1;
-    for (int k = 12; k < 15; ++k)
-        G().Spielstand[0][k][0] = 0;
     l.start(17);
     Form22& colouring = Forms::get<Form22>();
     QVERIFY(colouring.isVisible());

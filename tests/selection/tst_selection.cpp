@@ -121,7 +121,7 @@ void SelectionTest::preloadBeforeAnyLogin()
         QVERIFY(v->Timer1->isActive());
         QCOMPARE(v->Timer1->interval(), 1000);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(Forms::get<Form22>().Ticks > 0, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(Forms::get<Form22>().Tag != 1, 3000);
 
     const QSize face = Forms::get<Form3>().Command3->size();
     const QList<Button*> next{

@@ -55,11 +55,14 @@ public:
     virtual bool playTestSound(const QString& path) = 0;
 };
 
-// The default printer: one page per document, sizes in twips.
+// The default printer: one page per document, sizes in twips. A print may
+// run on a worker thread: one object is used by one thread at a time.
 class Printer {
 public:
     virtual ~Printer() = default;
     virtual bool available() = 0;
+    // The document's name in the printer queue.
+    virtual void setTitle(const QString&) {}
     virtual QSizeF pageSizeTwips() = 0;
     virtual bool drawPicture(const QImage& picture, const QRectF& twips) = 0;
     virtual bool endDoc() = 0;
