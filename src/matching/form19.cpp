@@ -1,22 +1,131 @@
 #include "matching/form19.h"
 
-#include "matching/tasktext.h"
+#include "matching/layout.h"
+#include "shared/state.h"
 
 namespace zpb {
 
-Form19::Form19() : PlaceholderForm(13, true) { RichTextBox1 = makeTaskBox(this); }
+using namespace matching;
 
-void Form19::Form_Activate()
+Form19::Form19()
 {
-    // Every opening and every return draws a new task.
-    Aufgabe();
-    PlaceholderForm::Form_Activate();
+    const QCursor pointer = handCursor();
+    for (int i = 0; i < 3; ++i) {
+        Image1[size_t(i)] = makePicture(this, QStringLiteral("Image1_%1").arg(i), QStringLiteral("Bild"), QString(),
+                                        4000, 3000);
+        Image1[size_t(i)]->setCursor(pointer);
+        connect(Image1[size_t(i)], &PictureBox::clicked, this, [this, i] { Image1_Click(i); });
+        auto* box = new SentenceBox(this);
+        box->setObjectName(QStringLiteral("RichTextBox1_%1").arg(i));
+        box->setMouseIcon(pointer);
+        setTwGeometry(box, 0, 0, 6000, 1500);
+        RichTextBox1[size_t(i)] = box;
+        connect(box, &SentenceBox::clicked, this, [this, i] { RichTextBox1_Click(i); });
+    }
+    Timer1 = makeTimer(this, 400);
+    Timer2 = makeTimer(this, 400);
+    connect(Timer1, &QTimer::timeout, this, &Form19::Timer1_Timer);
+    connect(Timer2, &QTimer::timeout, this, &Form19::Timer2_Timer);
 }
 
-void Form19::Aufgabe()
+void Form19::drawTask(int count)
 {
-    Satznummer = drawSentence();
-    RichTextBox1->setText(sentenceText(Satznummer));
+    for (int i = 0; i < 3; ++i) {
+        Image1[size_t(i)]->hide();
+        RichTextBox1[size_t(i)]->hide();
+    }
+    const draw::MatchingPair t = draw::drawMatchingPair(Zuletzt, count, draw::programRnd());
+    AufgabeNr = t.n;
+    Loesung = t.loesung;
+    SatzLoesung = t.satzLoesung;
+    for (int i = 0; i < 3; ++i) {
+        loadPicture(Image1[size_t(i)], t.picture[size_t(i)]);
+        RichTextBox1[size_t(i)]->setText(sentence(t.sentence[size_t(i)]));
+    }
+    BildGefunden = false;
+    SatzGefunden = false;
+}
+
+void Form19::Zentrieren()
+{
+    Kaefer->hide();
+    MatchingPairInput in;
+    in.W = ScaleWidth();
+    in.H = ScaleHeight();
+    for (int i = 0; i < 3; ++i) {
+        const QSizeF nat = naturalTwips(Image1[size_t(i)]);
+        in.natW[size_t(i)] = nat.width();
+        in.natH[size_t(i)] = nat.height();
+    }
+    in.command1Top = twTop(Command1);
+    in.command6Top = twTop(Command6);
+    in.command6H = twHeight(Command6);
+    const MatchingPairLayout l = matchingPairLayout(in);
+    for (int i = 0; i < 3; ++i) {
+        const Box& im = l.images[size_t(i)];
+        const Box& b = l.boxes[size_t(i)];
+        Image1[size_t(i)]->setStretch(true);
+        setTwGeometry(Image1[size_t(i)], im.left, im.top, im.width, im.height);
+        setTwGeometry(RichTextBox1[size_t(i)], b.left, b.top, b.width, b.height);
+    }
+    for (int i = 0; i < 3; ++i) {
+        Image1[size_t(i)]->show();
+        RichTextBox1[size_t(i)]->show();
+    }
+    placeBeetle();
+}
+
+void Form19::Image1_Click(int index)
+{
+    ProgramState& g = G();
+    if (index == Loesung) {
+        countUp(g.RichtigeLoesungen);
+        for (int i = 0; i < 3; ++i)
+            if (i != Loesung)
+                Image1[size_t(i)]->hide();
+        Timer1->start();
+        return;
+    }
+    countUp(g.Fehlversuche);
+    Image1[size_t(index)]->hide();
+}
+
+void Form19::RichTextBox1_Click(int index)
+{
+    ProgramState& g = G();
+    Kaefer->hide();
+    if (index == SatzLoesung) {
+        countUp(g.RichtigeLoesungen);
+        for (int i = 0; i < 3; ++i)
+            if (i != SatzLoesung)
+                RichTextBox1[size_t(i)]->hide();
+        Timer2->start();
+        return;
+    }
+    countUp(g.Fehlversuche);
+    RichTextBox1[size_t(index)]->hide();
+}
+
+void Form19::Timer1_Timer()
+{
+    Command3->hide();
+    PictureBox* p = Image1[size_t(Loesung)];
+    setTwTop(p, foundLineTop(ScaleHeight(), twHeight(p)));
+    BildGefunden = true;
+    if (SatzGefunden)
+        Command3->show();
+    Timer1->stop();
+}
+
+void Form19::Timer2_Timer()
+{
+    Command3->hide();
+    SentenceBox* b = RichTextBox1[size_t(SatzLoesung)];
+    setTwTop(b, foundLineTop(ScaleHeight(), twHeight(b)));
+    SatzGefunden = true;
+    if (BildGefunden)
+        Command3->show();
+    Timer2->stop();
 }
 
 } // namespace zpb

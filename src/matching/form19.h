@@ -1,19 +1,37 @@
 #pragma once
-// "Bilder ordnen": until its own page is built, one drawn sentence.
+// "Bilder ordnen": three pictures and three sentences; find the one picture
+// and the one sentence that belong together.
 
-#include "selection/placeholder.h"
+#include "matching/sentencewindow.h"
+
+#include <array>
 
 namespace zpb {
 
-class Form19 : public PlaceholderForm {
+class Form19 : public SentenceWindow {
     Q_OBJECT
 public:
     Form19();
-    RichTextBox* RichTextBox1 = nullptr; // the drawn sentence
-    int16_t Satznummer = 0;              // the task's sentence, 1..Zeilenzahl
-    void Form_Activate() override;
-    // Draws a new task from the sentences.
-    void Aufgabe();
+
+    std::array<PictureBox*, 3> Image1{};                   // one picture per row
+    std::array<matching::SentenceBox*, 3> RichTextBox1{};  // one sentence per row
+    QTimer* Timer1 = nullptr;                              // moves the found picture
+    QTimer* Timer2 = nullptr;                              // moves the found sentence
+    int SatzLoesung = 0;
+    bool BildGefunden = false;
+    bool SatzGefunden = false;
+
+    void Zentrieren() override;
+    void Image1_Click(int index);
+    void RichTextBox1_Click(int index);
+    void Timer1_Timer();
+    void Timer2_Timer();
+    bool solved() const override { return BildGefunden; }
+
+protected:
+    void drawTask(int count) override;
+    QWidget* beetleReference() const override { return RichTextBox1[0]; }
+    QString hintCode() const override { return QStringLiteral("K4"); }
 };
 
 } // namespace zpb

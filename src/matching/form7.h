@@ -1,19 +1,16 @@
 #pragma once
-// Rhyme gaps ("Reime finden"): until its own page is built, the task's first line.
+// "Reime finden": the rhyme word for the gap at the end of a verse.
 
-#include "selection/placeholder.h"
+#include "matching/gapwindow.h"
 
 namespace zpb {
 
-class Form7 : public PlaceholderForm {
+class Form7 : public GapWindow {
     Q_OBJECT
 public:
     Form7();
-    RichTextBox* RichTextBox1 = nullptr; // the task
-    Button* Command4 = nullptr;          // next task
-    void Form_Load() override;
-    // Shows the first task line.
-    void Textanzeige();
+    // The task walk, run before every sound as well.
+    void Nummernermitteln();
 };
 
 } // namespace zpb

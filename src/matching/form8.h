@@ -1,17 +1,14 @@
 #pragma once
-// Answer gaps ("Inhalt kennen"): until its own page is built, the task's first line.
+// "Inhalt kennen": answers for the gaps in questions on the story.
 
-#include "selection/placeholder.h"
+#include "matching/gapwindow.h"
 
 namespace zpb {
 
-class Form8 : public PlaceholderForm {
+class Form8 : public GapWindow {
     Q_OBJECT
 public:
     Form8();
-    RichTextBox* RichTextBox1 = nullptr; // the task
-    void Form_Load() override;
-    void Textanzeige();
 };
 
 } // namespace zpb

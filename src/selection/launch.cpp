@@ -52,11 +52,12 @@ SlotWindow pageWindow()
     return {&f, f.Image1, f.Image3, [&f] { f.Textanzeige(); }};
 }
 
+// The picture-and-sentence windows load their pictures with each task.
 template <typename T>
 SlotWindow taskWindow()
 {
     T& f = Forms::get<T>();
-    return {&f, f.Image1, f.Image3, [&f] { f.Aufgabe(); }};
+    return {&f, nullptr, f.Image3, [&f] { f.Aufgabe(); }};
 }
 
 template <typename T>

@@ -38,6 +38,12 @@ struct ProgramState {
     std::array<QString, kMaxTextLines + 1> Textzeilen{};
     int16_t Zeilenzahl = 0;
     QString Anzeigetext;
+    // The gap windows' current task.
+    int16_t Abschnittsanfang = 0;
+    int16_t Aufgabenversatz = 0;
+    std::array<QString, 7> Antworten{};  // 1 the right word, 2..6 the wrong ones
+    int16_t Aufgabennummer = 0;
+    int16_t RichtigeStelle = 0;
     QVariant Startzeit;           // holds a float when set
     int32_t Verweilzeit = 0;
     int16_t BetrachteteSeiten = 0;

@@ -135,6 +135,7 @@ private slots:
     void profileMinimumsCanBeReached();
     void manual();
     void volumeTestSound();
+    void beepSound();
     void soundsPlay_data();
     void soundsPlay();
 };
@@ -438,6 +439,17 @@ void ContentTest::volumeTestSound()
     QVERIFY(f.size() > 4000);
 }
 
+void ContentTest::beepSound()
+{
+    // The wrong-answer beep of the gap windows: short plain PCM.
+    QFile f(at(QStringLiteral("Toene/beep.wav")));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray head = f.read(44);
+    QVERIFY(head.size() == 44 && head.startsWith("RIFF") && head.mid(8, 8) == "WAVEfmt ");
+    QCOMPARE(quint8(head[20]), quint8(1)); // PCM
+    QVERIFY(f.size() > 2000 && f.size() < 100000);
+}
+
 void ContentTest::soundsPlay_data()
 {
     QTest::addColumn<QString>("file");
@@ -446,6 +458,7 @@ void ContentTest::soundsPlay_data()
     QTest::newRow("answer word") << QStringLiteral("Toene/S1/QXOR-1A1.mp3") << 250 << 4000;
     QTest::newRow("praise") << QStringLiteral("Toene/LT/QXL13.mp3") << 400 << 5000;
     QTest::newRow("English page") << QStringLiteral("Toene/S2/qxole-5.mp3") << 2000 << 30000;
+    QTest::newRow("beep") << QStringLiteral("Toene/beep.wav") << 200 << 1000;
 }
 
 void ContentTest::soundsPlay()

@@ -339,6 +339,13 @@ int main(int argc, char* argv[])
                 return fail(error);
             stamps.record(ding, dingKey);
         }
+        const QString beep = QStringLiteral("Toene/beep.wav");
+        const QString beepKey = Stamps::key(QStringLiteral("beep-1"));
+        if (!stamps.upToDate(beep, beepKey)) {
+            if (!writeBeep(stamps.absolute(beep), &error))
+                return fail(error);
+            stamps.record(beep, beepKey);
+        }
     }
 
     const QString manualKey = Stamps::key(QStringLiteral("manual-2|") + sources.manual.join(QLatin1Char('\n')));

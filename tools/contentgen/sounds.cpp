@@ -232,19 +232,17 @@ bool SoundMaker::run(QString* error)
     return !failed;
 }
 
-bool writeDing(const QString& path, QString* error)
+namespace {
+// 16-bit mono PCM at 22050 Hz from a function of time, as a WAV file.
+template <typename Wave>
+bool writeTone(const QString& path, double seconds, Wave wave, QString* error)
 {
     const int rate = 22050;
-    const int n = rate * 7 / 10;
+    const int n = int(rate * seconds);
     QByteArray pcm;
     pcm.reserve(n * 2);
     for (int i = 0; i < n; ++i) {
-        const double t = double(i) / rate;
-        const double attack = std::min(1.0, t / 0.004);
-        const double v = attack * (0.55 * std::exp(-5.0 * t) * std::sin(2 * M_PI * 1318.5 * t)
-                                   + 0.3 * std::exp(-7.0 * t) * std::sin(2 * M_PI * 2637.0 * t)
-                                   + 0.15 * std::exp(-3.0 * t) * std::sin(2 * M_PI * 659.25 * t));
-        const qint16 s = qint16(std::lround(std::clamp(v, -1.0, 1.0) * 26000));
+        const qint16 s = qint16(std::lround(std::clamp(wave(double(i) / rate), -1.0, 1.0) * 26000));
         pcm.append(char(s & 0xff));
         pcm.append(char((s >> 8) & 0xff));
     }
@@ -267,6 +265,28 @@ bool writeDing(const QString& path, QString* error)
         return false;
     }
     return true;
+}
+} // namespace
+
+bool writeDing(const QString& path, QString* error)
+{
+    return writeTone(path, 0.7, [](double t) {
+        const double attack = std::min(1.0, t / 0.004);
+        return attack * (0.55 * std::exp(-5.0 * t) * std::sin(2 * M_PI * 1318.5 * t)
+                         + 0.3 * std::exp(-7.0 * t) * std::sin(2 * M_PI * 2637.0 * t)
+                         + 0.15 * std::exp(-3.0 * t) * std::sin(2 * M_PI * 659.25 * t));
+    }, error);
+}
+
+bool writeBeep(const QString& path, QString* error)
+{
+    // A soft, low double tone: wrong, but not scolding.
+    return writeTone(path, 0.3, [](double t) {
+        const double envelope = std::min(1.0, t / 0.01) * std::min(1.0, (0.3 - t) / 0.03);
+        const double f = t < 0.14 ? 440.0 : 330.0;
+        const double gap = (t > 0.13 && t < 0.15) ? 0.0 : 1.0;
+        return 0.6 * envelope * gap * std::sin(2 * M_PI * f * t);
+    }, error);
 }
 
 } // namespace cg

@@ -48,5 +48,7 @@ private:
 
 // The volume dialog's test sound: a short bell, 16-bit PCM.
 bool writeDing(const QString& path, QString* error);
+// The beep of a wrong answer: short and soft, 16-bit PCM.
+bool writeBeep(const QString& path, QString* error);
 
 } // namespace cg
