@@ -40,6 +40,8 @@ struct Story {
         G().Spielstand = Ausgangszustand();
         makeStory(env, 1, range(1, pages));
     }
+    // The windows go before the fakes they may still call.
+    ~Story() { Forms::unloadAll(true); }
     QString take(const QString& name, int page) const
     {
         return env.dataDir + QString("/Sound/S1/Klasse 1_%1_ES%2.WAV").arg(name).arg(page);

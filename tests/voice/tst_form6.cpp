@@ -49,6 +49,8 @@ struct Recording {
         G().Spielstand = Ausgangszustand();
         makeStory(env, 2, range(1, pages));
     }
+    // The windows go before the fakes they may still call.
+    ~Recording() { Forms::unloadAll(true); }
     Form6& open()
     {
         Form6& w = Forms::get<Form6>();

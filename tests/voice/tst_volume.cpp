@@ -191,6 +191,8 @@ struct Dialog {
         hub.install();
         audio.install();
     }
+    // The windows go before the fakes they may still call.
+    ~Dialog() { Forms::unloadAll(true); }
     frmVolume& open()
     {
         frmVolume& d = Forms::get<frmVolume>();
