@@ -4,6 +4,7 @@
 // runs; a run ends when the window has been painted. User data goes to a
 // temporary folder.
 
+#include "bench_recordings.h"
 #include "shared/password.h"
 #include "reading/form3.h"
 #include "selection/form2.h"
@@ -300,6 +301,7 @@ int main(int argc, char** argv)
     report(openWarm, 100);
     report(turn, 16);
     report(password, 500);
+    benchRecordings();
     Forms::get<Form2>().Command6_Click();
     Forms::unloadAll(true);
     return 0;

@@ -14,7 +14,7 @@ pkgs+=()
 pkgs+=()
 
 # Recording and mixer
-pkgs+=()
+pkgs+=(libasound2-dev libasound2-plugins pulseaudio-utils pkg-config)
 
 # Administration
 pkgs+=(libsodium-dev libssl-dev pkg-config)

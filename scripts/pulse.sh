@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# A private PulseAudio daemon with a null sink and a null source, so sound tests
-# play and record for real without a sound card. Clients find it through
+# A private PulseAudio daemon with a null sink, a null source and a 440 Hz
+# tone source ("zpbtone", for takes with known content), so sound tests play
+# and record for real without a sound card. Clients find it through
 # PULSE_SERVER=unix:<dir>/native, <dir> being the second argument (one per
 # build folder, so two builds can test side by side).
 set -u
@@ -14,6 +15,7 @@ case "${1:-}" in
       --system=no -n \
       --load="module-native-protocol-unix auth-anonymous=1 socket=$dir/native" \
       --load="module-null-sink sink_name=zpbsink" \
+      --load="module-sine-source source_name=zpbtone frequency=440" \
       --load="module-null-source source_name=zpbsource" \
       --log-target=file:$dir/log 2>>"$dir/start.err" || { cat "$dir/start.err" "$dir/log" 2>/dev/null; exit 1; }
     for _ in $(seq 50); do

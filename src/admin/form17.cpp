@@ -15,6 +15,7 @@
 #include "startup/namen_eingeben.h"
 #include "voice/form13.h"
 #include "voice/form14.h"
+#include "voice/recordings.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -264,6 +265,8 @@ void Form17::Logik()
         int16_t value;
         ~RestoreStreich() { G().Streich = value; }
     } restore{g.Streich};
+    // One listing per episode folder for the whole pass.
+    RecordingPass recordings;
 
     UnlockFacts facts;
     facts.episode = g.LogikStreich;

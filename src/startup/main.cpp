@@ -1,7 +1,9 @@
 #include "shared/platform/form.h"
 #include "shared/platform/media.h"
+#include "shared/platform/alsamixer.h"
 #include "shared/platform/qtplayback.h"
 #include "shared/platform/qtprinter.h"
+#include "shared/platform/qtrecorder.h"
 #include "shared/state.h"
 #include "startup/frmsplash.h"
 #include "startup/mp3player.h"
@@ -19,6 +21,8 @@ int main(int argc, char** argv)
     zpb::G().Programmordner = QApplication::applicationDirPath();
     zpb::setDefaultPlaybackFactory(zpb::createQtPlayback);
     zpb::setDefaultPrinterFactory(zpb::createQtPrinter);
+    zpb::setDefaultRecorderFactory(zpb::createQtRecorder);
+    zpb::setDefaultMixerFactory(zpb::createAlsaMixer);
     zpb::installSessionEnd();
 
     zpb::Forms::get<zpb::frmSplash>().Show();

@@ -1,24 +1,72 @@
 #include "voice/form14.h"
 
+#include "reading/form3.h"
 #include "selection/form2.h"
+#include "shared/platform/system.h"
 #include "shared/state.h"
+#include "shared/textfile.h"
 #include "startup/form1.h"
 #include "startup/meldung.h"
+#include "startup/mp3player.h"
+#include "voice/layout.h"
+#include "voice/parts.h"
 #include "voice/recordings.h"
+
+#include <QApplication>
 
 namespace zpb {
 
-Form14::Form14() : PlaceholderForm(14, true)
+Form14::Form14()
 {
+    setBorderStyleNone();
+    makeFullScreen();
+    setStyleSheet(QStringLiteral("Form14 { background: white; }"));
+    setAutoFillBackground(true);
+    using namespace voice;
+    Image3 = pictureBox(this, "Image3", QString(), true);
+    Image3->setGeometry(0, 0, width(), height());
+
+    Label1 = new QLabel(QString::fromUtf8("Wen willst du hören?"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setFont(childFont(18));
+    setTwGeometry(Label1, 0, 0, 1935, 975);
+    Label1->adjustSize();
     List2 = new ListBox(this);
     List2->setObjectName(QStringLiteral("List2"));
     List2->setFont(childFont(18));
-    setTwGeometry(List2, 1000, 2000, 4000, 4000);
+    setTwGeometry(List2, 0, 0, 3135, 4020);
+    Command6 = backButton(this);
+    Kaefer = beetle(this);
+    Image1 = pictureBox(this, "Image1", QStringLiteral("Bild der Seite"), false);
+    Image1->hide();
+    Command2 = pictureButton(this, "Command2", QStringLiteral("Seite anhören"), 975, 975, "abspielen");
+    Command2->hide();
+    Command4 = pictureButton(this, "Command4", QStringLiteral("aufhören und zur Liste"), 975, 975, "stopp");
+    Command4->hide();
+    Command1 = pictureButton(this, "Command1", QStringLiteral("vorige Seite"), 975, 975, "pfeil_links");
+    Command1->hide();
+    Command3 = pictureButton(this, "Command3", QString::fromUtf8("nächste Seite"), 975, 975, "pfeil_rechts");
+    Command3->hide();
+    for (QPushButton* b : {Command2, Command4, Command1, Command3, Command6})
+        b->setStyleSheet(QStringLiteral("background: white;"));
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+
+    connect(List2, &ListBox::Click, this, [this] { List2_Click(); });
+    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
+    connect(Command6, &QPushButton::clicked, this, [this] { Command6_Click(); });
+    connect(Kaefer, &PictureBox::clicked, this, [this] { Kaefer_Click(); });
+    connect(Timer1, &QTimer::timeout, this, &Form14::Timer1_Timer);
 }
 
 void Form14::Aufnahmeprüfung()
 {
     ProgramState& g = G();
+    RecordingPass pass; // one listing of the episode folder for the whole list
     List2->Clear();
     const ListBox* names = Forms::get<Form1>().List2;
     const int pages = g.SeitenProStreich[g.Streich];
@@ -33,21 +81,174 @@ void Form14::Aufnahmeprüfung()
 
 void Form14::Form_Activate()
 {
-    PlaceholderForm::Form_Activate();
-    // Once per opening; the message's own closing activates this window again.
-    if (List2->ListCount() == 0 && !m_toldNobody) {
-        m_toldNobody = true;
+    const double W = ScaleWidth();
+    const double H = ScaleHeight();
+    const double row = H - H / 10;
+    setTwLeft(Command1, W / 10 - twWidth(Command1) / 2);
+    setTwTop(Command1, row - twHeight(Command1) / 2);
+    setTwLeft(Command2, W / 2 + 100);
+    setTwTop(Command2, row - twHeight(Command2) / 2);
+    setTwLeft(Command4, W / 2 - 100 - twWidth(Command4));
+    setTwTop(Command4, twTop(Command2));
+    setTwLeft(Command3, (W - W / 10) - twWidth(Command3) / 2);
+    setTwTop(Command3, row - twHeight(Command3) / 2);
+    setTwLeft(Command6, 200);
+    setTwTop(Command6, 200);
+    setTwTop(List2, H / 2 - twHeight(List2) / 2);
+    setTwLeft(List2, W - twWidth(List2) - 400);
+    setTwLeft(Label1, twLeft(List2));
+    setTwTop(Label1, twTop(List2) - twHeight(Label1) - 200);
+    Image3->setGeometry(0, 0, width(), height());
+    Image3->lower();
+    Zentrieren();
+    if (!MeldungGezeigt && List2->ListCount() == 0) {
+        // The closing message activates this window again: the flag keeps it to once.
         showMessage(QString::fromUtf8("Leider hat noch kein anderes Kind diesen Streich selbst erzählt und aufgezeichnet.\r\n\r\n"
-                                      "Deswegen kannst du hier noch keine Geschichte hören."));
+                                      "Deswegen kannst du hier noch keine Geschichte hören."),
+                    100, 100);
+        MeldungGezeigt = true;
     }
+}
+
+void Form14::Zentrieren()
+{
+    const QSize natural = Image1->naturalSize();
+    const voice::Box b = voice::classmatesPicture(toTwips(natural.width()), toTwips(natural.height()), ScaleWidth(), ScaleHeight());
+    Image1->setStretch(b.stretched);
+    setTwGeometry(Image1, b.left, b.top, b.width, b.height);
+    setTwTop(Kaefer, twTop(List2) - twHeight(Kaefer));
+    setTwLeft(Kaefer, RandomInt(int(twWidth(List2) - twWidth(Kaefer))) + twLeft(List2));
+    Kaefer->raise();
+}
+
+void Form14::List2_Click()
+{
+    ProgramState& g = G();
+    if (List2->ListIndex() < 0)
+        return;
+    setWindowTitle(Forms::get<Form2>().windowTitle() + QStringLiteral("  - ") + g.Streichtitel + QStringLiteral(" - ")
+                   + g.Spielername + QString::fromUtf8(" hört ") + List2->Text() + QStringLiteral(" zu"));
+    AndererName = List2->Text();
+    Command2->show();
+    Ende = false;
+    g.Bildnummer = 1;
+    Command1_Click();
+}
+
+void Form14::Command2_Click()
+{
+    ProgramState& g = G();
+    Kaefer->hide();
+    if (g.BetrachteteSeiten < 32767)
+        ++g.BetrachteteSeiten;
+    List2->hide();
+    Command6->hide();
+    Label1->hide();
+    if (List2->isHidden())
+        Image1->show();
+    Command4->show();
+    Command1->show();
+    Command3->show();
+    // A page without a recording plays nothing: the chain goes on at the next tick.
+    const QString path = voice::pageRecording(AndererName, g.Bildnummer);
+    if (path.isEmpty())
+        stopSound();
+    else
+        playSound(path);
+    Timer1->start();
+    Ende = false;
+}
+
+void Form14::Command3_Click() { step(+1); }
+void Form14::Command1_Click() { step(-1); }
+
+void Form14::step(int d)
+{
+    ProgramState& g = G();
+    stopSound();
+    Button* towards = d > 0 ? Command3 : Command1;
+    Button* away = d > 0 ? Command1 : Command3;
+    g.Bildnummer = int16_t(g.Bildnummer + d);
+    Image1->hide();
+    Timer1->stop();
+    bool ok = Image1->LoadPicture(voice::storyPicture(g.Bildnummer));
+    if (ok) {
+        Zentrieren();
+        if (List2->isHidden())
+            Image1->show();
+        away->show();
+        g.Bildnummer = int16_t(g.Bildnummer + d);
+        ok = Forms::get<Form3>().Picture1->LoadPicture(voice::storyPicture(g.Bildnummer));
+        g.Bildnummer = int16_t(g.Bildnummer - d);
+        if (ok)
+            return;
+        g.Bildnummer = int16_t(g.Bildnummer + d);
+    }
+    g.Bildnummer = int16_t(g.Bildnummer - d);
+    Image1->hide();
+    Image1->LoadPicture(voice::storyPicture(g.Bildnummer));
+    Zentrieren();
+    if (List2->isHidden())
+        Image1->show();
+    towards->hide();
+    if (d > 0)
+        Ende = true;
+    Command2->setFocus();
+}
+
+void Form14::Timer1_Timer()
+{
+    if (Ende) {
+        Timer1->stop();
+        return;
+    }
+    if (G().Tonlaeuft)
+        return;
+    Command3_Click();
+    QApplication::processEvents();
+    const bool e = Ende;
+    Command2_Click();
+    QApplication::processEvents();
+    if (e)
+        Ende = true;
+}
+
+void Form14::Command4_Click()
+{
+    Timer1->stop();
+    stopSound();
+    Command4->hide();
+    Command1->hide();
+    Command3->hide();
+    Command6->show();
+    List2->show();
+    Label1->show();
+    Image1->hide();
+    Ende = true;
+    Kaefer->show();
 }
 
 void Form14::Command6_Click()
 {
-    m_toldNobody = false;
-    if (List2->ListCount() > 0)
+    Ende = true;
+    Timer1->stop();
+    for (QWidget* w : std::initializer_list<QWidget*>{Image1, Command1, Command2, Command3, Command4})
+        w->hide();
+    Command6->show();
+    List2->show();
+    Label1->show();
+    MeldungGezeigt = false;
+    Image3->clearPicture();
+    if (List2->ListCount() >= 1)
         Forms::get<Form2>().Memosichern();
+    stopSound();
     Hide();
+}
+
+void Form14::Kaefer_Click()
+{
+    setTwLeft(Kaefer, RandomInt(int(twWidth(List2) - twWidth(Kaefer))) + twLeft(List2));
+    playSound(joinPath(G().Programmordner, QStringLiteral("Toene"), QStringLiteral("LT"), QStringLiteral("K5.mp3")));
 }
 
 } // namespace zpb

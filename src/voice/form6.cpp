@@ -1,53 +1,265 @@
 #include "voice/form6.h"
 
+#include "reading/form3.h"
+#include "selection/form2.h"
+#include "shared/platform/system.h"
 #include "shared/state.h"
 #include "shared/textfile.h"
-#include "voice/recordings.h"
+#include "startup/mp3player.h"
+#include "voice/frmvolume.h"
+#include "voice/layout.h"
+#include "voice/parts.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace zpb {
 
-Form6::Form6() : PlaceholderForm(10, true)
+namespace {
+void pendingEvents() { QApplication::processEvents(); }
+
+// The page's take in every letter case it may have on disk, and nothing else.
+void deleteTake(const QString& path)
 {
-    Command2 = new Button(QString(), this);
-    Command2->setObjectName(QStringLiteral("Command2"));
-    Command2->setAccessibleName(QString::fromUtf8("Aufnahme anhören"));
-    Command2->setEnabled(false);
-    Command2->hide();
-    Command5 = new Button(QString(), this);
-    Command5->setObjectName(QStringLiteral("Command5"));
-    Command5->setAccessibleName(QString::fromUtf8("Lautstärke"));
-    Command5->hide();
+    if (path.isEmpty())
+        return;
+    const QFileInfo file(path);
+    const QDir dir(resolvePath(file.path()));
+    const QStringList entries = dir.entryList(QDir::Files | QDir::System | QDir::Hidden);
+    for (const QString& e : entries)
+        if (e.compare(file.fileName(), Qt::CaseInsensitive) == 0)
+            QFile::remove(dir.filePath(e)); // a file in use stays; nothing is said
+}
+
+void bump(int16_t& counter)
+{
+    if (counter < 32767)
+        ++counter;
+}
+} // namespace
+
+Form6::Form6()
+{
+    setBorderStyleNone();
+    makeFullScreen();
+    setAutoFillBackground(true);
+    using namespace voice;
+    Image3 = pictureBox(this, "Image3", QString(), true);
+    Image3->setGeometry(0, 0, width(), height());
+    Image1 = pictureBox(this, "Image1", QStringLiteral("Bild der Seite"), false);
+
+    m_stopFace = resourcePicture(QStringLiteral("stopp"));
+    m_recordFace = resourcePicture(QStringLiteral("mikrofon"));
+    Command4 = pictureButton(this, "Command4", QStringLiteral("Aufnahme"), 975, 975, "mikrofon");
+    Command4->setToolTip(QStringLiteral("Aufnahme starten"));
+    Command4->setProperty("Tag", QStringLiteral("0"));
+    Command2 = pictureButton(this, "Command2", QStringLiteral("eigene Aufnahme hören"), 975, 975, "abspielen");
+    Command2->setToolTip(QStringLiteral("eigene Aufnahme hören"));
+    Command5 = pictureButton(this, "Command5", QString::fromUtf8("Lautstärke"), 975, 975, "lautstaerke");
+    Command5->setToolTip(QStringLiteral("Regler für Wiedergabe und Aufnahme"));
+    Command1 = pictureButton(this, "Command1", QStringLiteral("vorige Seite"), 975, 975, "pfeil_links");
+    Command1->setToolTip(QStringLiteral("zurück blättern"));
+    Command1->hide();
+    Command3 = pictureButton(this, "Command3", QString::fromUtf8("nächste Seite"), 975, 975, "pfeil_rechts");
+    Command3->setToolTip(QStringLiteral("weiter blättern"));
+    Command6 = backButton(this);
+    Kaefer = beetle(this);
+    for (QPushButton* b : {Command4, Command2, Command5, Command1, Command3, Command6})
+        b->setStyleSheet(QStringLiteral("background: white;"));
+
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(400);
-    connect(Timer1, &QTimer::timeout, this, &Form6::Timer1_Timer);
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setInterval(30000);
+
+    connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
+    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    connect(Command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
+    connect(Command6, &QPushButton::clicked, this, [this] { Command6_Click(); });
+    connect(Kaefer, &PictureBox::clicked, this, [this] { Kaefer_Click(); });
+    connect(Timer1, &QTimer::timeout, this, &Form6::Timer1_Timer);
+    connect(Timer2, &QTimer::timeout, this, &Form6::Timer2_Timer);
 }
+
+Form6::~Form6() = default;
 
 void Form6::Form_Load()
 {
+    m_mci = createRecorder();
     // Enabled in the design: ticks from the preloading to the end of the run.
     Timer1->start();
+}
+
+bool Form6::taking() const { return Command4->property("Tag").toString().toDouble() != 0; }
+
+void Form6::setTag(bool taking)
+{
+    Command4->setPicture(taking ? m_stopFace : m_recordFace);
+    Command4->setProperty("Tag", taking ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+QString Form6::pagePath() const { return voice::pageRecording(G().Spielername, G().Bildnummer); }
+
+void Form6::Command4_Click()
+{
+    ProgramState& g = G();
+    if (!taking()) {
+        bump(g.RichtigeLoesungen);
+        setTag(true);
+        m_mci->stop();
+        pendingEvents();
+        m_mci->close();
+        g.Tondatei = pagePath();
+        deleteTake(g.Tondatei);
+        m_mci->open(g.Tondatei);
+        pendingEvents();
+        m_mci->record();
+        Timer2->start();
+        Command4->setToolTip(QStringLiteral("STOPP und speichern"));
+    } else {
+        Timer2->stop();
+        m_mci->stop();
+        pendingEvents();
+        m_mci->save();
+        pendingEvents();
+        m_mci->close();
+        pendingEvents();
+        setTag(false);
+        Command4->setToolTip(QStringLiteral("Aufnahme starten"));
+    }
+}
+
+void Form6::Timer2_Timer() { Command4_Click(); }
+
+void Form6::Command2_Click()
+{
+    ProgramState& g = G();
+    bump(g.RichtigeLoesungen);
+    g.Tondatei = pagePath();
+    m_mci->stop();
+    pendingEvents();
+    m_mci->close();
+    m_mci->open(g.Tondatei);
+    pendingEvents();
+    m_mci->play();
 }
 
 void Form6::Timer1_Timer()
 {
     ProgramState& g = G();
-    g.Tondatei = recordingPath(g.Speicherpfad, g.Tonordner, g.Klasse, g.Spielername, g.Bildnummer);
+    g.Tondatei = pagePath();
     bool opens = false;
-    if (isSafeName(g.Klasse) && isSafeName(g.Spielername)) {
+    if (!g.Tondatei.isEmpty()) {
         QFile f(resolvePath(g.Tondatei));
         opens = f.open(QIODevice::ReadOnly);
     }
-    if (opens) {
-        Command2->setEnabled(true);
-        Command5->setEnabled(true);
-    } else {
-        Command2->setEnabled(false);
+    Command2->setEnabled(opens);
+}
+
+void Form6::Command3_Click()
+{
+    bump(G().BetrachteteSeiten);
+    step(+1);
+}
+
+void Form6::Command1_Click() { step(-1); }
+
+void Form6::step(int d)
+{
+    ProgramState& g = G();
+    m_mci->stop();
+    pendingEvents();
+    m_mci->close();
+    Button* towards = d > 0 ? Command3 : Command1;
+    Button* away = d > 0 ? Command1 : Command3;
+    g.Bildnummer = int16_t(g.Bildnummer + d);
+    Image1->hide();
+    bool ok = Image1->LoadPicture(voice::storyPicture(g.Bildnummer));
+    if (ok) {
+        Zentrieren();
+        Image1->show();
+        away->show();
+        // The probe: the page beyond.
+        g.Bildnummer = int16_t(g.Bildnummer + d);
+        ok = Forms::get<Form3>().Picture1->LoadPicture(voice::storyPicture(g.Bildnummer));
+        g.Bildnummer = int16_t(g.Bildnummer - d);
+        if (ok)
+            return;
+        // The probe failed one beyond the page just shown: that page is the last.
+        g.Bildnummer = int16_t(g.Bildnummer + d);
     }
+    g.Bildnummer = int16_t(g.Bildnummer - d);
+    Image1->hide();
+    Image1->LoadPicture(voice::storyPicture(g.Bildnummer));
+    Zentrieren();
+    Image1->show();
+    towards->hide();
+    if (Command2->isEnabled())
+        Command2->setFocus();
+}
+
+void Form6::Command5_Click() { Forms::get<frmVolume>().ShowModal(); }
+
+void Form6::Command6_Click()
+{
+    stopSound();
+    Command1->hide();
+    Command3->show();
+    m_mci->close();
+    Forms::get<Form2>().Memosichern();
+    Hide();
+}
+
+void Form6::Kaefer_Click()
+{
+    setTwLeft(Kaefer, RandomInt(int(twWidth(Image1) - twWidth(Kaefer))) + twLeft(Image1));
+    playSound(joinPath(G().Programmordner, QStringLiteral("Toene"), QStringLiteral("LT"), QStringLiteral("K1.mp3")));
+}
+
+void Form6::Form_Activate()
+{
+    const double W = ScaleWidth();
+    const double H = ScaleHeight();
+    const double row = H - H / 10;
+    setTwLeft(Command1, W / 10 - twWidth(Command1) / 2);
+    setTwTop(Command1, row - twHeight(Command1) / 2);
+    setTwLeft(Command3, (W - W / 10) - twWidth(Command3) / 2);
+    setTwTop(Command3, row - twHeight(Command3) / 2);
+    const double recLeft = W / 2 - twWidth(Command4);
+    const double recTop = row - twHeight(Command4) / 2;
+    setTwLeft(Command4, recLeft);
+    setTwTop(Command4, recTop);
+    setTwLeft(Command5, recLeft - 1.5 * twWidth(Command4));
+    setTwTop(Command5, recTop);
+    setTwLeft(Command2, recLeft + 1.5 * twWidth(Command4));
+    setTwTop(Command2, recTop);
+    setTwLeft(Command6, 200);
+    setTwTop(Command6, 200);
+    Image3->setGeometry(0, 0, width(), height());
+    Image3->lower();
+    Zentrieren();
+}
+
+void Form6::Zentrieren()
+{
+    Kaefer->hide();
+    Image1->hide();
+    const QSize natural = Image1->naturalSize();
+    const voice::Box b = voice::recordingPicture(toTwips(natural.width()), toTwips(natural.height()), ScaleWidth(),
+                                                 ScaleHeight(), twTop(Command2), twLeft(Command6) + twWidth(Command6));
+    Image1->setStretch(true);
+    setTwGeometry(Image1, b.left, b.top, b.width, b.height);
+    Image1->show();
+    setTwTop(Kaefer, b.top - twHeight(Kaefer));
+    setTwLeft(Kaefer, RandomInt(int(b.width - twWidth(Kaefer))) + b.left);
+    Kaefer->show();
+    Kaefer->raise();
 }
 
 } // namespace zpb

@@ -1,25 +1,60 @@
 #pragma once
-// Telling the episode into the microphone ("selbst erzählen"): until its own
-// page is built, the background timer that follows the current page's recording.
+// "selbst erzählen": the child tells the episode into the microphone page by
+// page. A take replaces the page's recording, lasts at most 30 seconds and
+// can be heard back at once. The 400 ms poll runs from the preloading to the
+// end of the program and keeps Tondatei on the shown page's recording.
 
-#include "selection/placeholder.h"
+#include "shared/platform/controls.h"
+#include "shared/platform/form.h"
+#include "shared/platform/media.h"
 
 #include <QTimer>
+#include <memory>
 
 namespace zpb {
 
-class Form6 : public PlaceholderForm {
+class Form6 : public Form {
     Q_OBJECT
 public:
     Form6();
-    Button* Command2 = nullptr; // listen to the page's recording
-    Button* Command5 = nullptr; // volume
-    QTimer* Timer1 = nullptr;   // 400 ms, runs from the preloading on
-    QTimer* Timer2 = nullptr;   // recording limit, off
+    ~Form6() override;
+
+    PictureBox* Image1 = nullptr;   // the page's story picture
+    PictureBox* Image3 = nullptr;   // background, put in by the launcher
+    Button* Command4 = nullptr;     // record / stop; property "Tag": "0" idle, "1" taking
+    Button* Command2 = nullptr;     // hear the page's take
+    Button* Command5 = nullptr;     // volume dialog
+    Button* Command1 = nullptr;     // previous page
+    Button* Command3 = nullptr;     // next page
+    Button* Command6 = nullptr;     // "zurück"
+    PictureBox* Kaefer = nullptr;   // help beetle, object name "Käfer"
+    QTimer* Timer1 = nullptr;       // availability poll, 400 ms
+    QTimer* Timer2 = nullptr;       // take limit, 30 s
+
+    Recorder* MMControl1() const { return m_mci.get(); }
+    bool taking() const;
 
     void Form_Load() override;
-    // Tondatei := the current page's recording; listen only when it exists.
+    void Form_Activate() override;
+    void Zentrieren();
+    void Command4_Click();
+    void Timer2_Timer();
+    void Command2_Click();
     void Timer1_Timer();
+    void Command3_Click();
+    void Command1_Click();
+    void Command5_Click();
+    void Command6_Click();
+    void Kaefer_Click();
+
+private:
+    void step(int d);
+    void setTag(bool taking);
+    QString pagePath() const;
+
+    std::unique_ptr<Recorder> m_mci;
+    QPixmap m_stopFace;   // Picture1
+    QPixmap m_recordFace; // Picture2
 };
 
 } // namespace zpb

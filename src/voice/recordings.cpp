@@ -3,10 +3,48 @@
 #include "shared/textfile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QHash>
+#include <QSet>
 
 namespace zpb {
+
+namespace {
+struct Cache {
+    int depth = 0;
+    QHash<QString, QSet<QString>> folders; // folder path -> lower-case file names
+    long long listings = 0;
+};
+Cache& cache()
+{
+    static Cache c;
+    return c;
+}
+
+QSet<QString> listFolder(const QString& dir)
+{
+    ++cache().listings;
+    QSet<QString> names;
+    const QStringList entries = QDir(resolvePath(dir)).entryList(QDir::Files | QDir::NoDotAndDotDot);
+    names.reserve(entries.size());
+    for (const QString& e : entries)
+        names.insert(e.toLower());
+    return names;
+}
+} // namespace
+
+RecordingPass::RecordingPass()
+{
+    if (cache().depth++ == 0)
+        cache().folders.clear();
+}
+
+RecordingPass::~RecordingPass()
+{
+    if (--cache().depth == 0)
+        cache().folders.clear();
+}
+
+long long recordingListings() { return cache().listings; }
 
 QString recordingPath(const QString& dataDir, const QString& folder, const QString& klasse,
                       const QString& name, int page, const QString& ending)
@@ -21,22 +59,22 @@ int countRecordings(const QString& dataDir, const QString& folder, const QString
     // Names become part of a path: an unsafe one has no recordings.
     if (!isSafeName(klasse) || !isSafeName(name) || !isSafeName(folder))
         return 0;
-    // One listing of the folder, looked up without regard to case (.wav / .WAV).
-    const QString dir = resolvePath(joinPath(dataDir, QStringLiteral("Sound"), folder));
-    QHash<QString, QString> byLower;
-    const QStringList entries = QDir(dir).entryList(QDir::Files);
-    for (const QString& e : entries)
-        byLower.insert(e.toLower(), e);
-    int count = 0;
-    for (int p = 1; p <= pages + 1; ++p) {
-        const QString want = (klasse + QLatin1Char('_') + name + QStringLiteral("_ES") + QString::number(p) + QStringLiteral(".wav")).toLower();
-        const auto it = byLower.constFind(want);
-        if (it == byLower.constEnd())
-            continue;
-        QFile f(joinPath(dir, it.value()));
-        if (f.open(QIODevice::ReadOnly))
-            ++count;
+    const QString dir = joinPath(dataDir, QStringLiteral("Sound"), folder);
+    QSet<QString> fresh;
+    const QSet<QString>* names = &fresh;
+    if (cache().depth > 0) {
+        auto it = cache().folders.find(dir);
+        if (it == cache().folders.end())
+            it = cache().folders.insert(dir, listFolder(dir));
+        names = &it.value();
+    } else {
+        fresh = listFolder(dir);
     }
+    const QString stem = (klasse + QLatin1Char('_') + name + QStringLiteral("_es")).toLower();
+    int count = 0;
+    for (int p = 1; p <= pages + 1; ++p)
+        if (names->contains(stem + QString::number(p) + QStringLiteral(".wav")))
+            ++count;
     return count;
 }
 

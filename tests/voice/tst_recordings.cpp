@@ -1,3 +1,4 @@
+#include "admin/form17.h"
 #include "selection/form2.h"
 #include "shared/state.h"
 #include "shared/tables.h"
@@ -46,6 +47,8 @@ private slots:
     void ownRecordings();
     void classmates();
     void recordingTimer();
+    void caseOnlyDifferentName();
+    void onePassOneListing();
     void classmatesWindowLeaving();
 };
 
@@ -119,7 +122,6 @@ void RecordingsTest::recordingTimer()
     G().Tondatei = "anderer Ton";
     QTRY_VERIFY_WITH_TIMEOUT(w.Command2->isEnabled(), 2000); // the running timer found it
     QVERIFY(G().Tondatei.endsWith("Sound/S3/Klasse 1_Jeppo_ES4.WAV"));
-    QVERIFY(w.Command5->isEnabled());
 }
 
 void RecordingsTest::classmatesWindowLeaving()
@@ -146,6 +148,51 @@ void RecordingsTest::classmatesWindowLeaving()
     QVERIFY(!m.isVisible());
     w.Command6_Click();
     QCOMPARE(G().Spielstand[0][14][0], int16_t(2));
+}
+
+void RecordingsTest::caseOnlyDifferentName()
+{
+    Child c;
+    ListBox* names = Forms::get<Form1>().List2;
+    names->AddItem("jeppo"); // another child: only the exact name is left out
+    names->AddItem("Jeppo");
+    c.record(0, "jeppo", range(1, 13));
+    G().Streich = 0;
+    G().Tonordner = "S1";
+    Form14& w = Forms::get<Form14>();
+    w.Aufnahmeprüfung();
+    // On a case-blind share both names reach the same files; here "jeppo" has them.
+    QCOMPARE(w.List2->ListCount(), 1);
+    QCOMPARE(w.List2->List(0), QString("jeppo"));
+}
+
+void RecordingsTest::onePassOneListing()
+{
+    Child c;
+    ListBox* names = Forms::get<Form1>().List2;
+    for (int i = 0; i < 30; ++i) {
+        const QString n = QString("Kind%1").arg(i);
+        names->AddItem(n);
+        for (int e = 0; e < kEpisodes; ++e)
+            c.record(e, n, range(1, kSeitenProStreich[e]));
+    }
+    G().Spielername = "Kind3";
+    G().LogikStreich = 2;
+    G().Streich = 4;
+    G().Spielstand = Ausgangszustand();
+    const long long before = recordingListings();
+    Forms::get<Form17>().Logik();
+    QCOMPARE(recordingListings() - before, 7LL); // one per episode folder
+    QCOMPARE(Forms::get<Form14>().List2->ListCount(), 29);
+    QCOMPARE(G().Streich, int16_t(4));
+    for (int e = 0; e < kEpisodes; ++e)
+        QCOMPARE(G().Spielstand[e][20][0], int16_t(1));
+
+    // The next pass sees what changed since.
+    QFile::remove(c.env.dataDir + "/Sound/S3/Klasse 1_Kind0_ES1.WAV");
+    QFile::remove(c.env.dataDir + "/Sound/S3/Klasse 1_Kind0_ES2.WAV");
+    Forms::get<Form17>().Logik();
+    QCOMPARE(Forms::get<Form14>().List2->ListCount(), 28);
 }
 
 QTEST_MAIN(RecordingsTest)

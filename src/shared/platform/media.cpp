@@ -27,16 +27,10 @@ public:
 
 class NoMixer : public Mixer {
 public:
-    bool available() override { return false; }
-    int minWaveVolume() override { return 0; }
-    int maxWaveVolume() override { return 65535; }
-    int minMicVolume() override { return 0; }
-    int maxMicVolume() override { return 65535; }
-    int waveVolume() override { return 0; }
-    void setWaveVolume(int) override {}
-    int microVolume() override { return 0; }
-    void setMicroVolume(int) override {}
-    bool playTestSound(const QString&) override { return false; }
+    bool open() override { return false; }
+    bool findControl(MixerControl, long*, long*) override { return false; }
+    bool readControl(MixerControl, long*) override { return false; }
+    bool writeControl(MixerControl, long) override { return false; }
 };
 
 class NoPrinter : public Printer {

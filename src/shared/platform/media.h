@@ -26,7 +26,10 @@ public:
     virtual bool completed() = 0;
 };
 
-// A wave recording device for one file at a time.
+// A wave recording device for one file at a time, driven by command words:
+// open a file, record into it, stop, save, close (what was not saved is
+// gone), play the open file. A command the device cannot carry out returns
+// false and changes nothing.
 class Recorder {
 public:
     virtual ~Recorder() = default;
@@ -39,20 +42,19 @@ public:
     virtual bool playing() = 0;
 };
 
-// Loudspeaker and microphone volume.
+// The sound card's mixer: the loudspeaker and the microphone volume control.
+enum class MixerControl { Wave, Mic };
+
 class Mixer {
 public:
     virtual ~Mixer() = default;
-    virtual bool available() = 0;
-    virtual int minWaveVolume() = 0;
-    virtual int maxWaveVolume() = 0;
-    virtual int minMicVolume() = 0;
-    virtual int maxMicVolume() = 0;
-    virtual int waveVolume() = 0;
-    virtual void setWaveVolume(int v) = 0;
-    virtual int microVolume() = 0;
-    virtual void setMicroVolume(int v) = 0;
-    virtual bool playTestSound(const QString& path) = 0;
+    // Opens the default card's mixer; false when there is none.
+    virtual bool open() = 0;
+    // Looks a control up and gives its range; false when the card has none.
+    virtual bool findControl(MixerControl c, long* min, long* max) = 0;
+    // The control's current value, asked of the card; false when refused.
+    virtual bool readControl(MixerControl c, long* value) = 0;
+    virtual bool writeControl(MixerControl c, long value) = 0;
 };
 
 // The default printer: one page per document, sizes in twips. A print may
