@@ -118,10 +118,14 @@ void PageWindow::step(int d)
         Textanzeige();
         Image1->show();
         away->show();
-        // The probe: the page beyond. Its decoded picture stays in the
-        // picture cache, so the next step shows it without decoding again.
+        // The probe: the page beyond exists and its header reads. Its
+        // picture is decoded meanwhile off this thread, so the next step
+        // finds it ready.
         g.Bildnummer = int16_t(g.Bildnummer + d);
-        ok = Forms::get<Form3>().Picture1->LoadPicture(picturePath(g.Bildnummer));
+        PictureBox* probe = Forms::get<Form3>().Picture1;
+        ok = probe->LoadPicture(picturePath(g.Bildnummer));
+        if (ok)
+            Image1->prefetch(probe->pictureFile());
     }
     if (ok) {
         g.Bildnummer = int16_t(g.Bildnummer - d);
@@ -188,6 +192,9 @@ void PageWindow::Command6_Click()
         break;
     }
     Hide();
+    // A hidden window keeps its page but not the decoded picture.
+    Image1->releaseDecoded();
+    Pictures::trim();
 }
 
 void PageWindow::Kaefer_Click()
@@ -223,6 +230,9 @@ void PageWindow::Form_Activate()
     setTwTop(Command6, row.command6Top);
     Zentrieren();
     Image1->show();
+    // The first step forward finds its picture decoded (no probe: the arrows stay).
+    if (!Command3->isHidden())
+        Image1->prefetch(picturePath(G().Bildnummer + 1));
 }
 
 } // namespace zpb

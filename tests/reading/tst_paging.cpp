@@ -18,7 +18,10 @@ private slots:
     void previousBackToTheFirstPage();
     void secondStoryUsesItsOwnPictures();
     void pageStepStopsTheSound();
-    void probeGoesIntoStoryViewerAndIsNotDecodedAgain();
+    void probeGoesIntoStoryViewerAndIsDecodedAhead();
+    void pictureDecodedAtShownSize();
+    void removedPageEndsPaging_data();
+    void removedPageEndsPaging();
     void pageTextFollowsThePage();
     void reopeningStartsAtPageOne();
     void vanishedPictureDuringUndoKeepsWindowUsable();
@@ -133,8 +136,9 @@ void PagingTest::pageStepStopsTheSound()
 }
 
 // The probe loads the page beyond into Form3.Picture1 and leaves Bildnummer
-// alone; the next step shows that very decoded picture.
-void PagingTest::probeGoesIntoStoryViewerAndIsNotDecodedAgain()
+// alone; its picture is decoded in the background meanwhile, so the next
+// step shows it without decoding again.
+void PagingTest::probeGoesIntoStoryViewerAndIsDecodedAhead()
 {
     TestEnv env;
     makeStory(env, 1, range(1, 4));
@@ -145,10 +149,69 @@ void PagingTest::probeGoesIntoStoryViewerAndIsNotDecodedAgain()
     PictureBox* probe = Forms::get<Form3>().Picture1;
     QVERIFY(probe->isHidden());
     QVERIFY(probe->pictureFile().endsWith("1streich-3.jpg"));
-    const qint64 probed = probe->picture().cacheKey();
+    QCOMPARE(probe->naturalSize(), QSize(40, 30));
+    w.Image1->picture();
+    Pictures::settle();
+    const int decodes = Pictures::decodeCount();
     w.Command3_Click();
-    QCOMPARE(w.Image1->picture().cacheKey(), probed);
+    QVERIFY(w.Image1->pictureFile().endsWith("1streich-3.jpg"));
+    QVERIFY(!w.Image1->picture().isNull());
+    Pictures::settle();
+    QCOMPARE(Pictures::decodeCount(), decodes + 1); // only the new probe's page 4, ahead
     QVERIFY(probe->pictureFile().endsWith("1streich-4.jpg"));
+}
+
+// A large picture is decoded at the size of its box, not at its own.
+void PagingTest::pictureDecodedAtShownSize()
+{
+    TestEnv env;
+    makePicture(env, "1streich-1.jpg", 2000, 1500);
+    makePicture(env, "1streich-2.jpg", 2000, 1500);
+    Form4& w = Forms::get<Form4>();
+    openWindow(w);
+    QCOMPARE(w.Image1->naturalSize(), QSize(2000, 1500));
+    const QSize shown = w.Image1->size();
+    QVERIFY(shown.width() < 2000 && shown.height() < 1500);
+    QCOMPARE(w.Image1->picture().size(), shown);
+}
+
+void PagingTest::removedPageEndsPaging_data()
+{
+    QTest::addColumn<QList<int>>("path");   // pages paged through before the removal (from 1)
+    QTest::addColumn<int>("removed");
+    QTest::addColumn<int>("stays");
+
+    QTest::newRow("page beyond, probed") << QList<int>{2} << 3 << 2;
+    QTest::newRow("page seen before") << QList<int>{2, 3, 4, 3, 2} << 3 << 2;
+    QTest::newRow("last page seen before") << QList<int>{2, 3, 4, 3} << 4 << 3;
+}
+
+// A picture removed during the run is no page any more: paging stops before
+// it, however often it was shown or decoded.
+void PagingTest::removedPageEndsPaging()
+{
+    QFETCH(QList<int>, path);
+    QFETCH(int, removed);
+    QFETCH(int, stays);
+
+    TestEnv env;
+    makeStory(env, 1, range(1, 5));
+    Form4& w = Forms::get<Form4>();
+    openWindow(w);
+    for (int page : path) {
+        if (page > G().Bildnummer)
+            w.Command3_Click();
+        else
+            w.Command1_Click();
+        w.Image1->picture();
+        QCOMPARE(int(G().Bildnummer), page);
+    }
+    Pictures::settle();
+    QVERIFY(QFile::remove(env.programDir + QString("/Bilder/1streich-%1.jpg").arg(removed)));
+    w.Command3_Click();
+    QCOMPARE(int(G().Bildnummer), stays);
+    QVERIFY(w.Command3->isHidden());
+    QVERIFY(w.Image1->pictureFile().endsWith(QString("1streich-%1.jpg").arg(stays)));
 }
 
 void PagingTest::pageTextFollowsThePage()

@@ -4,7 +4,6 @@
 #include "shared/textfile.h"
 
 #include <QAbstractButton>
-#include <QCache>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMessageBox>
@@ -15,51 +14,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
-// The window pictures live in the core library's resources, which a static
-// link leaves out unless they are registered by name.
-static void initPictureResources() { Q_INIT_RESOURCE(pictures); }
-
 namespace zpb {
-
-// ---- Pictures -------------------------------------------------------------
-
-namespace {
-struct CachedPicture {
-    QPixmap pixmap;
-};
-QCache<QString, CachedPicture>& pictureCache()
-{
-    // Cost in KiB; about 120 full-screen pictures.
-    static QCache<QString, CachedPicture> cache(400 * 1024);
-    return cache;
-}
-} // namespace
-
-QPixmap Pictures::load(const QString& path)
-{
-    static const bool resourcesReady = (initPictureResources(), true);
-    Q_UNUSED(resourcesReady);
-    const QString file = resolvePath(path);
-    if (CachedPicture* c = pictureCache().object(file))
-        return c->pixmap;
-    QImageReader reader(file);
-    reader.setAutoTransform(true);
-    QImage img = reader.read();
-    if (img.isNull())
-        return {};
-    QPixmap pm = QPixmap::fromImage(std::move(img));
-    const int cost = std::max<qsizetype>(1, qsizetype(pm.width()) * pm.height() * 4 / 1024);
-    pictureCache().insert(file, new CachedPicture{pm}, cost);
-    return pm;
-}
-
-QString resourcePath(const QString& name) { return QStringLiteral(":/res/") + name + QStringLiteral(".png"); }
-
-QPixmap resourcePicture(const QString& name) { return Pictures::load(resourcePath(name)); }
-
-bool Pictures::preload(const QString& path) { return !load(path).isNull(); }
-
-void Pictures::clear() { pictureCache().clear(); }
 
 // ---- PictureBox -----------------------------------------------------------
 
@@ -72,47 +27,111 @@ PictureBox::PictureBox(QWidget* parent, const QString& accessibleName) : QWidget
 
 bool PictureBox::LoadPicture(const QString& path)
 {
-    QPixmap pm = Pictures::load(path);
-    if (pm.isNull())
+    const auto info = Pictures::probe(path);
+    if (!info)
         return false;
     m_file = path;
-    setPicture(pm);
+    m_natural = info->size;
+    m_picture = QPixmap();
+    m_decodedAt = QSize();
+    if (!m_stretch)
+        resize(m_natural);
+    update();
     return true;
 }
 
 void PictureBox::setPicture(const QPixmap& picture)
 {
+    m_file.clear();
     m_picture = picture;
+    m_natural = picture.size();
+    m_decodedAt = QSize();
     if (!m_stretch && !m_picture.isNull())
-        resize(m_picture.size());
+        resize(m_natural);
     update();
+}
+
+QPixmap PictureBox::picture() const
+{
+    decode();
+    return m_picture;
 }
 
 void PictureBox::clearPicture()
 {
     m_picture = QPixmap();
     m_file.clear();
+    m_natural = QSize();
+    m_decodedAt = QSize();
     update();
 }
 
 void PictureBox::setStretch(bool stretch)
 {
     m_stretch = stretch;
-    if (!m_stretch && !m_picture.isNull())
-        resize(m_picture.size());
+    if (!m_stretch && m_natural.isValid())
+        resize(m_natural);
     update();
+}
+
+QSize PictureBox::shownSize() const
+{
+    if (!m_stretch || width() <= 0 || height() <= 0)
+        return m_natural;
+    return size() * devicePixelRatioF();
+}
+
+void PictureBox::decode() const
+{
+    if (m_file.isEmpty())
+        return;
+    const QSize target = shownSize();
+    if (!m_picture.isNull() && m_decodedAt == target)
+        return;
+    // A file that has gone or broken meanwhile leaves the last picture shown.
+    const QPixmap pm = Pictures::load(m_file, target);
+    m_decodedAt = target;
+    if (!pm.isNull())
+        m_picture = pm;
+}
+
+void PictureBox::prefetch(const QString& path) const
+{
+    const auto info = Pictures::probe(path);
+    if (!info)
+        return;
+    const QSize natural = info->size;
+    QSize target = natural;
+    if (natural == m_natural)
+        target = shownSize();
+    else if (m_stretch && width() > 0 && height() > 0)
+        target = natural.scaled(size() * devicePixelRatioF(), Qt::KeepAspectRatio);
+    Pictures::prefetch(path, target);
+}
+
+void PictureBox::releaseDecoded()
+{
+    if (m_file.isEmpty())
+        return;
+    m_picture = QPixmap();
+    m_decodedAt = QSize();
 }
 
 void PictureBox::paintEvent(QPaintEvent*)
 {
+    decode();
     if (m_picture.isNull())
         return;
     QPainter p(this);
-    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    if (m_stretch)
+    if (m_stretch) {
+        // Decoded at this size already: no scaling while painting.
+        if (m_picture.size() != rect().size() * devicePixelRatioF())
+            p.setRenderHint(QPainter::SmoothPixmapTransform, true);
         p.drawPixmap(rect(), m_picture);
-    else
-        p.drawPixmap(0, 0, m_picture);
+    } else {
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        p.drawPixmap(QRect(QPoint(0, 0), m_natural), m_picture);
+    }
 }
 
 void PictureBox::mousePressEvent(QMouseEvent* e)

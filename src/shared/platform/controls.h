@@ -1,7 +1,7 @@
 #pragma once
 // The controls the windows are built from: picture boxes, rich-text boxes,
 // list boxes whose selection in code runs the click handler, shapes,
-// message boxes and the decoded-picture cache.
+// message boxes.
 
 #include <QLabel>
 #include <QListWidget>
@@ -10,42 +10,36 @@
 #include <QString>
 #include <QTextEdit>
 #include <QWidget>
+#include "shared/platform/pictures.h"
+
 #include <functional>
 #include <optional>
 
 namespace zpb {
 
-// Decoded pictures, each file decoded once.
-class Pictures {
-public:
-    // Null pixmap for a missing or undecodable file.
-    static QPixmap load(const QString& path);
-    // Decodes into the cache without showing anything (e.g. the next page).
-    static bool preload(const QString& path);
-    static void clear();
-};
-
-// The windows' own pictures (backgrounds, button faces, beetles), built into
-// the program as ":/res/<name>.png". A missing one gives a null pixmap.
-QString resourcePath(const QString& name);
-QPixmap resourcePicture(const QString& name);
-
 // An image or picture box: shows a picture stretched to its size or at its
-// natural size; clicks are reported.
+// natural size; clicks are reported. A picture loaded from a file is decoded
+// when it is first painted (or asked for), at the size it is shown.
 class PictureBox : public QWidget {
     Q_OBJECT
 public:
     explicit PictureBox(QWidget* parent = nullptr, const QString& accessibleName = QString());
-    // False (and the picture unchanged) for a missing or undecodable file.
+    // False (and the picture unchanged) for a missing file or one whose
+    // header cannot be read.
     bool LoadPicture(const QString& path);
     void setPicture(const QPixmap& picture);
-    QPixmap picture() const { return m_picture; }
+    QPixmap picture() const;
     void clearPicture();
-    bool hasPicture() const { return !m_picture.isNull(); }
+    bool hasPicture() const { return !m_file.isEmpty() || !m_picture.isNull(); }
     void setStretch(bool stretch);
     bool stretch() const { return m_stretch; }
-    QSize naturalSize() const { return m_picture.size(); }
+    QSize naturalSize() const { return m_natural; }
     QString pictureFile() const { return m_file; }
+    // Decodes a picture in the background at the size this box would show
+    // it (the next page while this one is shown). Nothing for a missing file.
+    void prefetch(const QString& path) const;
+    // Lets go of the decoded picture of a file; it is decoded again when shown.
+    void releaseDecoded();
 
 signals:
     void clicked();
@@ -57,8 +51,13 @@ protected:
     void mouseMoveEvent(QMouseEvent*) override;
 
 private:
-    QPixmap m_picture;
+    QSize shownSize() const;
+    void decode() const;
+
+    mutable QPixmap m_picture;
+    mutable QSize m_decodedAt;
     QString m_file;
+    QSize m_natural;
     bool m_stretch = true;
 };
 
