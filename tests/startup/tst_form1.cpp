@@ -56,6 +56,7 @@ private slots:
     void unreadableDataFolderFallsBackOnce();
     void localFolderFailingTooEndsQuietly();
     void unsafeNamesAreNotOffered();
+    void lookAlikeNamesOfferedOnce();
     void profile_data();
     void profile();
     void layout_data();
@@ -155,6 +156,26 @@ void Form1Test::unsafeNamesAreNotOffered()
     TestEnv::writeFile(l.net + "/Klasse 1.txt", {"Jeppo", "Mira", "../Tobbelin"});
     f.Timer2_Timer();
     QCOMPARE(entries(f.List2), (QStringList{"Jeppo", "Mira"}));
+}
+
+void Form1Test::lookAlikeNamesOfferedOnce()
+{
+    Login l;
+    l.netFolder({"Klasse 1", "", "KLASSE 1", "Klasse 2"}, {"Jeppo", "jeppo", " ", "Mira", "JEPPO"});
+    Form1& f = Forms::get<Form1>();
+    QVERIFY(l.env.messages.isEmpty());
+    QCOMPARE(entries(f.List1), (QStringList{"Klasse 1", "Klasse 2"}));
+    QCOMPARE(entries(f.List2), (QStringList{"Jeppo", "Mira"}));
+    // The poll reads the same way: nothing changes.
+    f.Timer2_Timer();
+    QCOMPARE(entries(f.List2), (QStringList{"Jeppo", "Mira"}));
+    // Both spellings of a file lead to the one record and lock of the first.
+    TestEnv::writeFile(l.net + "/Klasse 1.txt", {"jeppo", "Jeppo", "Mira", "Ida"});
+    f.Timer2_Timer();
+    QCOMPARE(entries(f.List2), (QStringList{"jeppo", "Mira", "Ida"}));
+    f.List2->setListIndex(0);
+    f.Command1_Click();
+    QVERIFY(QFileInfo::exists(l.net + "/Memo/Klasse 1_jeppo.ply"));
 }
 
 void Form1Test::profile_data()
