@@ -6,6 +6,7 @@
 #include "selection/progress.h"
 #include "shared/platform/host.h"
 #include "shared/platform/system.h"
+#include "shared/names.h"
 #include "shared/state.h"
 #include "shared/tables.h"
 #include "shared/textfile.h"
@@ -41,19 +42,6 @@ QString profileErrorText()
     return QStringLiteral("Beim Laden des Anforderungsprofils ist ein Fehler aufgetreten.") + crlf()
          + QStringLiteral("Das Programm muss beendet werden.") + crlf() + crlf()
          + QStringLiteral("Führen Sie eine Neuinstallation durch.");
-}
-
-// Lines of a list file fit to become part of a path; nothing when it cannot be read.
-std::optional<QStringList> readNames(const QString& path)
-{
-    auto lines = readLines(path);
-    if (!lines)
-        return std::nullopt;
-    QStringList safe;
-    for (const QString& l : *lines)
-        if (isSafeName(l))
-            safe << l;
-    return safe;
 }
 
 } // namespace
@@ -197,7 +185,7 @@ bool Form1::readDataFolder()
         image1->hide();
     }
 
-    auto groups = readNames(joinPath(g.Speicherpfad, QStringLiteral("Gruppen.lst")));
+    auto groups = readNameList(joinPath(g.Speicherpfad, QStringLiteral("Gruppen.lst")));
     if (!groups)
         return false;
     List1->Clear();
@@ -308,7 +296,7 @@ void Form1::List1_Click()
     List2->Clear();
     const QString group = List1->Text();
     m_namesRead = false;
-    if (auto names = readNames(namesFilePath(group))) {
+    if (auto names = readNameList(namesFilePath(group))) {
         for (const QString& n : *names)
             List2->AddItem(n);
         m_namesRead = true;
@@ -331,7 +319,7 @@ void Form1::Timer2_Timer()
             return;
         List1->setListIndex(0);
     }
-    auto names = readNames(namesFilePath(List1->Text()));
+    auto names = readNameList(namesFilePath(List1->Text()));
     if (!names)
         return;
     for (const QString& n : *names)

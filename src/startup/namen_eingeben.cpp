@@ -1,5 +1,6 @@
 #include "startup/namen_eingeben.h"
 
+#include "shared/names.h"
 #include "shared/state.h"
 #include "shared/textfile.h"
 #include "startup/form1.h"
@@ -59,15 +60,18 @@ NameCheck checkNewName(const QString& typed, const QStringList& names)
         c.name.truncate(kNameMaxLength);
         c.cut = true;
     }
-    // Besides the nine characters of the message, nothing that would not
-    // survive the names file or a file name (control characters, "..").
     for (QChar ch : c.name)
         if (kForbidden.contains(ch)) {
             c.rule = NameRule::Forbidden;
             return c;
         }
+    // Whatever else would not survive the names file or a file name.
     if (!isSafeName(c.name)) {
-        c.rule = NameRule::Forbidden;
+        c.rule = NameRule::Unstorable;
+        return c;
+    }
+    if (c.name.contains(QLatin1Char('_'))) {
+        c.rule = NameRule::Underscore;
         return c;
     }
     c.rule = containsName(names, c.name) ? NameRule::Duplicate : NameRule::Ok;
@@ -135,6 +139,14 @@ void NamenEingeben::Command1_Click()
         showMessage(QStringLiteral("Dieser Name enthält ein oder mehrere unzulässige Zeichen.\r\nUnzulässig sind / \\ : * ? < > | und \"."));
         return;
     }
+    if (check.rule == NameRule::Unstorable) {
+        showMessage(QStringLiteral("Dieser Name enthält Zeichen, die nicht gespeichert werden können."));
+        return;
+    }
+    if (check.rule == NameRule::Underscore) {
+        showMessage(QStringLiteral("Dieser Name enthält einen Unterstrich _. Unterstriche sind in Namen nicht erlaubt."));
+        return;
+    }
     const QString alreadyThere = QStringLiteral("Dieser Name ist schon in der Liste vorhanden.\r\n");
     if (check.rule == NameRule::Duplicate) {
         showMessage(alreadyThere);
@@ -149,8 +161,9 @@ void NamenEingeben::Command1_Click()
     // A file that exists with content but cannot be read is not replaced by the new name alone.
     const bool unreadable = !read && QFileInfo(resolvePath(file)).size() > 0;
     QStringList current = read.value_or(QStringList());
+    // Refilled as the login window reads it: no unsafe lines, one spelling per name.
     if (!unreadable)
-        fill(names, current);
+        fill(names, offeredNames(current));
     if (containsName(current, check.name)) {
         showMessage(alreadyThere);
         Hide();

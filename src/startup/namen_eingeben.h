@@ -11,7 +11,11 @@
 namespace zpb {
 
 // The rules a new name must pass, in the order they are checked.
-enum class NameRule { Empty, Forbidden, Duplicate, Ok };
+// Forbidden: one of the characters the refusal lists; Unstorable: something
+// else a names file or file name cannot hold (outside Windows-1252, control
+// characters, ".."); Underscore: "_" joins group and name in file names, so
+// "A" with "B_C" and "A_B" with "C" would share a record.
+enum class NameRule { Empty, Forbidden, Unstorable, Underscore, Duplicate, Ok };
 
 struct NameCheck {
     NameRule rule = NameRule::Empty;

@@ -45,6 +45,8 @@ private slots:
     void blockingModalReturnsWhenHidden();
     void unloadRespectsQueryUnload();
     void listSelectionInCodeRunsClick();
+    void listChoiceByUserRunsClickOncePerChange_data();
+    void listChoiceByUserRunsClickOncePerChange();
     void pictureLoadFailsForMissingAndCorrupt();
     void twips();
     void messageBoxAnswerer();
@@ -124,6 +126,68 @@ void FormsTest::listSelectionInCodeRunsClick()
     list.setListIndex(-1);
     QCOMPARE(list.ListIndex(), -1);
     QCOMPARE(clicks, 2);
+}
+
+void FormsTest::listChoiceByUserRunsClickOncePerChange_data()
+{
+    // Steps: "Down" etc. a key; "click 3" a click on entry 3; "ctrl 1" a
+    // click with Ctrl; "press 1", "move 2", "release 2" a drag.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<QStringList>("reported"); // the Text() each Click saw
+    QTest::newRow("Down") << QStringList{"Down"} << 2 << QStringList{"c"};
+    QTest::newRow("Down Down") << QStringList{"Down", "Down"} << 3 << QStringList{"c", "d"};
+    QTest::newRow("Up") << QStringList{"Up"} << 0 << QStringList{"a"};
+    QTest::newRow("Up at the top") << QStringList{"Up", "Up"} << 0 << QStringList{"a"};
+    QTest::newRow("End") << QStringList{"End"} << 4 << QStringList{"e"};
+    QTest::newRow("Home") << QStringList{"Home"} << 0 << QStringList{"a"};
+    QTest::newRow("End Down") << QStringList{"End", "Down"} << 4 << QStringList{"e"};
+    QTest::newRow("click another") << QStringList{"click 3"} << 3 << QStringList{"d"};
+    QTest::newRow("click the chosen one") << QStringList{"click 1"} << 1 << QStringList{};
+    QTest::newRow("Ctrl-click the chosen one") << QStringList{"ctrl 1"} << 1 << QStringList{};
+    QTest::newRow("Ctrl+Space") << QStringList{"ctrl space"} << 1 << QStringList{};
+    QTest::newRow("drag down") << QStringList{"press 1", "move 2", "move 3", "release 3"} << 3 << QStringList{"c", "d"};
+    QTest::newRow("drag from another") << QStringList{"press 4", "move 3", "release 3"} << 3 << QStringList{"e", "d"};
+    QTest::newRow("drag and back") << QStringList{"press 1", "move 2", "move 1", "release 1"} << 1 << QStringList{"c", "b"};
+}
+
+void FormsTest::listChoiceByUserRunsClickOncePerChange()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(int, chosen);
+    QFETCH(QStringList, reported);
+    TestEnv env;
+    ListBox list;
+    list.resize(200, 300);
+    for (const char* t : {"a", "b", "c", "d", "e"})
+        list.AddItem(t);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    list.setListIndex(1);
+    QStringList seen;
+    QObject::connect(&list, &ListBox::Click, [&] { seen << list.Text(); });
+
+    QWidget* vp = list.viewport();
+    auto at = [&](const QString& step) { return list.visualItemRect(list.item(step.section(' ', 1).toInt())).center(); };
+    const QMap<QString, Qt::Key> keys{{"Down", Qt::Key_Down}, {"Up", Qt::Key_Up}, {"Home", Qt::Key_Home}, {"End", Qt::Key_End}};
+    for (const QString& step : steps) {
+        if (keys.contains(step))
+            QTest::keyClick(&list, keys[step]);
+        else if (step == "ctrl space")
+            QTest::keyClick(&list, Qt::Key_Space, Qt::ControlModifier);
+        else if (step.startsWith("click"))
+            QTest::mouseClick(vp, Qt::LeftButton, {}, at(step));
+        else if (step.startsWith("ctrl"))
+            QTest::mouseClick(vp, Qt::LeftButton, Qt::ControlModifier, at(step));
+        else if (step.startsWith("press"))
+            QTest::mousePress(vp, Qt::LeftButton, {}, at(step));
+        else if (step.startsWith("move"))
+            QTest::mouseMove(vp, at(step));
+        else
+            QTest::mouseRelease(vp, Qt::LeftButton, {}, at(step));
+    }
+    QCOMPARE(list.ListIndex(), chosen);
+    QCOMPARE(seen, reported);
 }
 
 void FormsTest::pictureLoadFailsForMissingAndCorrupt()

@@ -56,6 +56,7 @@ private slots:
     void unreadableDataFolderFallsBackOnce();
     void localFolderFailingTooEndsQuietly();
     void unsafeNamesAreNotOffered();
+    void lookAlikeNamesOfferedOnce();
     void profile_data();
     void profile();
     void layout_data();
@@ -63,6 +64,8 @@ private slots:
     void firstActivation();
     void namesPoll();
     void closingTakesSelectionWindowAlong();
+    void listsFollowKeysAndDrags_data();
+    void listsFollowKeysAndDrags();
 };
 
 void Form1Test::selfRegistrationSwitch_data()
@@ -153,6 +156,26 @@ void Form1Test::unsafeNamesAreNotOffered()
     TestEnv::writeFile(l.net + "/Klasse 1.txt", {"Jeppo", "Mira", "../Tobbelin"});
     f.Timer2_Timer();
     QCOMPARE(entries(f.List2), (QStringList{"Jeppo", "Mira"}));
+}
+
+void Form1Test::lookAlikeNamesOfferedOnce()
+{
+    Login l;
+    l.netFolder({"Klasse 1", "", "KLASSE 1", "Klasse 2"}, {"Jeppo", "jeppo", " ", "Mira", "JEPPO"});
+    Form1& f = Forms::get<Form1>();
+    QVERIFY(l.env.messages.isEmpty());
+    QCOMPARE(entries(f.List1), (QStringList{"Klasse 1", "Klasse 2"}));
+    QCOMPARE(entries(f.List2), (QStringList{"Jeppo", "Mira"}));
+    // The poll reads the same way: nothing changes.
+    f.Timer2_Timer();
+    QCOMPARE(entries(f.List2), (QStringList{"Jeppo", "Mira"}));
+    // Both spellings of a file lead to the one record and lock of the first.
+    TestEnv::writeFile(l.net + "/Klasse 1.txt", {"jeppo", "Jeppo", "Mira", "Ida"});
+    f.Timer2_Timer();
+    QCOMPARE(entries(f.List2), (QStringList{"jeppo", "Mira", "Ida"}));
+    f.List2->setListIndex(0);
+    f.Command1_Click();
+    QVERIFY(QFileInfo::exists(l.net + "/Memo/Klasse 1_jeppo.ply"));
 }
 
 void Form1Test::profile_data()
@@ -334,6 +357,76 @@ void Form1Test::closingTakesSelectionWindowAlong()
     QVERIFY(Forms::get<Form1>().close());
     QVERIFY(!Forms::isLoaded<Form2>());
     QVERIFY(!Forms::isLoaded<Form1>());
+}
+
+void Form1Test::listsFollowKeysAndDrags_data()
+{
+    // Steps: a key name, or "press n" / "move n" / "release n" on entry n.
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("chosen"); // Klasse, Spielername or Streich afterwards
+    QTest::newRow("names Down") << "names" << QStringList{"Down"} << "Bert";
+    QTest::newRow("names End Up") << "names" << QStringList{"End", "Up"} << "Bert";
+    QTest::newRow("names End Home") << "names" << QStringList{"End", "Home"} << "Anna";
+    QTest::newRow("names drag") << "names" << QStringList{"press 0", "move 1", "move 2", "release 2"} << "Cem";
+    QTest::newRow("groups Down") << "groups" << QStringList{"Down"} << "Klasse 2";
+    QTest::newRow("groups End Up") << "groups" << QStringList{"End", "Up"} << "Klasse 2";
+    QTest::newRow("groups drag") << "groups" << QStringList{"press 0", "move 1", "move 2", "release 2"} << "Klasse 3";
+    QTest::newRow("episodes Down Down") << "episodes" << QStringList{"Down", "Down"} << "2";
+    QTest::newRow("episodes End") << "episodes" << QStringList{"End"} << "6";
+    QTest::newRow("episodes End Home") << "episodes" << QStringList{"End", "Home"} << "0";
+    QTest::newRow("episodes drag") << "episodes" << QStringList{"press 0", "move 1", "move 3", "release 3"} << "3";
+}
+
+void Form1Test::listsFollowKeysAndDrags()
+{
+    QFETCH(QString, list);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, chosen);
+    Login l;
+    l.netFolder({"Klasse 1", "Klasse 2", "Klasse 3"}, {"Anna", "Bert", "Cem"});
+    TestEnv::writeFile(l.net + "/Klasse 2.txt", {"Dora"});
+    Form1& f = Forms::get<Form1>();
+    f.Show();
+    QCOMPARE(G().Spielername, QString("Anna"));
+    ListBox* box = list == "groups" ? f.List1 : f.List2;
+    if (list == "episodes") {
+        f.Command1_Click();
+        box = Forms::get<Form2>().List1;
+        QVERIFY(box->isVisible());
+        QCOMPARE(G().Streich, int16_t(0));
+    }
+
+    QWidget* vp = box->viewport();
+    auto at = [&](const QString& step) { return box->visualItemRect(box->item(step.section(' ', 1).toInt())).center(); };
+    const QMap<QString, Qt::Key> keys{{"Down", Qt::Key_Down}, {"Up", Qt::Key_Up}, {"Home", Qt::Key_Home}, {"End", Qt::Key_End}};
+    for (const QString& step : steps) {
+        if (keys.contains(step))
+            QTest::keyClick(box, keys[step]);
+        else if (step.startsWith("press"))
+            QTest::mousePress(vp, Qt::LeftButton, {}, at(step));
+        else if (step.startsWith("move"))
+            QTest::mouseMove(vp, at(step));
+        else
+            QTest::mouseRelease(vp, Qt::LeftButton, {}, at(step));
+    }
+
+    if (list == "names") {
+        QCOMPARE(G().Spielername, chosen);
+        QCOMPARE(f.List2->Text(), chosen);
+        QVERIFY(!f.Command1->isHidden());
+        // The login takes the child the list shows.
+        f.Command1_Click();
+        for (const QString& n : {"Anna", "Bert", "Cem"})
+            QCOMPARE(QFileInfo::exists(l.net + "/Memo/Klasse 1_" + n + ".ply"), n == chosen);
+    } else if (list == "groups") {
+        QCOMPARE(G().Klasse, chosen);
+        QCOMPARE(entries(f.List2), chosen == "Klasse 2" ? QStringList{"Dora"} : (QStringList{"Anna", "Bert", "Cem"}));
+        QVERIFY(f.Command1->isHidden()); // no name of the new group chosen yet
+    } else {
+        QCOMPARE(G().Streich, int16_t(chosen.toInt()));
+        QCOMPARE(box->ListIndex(), chosen.toInt());
+    }
 }
 
 QTEST_MAIN(Form1Test)

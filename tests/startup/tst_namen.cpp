@@ -14,6 +14,8 @@ using zpb::test::TestEnv;
 namespace {
 const QString kForbiddenText = "Dieser Name enthält ein oder mehrere unzulässige Zeichen.\r\nUnzulässig sind / \\ : * ? < > | und \".";
 const QString kDoubleText = "Dieser Name ist schon in der Liste vorhanden.\r\n";
+const QString kUnstorableText = "Dieser Name enthält Zeichen, die nicht gespeichert werden können.";
+const QString kUnderscoreText = "Dieser Name enthält einen Unterstrich _. Unterstriche sind in Namen nicht erlaubt.";
 
 QStringList entries(const ListBox* l)
 {
@@ -66,6 +68,7 @@ private slots:
     void refusedNamesStoreNothing_data();
     void refusedNamesStoreNothing();
     void nameAddedElsewhereIsNeitherDoubledNorLost();
+    void refillOffersWhatTheLoginOffers();
     void missingOrEmptyNamesFile_data();
     void missingOrEmptyNamesFile();
     void unwritableFolderKeepsListAndFileInStep();
@@ -78,9 +81,12 @@ void NamenTest::rules_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("cut");
     const int empty = int(NameRule::Empty), bad = int(NameRule::Forbidden), dup = int(NameRule::Duplicate), ok = int(NameRule::Ok);
+    const int unstorable = int(NameRule::Unstorable), underscore = int(NameRule::Underscore);
     QTest::newRow("plain") << "Max" << ok << "Max" << false;
     QTest::newRow("blanks around") << "  Max Moritz  " << ok << "Max Moritz" << false;
-    QTest::newRow("umlauts, digits, underscore") << "Jürgen_2 Öz" << ok << "Jürgen_2 Öz" << false;
+    QTest::newRow("umlauts, digits") << "Jürgen 2 Öz" << ok << "Jürgen 2 Öz" << false;
+    QTest::newRow("underscore") << "Jürgen_2" << underscore << "Jürgen_2" << false;
+    QTest::newRow("underscore only") << "_" << underscore << "_" << false;
     QTest::newRow("only blanks") << "     " << empty << "" << false;
     QTest::newRow("nothing") << "" << empty << "" << false;
     QTest::newRow("25 characters") << QString(25, 'a') << ok << QString(25, 'a') << false;
@@ -90,9 +96,11 @@ void NamenTest::rules_data()
     for (QChar c : forbidden)
         QTest::newRow(qPrintable(QString("forbidden %1").arg(c))) << QString("Ma%1x").arg(c) << bad << QString("Ma%1x").arg(c) << false;
     QTest::newRow("forbidden beyond the cut") << (QString(25, 'c') + "/") << ok << QString(25, 'c') << true;
-    QTest::newRow("two dots") << ".." << bad << ".." << false;
-    QTest::newRow("tab") << "Max\tMo" << bad << "Max\tMo" << false;
-    QTest::newRow("not in the file's code page") << "Łukasz" << bad << "Łukasz" << false;
+    QTest::newRow("forbidden before underscore") << "Ma_x?" << bad << "Ma_x?" << false;
+    QTest::newRow("two dots") << ".." << unstorable << ".." << false;
+    QTest::newRow("tab") << "Max\tMo" << unstorable << "Max\tMo" << false;
+    QTest::newRow("not in the file's code page") << "Łukasz" << unstorable << "Łukasz" << false;
+    QTest::newRow("emoji") << QString::fromUtf8("Mia \xF0\x9F\x98\x80") << unstorable << QString::fromUtf8("Mia \xF0\x9F\x98\x80") << false;
     QTest::newRow("duplicate, same case") << "Jeppo" << dup << "Jeppo" << false;
     QTest::newRow("duplicate, small letters") << "jeppo" << dup << "jeppo" << false;
     QTest::newRow("duplicate, umlaut case") << "ÖMER" << dup << "ÖMER" << false;
@@ -127,7 +135,7 @@ void NamenTest::storedAtEndOfListAndFile()
     QVERIFY(!fx.dialog().isVisible());
     QCOMPARE(fx.dialog().Text1->text(), QString());
     const ListBox* l = Forms::get<Form1>().List2;
-    QCOMPARE(entries(l), (QStringList{"Jeppo", "", "Tobbelin", "Neue Name"}));
+    QCOMPARE(entries(l), (QStringList{"Jeppo", "Tobbelin", "Neue Name"})); // refilled as the login reads it
     QCOMPARE(l->ListIndex(), -1);
     QCOMPARE(TestEnv::readBytes(fx.file), QByteArray("Jeppo\r\n\r\nTobbelin\r\nNeue Name\r\n"));
 }
@@ -141,6 +149,9 @@ void NamenTest::refusedNamesStoreNothing_data()
     QTest::newRow("slash") << "Max/Mo" << QStringList{kForbiddenText} << true;
     QTest::newRow("double quote") << "Max\"" << QStringList{kForbiddenText} << true;
     QTest::newRow("other case") << "  TOBBELIN" << QStringList{kDoubleText} << false;
+    QTest::newRow("emoji") << QString::fromUtf8("Mia\xF0\x9F\x98\x80") << QStringList{kUnstorableText} << true;
+    QTest::newRow("two dots") << "Mia.." << QStringList{kUnstorableText} << true;
+    QTest::newRow("underscore") << "Tobbe_lin" << QStringList{kUnderscoreText} << true;
 }
 
 void NamenTest::refusedNamesStoreNothing()
@@ -175,6 +186,17 @@ void NamenTest::nameAddedElsewhereIsNeitherDoubledNorLost()
     QVERIFY(fx.shown.isEmpty());
     QCOMPARE(TestEnv::readBytes(fx.file), QByteArray("Jeppo\r\nIda\r\nPaul\r\nLena\r\n"));
     QCOMPARE(entries(Forms::get<Form1>().List2), (QStringList{"Jeppo", "Ida", "Paul", "Lena"}));
+}
+
+void NamenTest::refillOffersWhatTheLoginOffers()
+{
+    // Lines written by hand or by another program: unsafe, blank and
+    // case-doubled names stay in the file but are not offered.
+    Fixture fx({"Jeppo", "../../x", "JEPPO", "", "  ", "Ida", "ida"}, {"Jeppo"});
+    fx.submit("Lena");
+    QVERIFY(fx.shown.isEmpty());
+    QCOMPARE(entries(Forms::get<Form1>().List2), (QStringList{"Jeppo", "Ida", "Lena"}));
+    QCOMPARE(TestEnv::readBytes(fx.file), QByteArray("Jeppo\r\n../../x\r\nJEPPO\r\n\r\n  \r\nIda\r\nida\r\nLena\r\n"));
 }
 
 void NamenTest::missingOrEmptyNamesFile_data()

@@ -283,7 +283,33 @@ int RichTextBox::SelAlignment() const
 ListBox::ListBox(QWidget* parent) : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
-    connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem*) { emit Click(); });
+    // Selection, not the finished click: keys and drags choose too, and a
+    // click that chooses reports once.
+    connect(this, &QListWidget::itemSelectionChanged, this, &ListBox::selectionChangedByUser);
+}
+
+void ListBox::selectionChangedByUser()
+{
+    if (m_inCode)
+        return;
+    const int i = ListIndex();
+    if (i == m_chosen)
+        return;
+    m_chosen = i;
+    if (i >= 0)
+        emit Click();
+}
+
+QItemSelectionModel::SelectionFlags ListBox::selectionCommand(const QModelIndex& index, const QEvent* event) const
+{
+    const auto flags = QListWidget::selectionCommand(index, event);
+    // Ctrl+click or Ctrl+Space on the chosen entry would leave none chosen
+    // while the program still holds it.
+    if (flags.testFlag(QItemSelectionModel::Deselect))
+        return QItemSelectionModel::NoUpdate;
+    if (flags.testFlag(QItemSelectionModel::Toggle) && selectionModel() && selectionModel()->isSelected(index))
+        return QItemSelectionModel::NoUpdate;
+    return flags;
 }
 
 QString ListBox::List(int i) const
@@ -294,7 +320,13 @@ QString ListBox::List(int i) const
 
 void ListBox::AddItem(const QString& text) { addItem(text); }
 
-void ListBox::Clear() { clear(); }
+void ListBox::Clear()
+{
+    m_inCode = true;
+    clear();
+    m_inCode = false;
+    m_chosen = -1;
+}
 
 int ListBox::ListIndex() const
 {
@@ -304,13 +336,18 @@ int ListBox::ListIndex() const
 
 void ListBox::setListIndex(int i)
 {
+    m_inCode = true;
     if (i < 0 || i >= count()) {
         clearSelection();
         setCurrentRow(-1);
+        m_inCode = false;
+        m_chosen = -1;
         return;
     }
     setCurrentRow(i);
     item(i)->setSelected(true);
+    m_inCode = false;
+    m_chosen = i;
     emit Click();
 }
 

@@ -92,8 +92,10 @@ public:
     int SelAlignment() const;
 };
 
-// A list box whose selection in code always runs the click handler, also
-// when that entry was selected already.
+// A list box whose Click runs whenever the chosen entry changes: by mouse,
+// keyboard, dragging or code, once per change. A selection in code always
+// runs it, also when that entry was chosen already. Once an entry is chosen
+// the user cannot leave the list with none.
 class ListBox : public QListWidget {
     Q_OBJECT
 public:
@@ -108,6 +110,15 @@ public:
 
 signals:
     void Click();
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
+
+private:
+    void selectionChangedByUser();
+    int m_chosen = -1;     // the entry the last Click reported
+    bool m_inCode = false; // setListIndex reports its own change
 };
 
 // A filled rectangle or circle coloured from a 0x00BBGGRR value.
