@@ -6,6 +6,7 @@
 #include "admin/profile.h"
 #include "selection/progress.h"
 #include "selection/unlock.h"
+#include "shared/names.h"
 #include "shared/password.h"
 #include "shared/settings.h"
 #include "shared/state.h"
@@ -78,15 +79,8 @@ std::optional<QStringList> readGroupNames(const QString& group)
 {
     if (group.isEmpty() || !isSafeName(group))
         return std::nullopt;
-    auto lines = readLines(namesFilePath(group));
-    if (!lines)
-        return std::nullopt;
-    // Only names that can become part of a file name, each spelling once.
-    QStringList names;
-    for (const QString& n : *lines)
-        if (!n.isEmpty() && isSafeName(n) && !containsName(names, n))
-            names << n;
-    return names;
+    // The login window's own read: only names that can be offered, each spelling once.
+    return readNameList(namesFilePath(group));
 }
 
 int profileAccessCode()
