@@ -253,6 +253,8 @@ std::array<Button*, 21>& Form17::cells(int episode)
 
 void Form17::Logik()
 {
+    if (m_logikHeld)
+        return;
     ProgramState& g = G();
     // The recording checks take their episode from Streich; give it back whatever happens.
     struct RestoreStreich {

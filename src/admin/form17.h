@@ -48,6 +48,10 @@ public:
 
     // The unlock rules over Spielstand; also colours the grid.
     void Logik();
+    // While held, Logik does nothing: a login runs the pass once, for the
+    // record it has loaded, although the episode list and the selection
+    // window's activation ask for it too.
+    void holdLogik(bool hold) { m_logikHeld = hold; }
     void Anzeigen();
 
     void Form_Activate() override;
@@ -87,6 +91,7 @@ private:
     void showNoChild();
     QString childText() const;
     bool m_childShown = false;
+    bool m_logikHeld = false;
     int m_keySum = 0;
 };
 

@@ -3,6 +3,7 @@
 #include "shared/platform/files.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QDateTime>
 #include <QFileInfo>
@@ -19,7 +20,8 @@ namespace zpb {
 
 QString decode1252(const QByteArray& bytes)
 {
-    QStringDecoder dec("Windows-1252");
+    // Made once: a name check or a list of ten thousand names converts often.
+    thread_local QStringDecoder dec("Windows-1252", QStringConverter::Flag::Stateless);
     if (!dec.isValid())
         return QString::fromLatin1(bytes);
     return dec.decode(bytes);
@@ -27,7 +29,7 @@ QString decode1252(const QByteArray& bytes)
 
 QByteArray encode1252(const QString& text)
 {
-    QStringEncoder enc("Windows-1252");
+    thread_local QStringEncoder enc("Windows-1252", QStringConverter::Flag::Stateless);
     if (!enc.isValid())
         return text.toLatin1();
     return enc.encode(text);
@@ -50,13 +52,15 @@ QString resolvePath(const QString& path)
         const QString& part = parts[i];
         QString next = current == QStringLiteral("/") ? QLatin1Char('/') + part : current + QLatin1Char('/') + part;
         if (!QFileInfo::exists(next)) {
-            const QStringList entries = QDir(current).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            // Read unsorted (a data folder may hold thousands of records);
+            // of several matches the first in name order wins.
             QString match;
-            for (const QString& e : entries) {
-                if (e.compare(part, Qt::CaseInsensitive) == 0) {
+            QDirIterator it(current, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            while (it.hasNext()) {
+                it.next();
+                const QString e = it.fileName();
+                if (e.compare(part, Qt::CaseInsensitive) == 0 && (match.isEmpty() || e < match))
                     match = e;
-                    break;
-                }
             }
             if (match.isEmpty())
                 return path;

@@ -341,7 +341,8 @@ void Form1::Command1_Click()
     const QString lock = lockFilePath();
     // A lock that exists counts, readable or not, unless a killed program of
     // this workstation left it.
-    if (QFileInfo::exists(resolvePath(lock)) && !removeStaleLock(resolvePath(lock))) {
+    const QString existing = resolvePath(lock);
+    if (QFileInfo::exists(existing) && !removeStaleLock(existing)) {
         showMessage(refusal, 100, 100);
         return;
     }
@@ -361,7 +362,11 @@ void Form1::Command1_Click()
     g.Hilfefortsetzung = False;
     Timer2->stop();
     Form2& f2 = Forms::get<Form2>();
+    // The episode list's pass would work on the record about to be replaced.
+    Form17& unlock = Forms::get<Form17>();
+    unlock.holdLogik(true);
     f2.List1->setListIndex(0);
+    unlock.holdLogik(false);
     f2.Label2[14]->setText(g.Spielername + QStringLiteral(" hört ... zu"));
     QString error;
     RecordReset reset;
@@ -378,10 +383,13 @@ void Form1::Command1_Click()
     if (g.Tonordner.isEmpty())
         g.Tonordner = QStringLiteral("S1");
     m_angemeldet = true;
-    Forms::get<Form17>().Logik();
+    unlock.Logik();
     f2.Punktanzeige();
     Hide();
+    // Its activation would repeat the pass just made on the same record.
+    unlock.holdLogik(true);
     f2.Show();
+    unlock.holdLogik(false);
 }
 
 bool Form1::SpielerAbmeldung(QString* error)
