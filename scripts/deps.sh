@@ -8,7 +8,7 @@ pkgs=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev l
       pulseaudio pulseaudio-utils espeak-ng lame sox libsox-fmt-mp3 fonts-comic-neue fonts-dejavu-core)
 
 # Login and start-up
-pkgs+=()
+pkgs+=(qt6-translations-l10n)
 
 # Sound path
 pkgs+=()

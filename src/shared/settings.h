@@ -13,5 +13,9 @@ QString settingsFile();
 // Keys.
 inline constexpr const char* kPublisherUrlKey = "Verlag/Webseite";
 inline constexpr const char* kPublisherUrlDefault = "https://funkelhaus.example/zappelbuben";
+// The local folder shared by all accounts of the machine (used when it exists
+// and is writable; empty for none).
+inline constexpr const char* kMachineFolderKey = "Daten/Maschinenordner";
+inline constexpr const char* kMachineFolderDefault = "/var/lib/zappelbuben";
 
 } // namespace zpb

@@ -154,10 +154,7 @@ void frmSplash::Timer3_Timer()
     Timer3->stop();
     ProgramState& g = G();
     const QString shared = Forms::get<Holepfad>().Text1->text();
-    g.Lokalordner = shared + QStringLiteral("/Funkelhaus/Zappelbuben");
-    // A fresh machine has no data folder yet; never build one at the root.
-    if (!shared.isEmpty())
-        ensureDataFolder(g.Lokalordner + QStringLiteral("/Daten"));
+    g.Lokalordner = openLocalFolder(shared);
     g.Speicherpfad = dataPathFrom(g.Lokalordner);
 
     Randomize();

@@ -8,6 +8,7 @@
 #include "startup/frmsplash.h"
 #include "startup/mp3player.h"
 #include "startup/programend.h"
+#include "startup/translations.h"
 #include "startup/version.h"
 
 #include <QApplication>
@@ -17,6 +18,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(zpb::programTitle());
     QApplication::setApplicationVersion(zpb::programVersion());
+    // Before the first window: Qt's own dialogs speak German.
+    zpb::installQtTranslations();
 
     zpb::G().Programmordner = QApplication::applicationDirPath();
     zpb::setDefaultPlaybackFactory(zpb::createQtPlayback);

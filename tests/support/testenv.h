@@ -51,6 +51,8 @@ class FakeFolders : public Folders {
 public:
     QString folder;
     QString sharedDataFolder() override { return folder; }
+    QString machine; // none unless a test names one
+    QString machineDataFolder() override { return machine; }
 };
 
 class TestEnv {

@@ -1,5 +1,7 @@
 #include "shared/platform/system.h"
 
+#include "shared/settings.h"
+
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -41,6 +43,10 @@ public:
         while (dir.size() > 1 && dir.endsWith(QLatin1Char('/')))
             dir.chop(1);
         return dir;
+    }
+    QString machineDataFolder() override
+    {
+        return setting(QString::fromLatin1(kMachineFolderKey), QString::fromLatin1(kMachineFolderDefault));
     }
 };
 

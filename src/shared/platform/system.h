@@ -28,6 +28,9 @@ public:
     // The application-data folder shared by the users of this machine, without
     // a trailing separator; empty when it cannot be determined.
     virtual QString sharedDataFolder() = 0;
+    // The folder that all accounts of this machine share for the program's
+    // data, as the settings name it; empty when none is named.
+    virtual QString machineDataFolder() { return QString(); }
 };
 
 class Shell {
