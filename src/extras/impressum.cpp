@@ -75,14 +75,14 @@ const std::array<Credit, 22>& creditRows()
         {QString::fromUtf8("Erzählung 2:"), QStringLiteral("GStreamer (LGPL 2.1)")},
         {QStringLiteral("Aufgaben:"), QStringLiteral("das Zappelbuben-Projekt")},
         {QStringLiteral("Sprecherin (Englisch):"), QStringLiteral("eSpeak NG (GPL 3)")},
-        {QString::fromUtf8("Übersetzung (Englisch):"), QStringLiteral("libsodium (ISC)")},
+        {QString::fromUtf8("Übersetzung (Englisch):"), QStringLiteral("das Zappelbuben-Projekt")},
         {QString::fromUtf8("Sprecherin (Französisch):"), QStringLiteral("eSpeak NG (GPL 3)")},
-        {QString::fromUtf8("Übersetzung (Französisch):"), QStringLiteral("ALSA-Bibliothek (LGPL 2.1)")},
+        {QString::fromUtf8("Übersetzung (Französisch):"), QStringLiteral("das Zappelbuben-Projekt")},
         {QStringLiteral("Bildtechnik Zappelbuben:"), QStringLiteral("Qt 6 (LGPL 3)")},
         {QStringLiteral("Bildtechnik Flimmerfloh:"), QStringLiteral("Comic Neue (OFL 1.1)")},
         {QStringLiteral("Bildtechnik Extras:"), QStringLiteral("CUPS (Apache 2.0)")},
-        {QString::fromUtf8("Schaltflächendesign:"), QStringLiteral("Qt 6 (LGPL 3)")},
-        {QStringLiteral("Dank an ..."), QStringLiteral("... alle Mitwirkenden.")},
+        {QString::fromUtf8("Schaltflächendesign:"), QStringLiteral("das Zappelbuben-Projekt")},
+        {QStringLiteral("Dank an ..."), QStringLiteral("... libsodium (ISC) und ALSA (LGPL 2.1).")},
         {QStringLiteral("Besonderen Dank ..."), QStringLiteral("... an Grimbold ") + QChar(0x2020) + QStringLiteral(" 1908")},
     }};
     return rows;
