@@ -78,10 +78,15 @@ void installSessionEnd()
         for (int sig : {SIGTERM, SIGHUP, SIGINT})
             ::sigaction(sig, &sa, nullptr);
     }
-    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        QObject::connect(app, &QGuiApplication::commitDataRequest, app, [](QSessionManager&) { endSession(); },
-                         Qt::UniqueConnection);
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] { Form2::logoutAtEnd(); }, Qt::UniqueConnection);
+    // Qt refuses unique connections to lambdas, so the application object
+    // remembers that it is connected already.
+    QCoreApplication* core = QCoreApplication::instance();
+    if (!core || core->property("zpbSessionEnd").toBool())
+        return;
+    core->setProperty("zpbSessionEnd", true);
+    if (auto* app = qobject_cast<QGuiApplication*>(core))
+        QObject::connect(app, &QGuiApplication::commitDataRequest, app, [](QSessionManager&) { endSession(); });
+    QObject::connect(core, &QCoreApplication::aboutToQuit, core, [] { Form2::logoutAtEnd(); });
 }
 
 } // namespace zpb
