@@ -1,6 +1,7 @@
 #include "matching/sentencewindow.h"
 
 #include "matching/layout.h"
+#include "reading/buttonrow.h"
 #include "shared/platform/system.h"
 #include "shared/state.h"
 #include "shared/textfile.h"
@@ -73,13 +74,7 @@ void SentenceWindow::makeRow()
 {
     const double W = ScaleWidth();
     const double H = ScaleHeight();
-    auto box = [](QWidget* w) { return reading::Box{twLeft(w), twTop(w), twWidth(w), twHeight(w)}; };
-    const reading::ButtonRow row = reading::bottomRow(W, H, box(Command1), box(Command2), box(Command3));
-    setTwGeometry(Command1, row.command1.left, row.command1.top, row.command1.width, row.command1.height);
-    setTwGeometry(Command2, row.command2.left, row.command2.top, row.command2.width, row.command2.height);
-    setTwGeometry(Command3, row.command3.left, row.command3.top, row.command3.width, row.command3.height);
-    setTwLeft(Command6, row.command6Left);
-    setTwTop(Command6, row.command6Top);
+    reading::placeBottomRow(W, H, Command1, Command2, Command3, Command6);
 }
 
 void SentenceWindow::Form_Activate()

@@ -1,6 +1,7 @@
 #include "shared/platform/controls.h"
 #include "reading/pagewindow.h"
 
+#include "reading/buttonrow.h"
 #include "reading/form3.h"
 #include "reading/layout.h"
 #include "selection/form2.h"
@@ -218,16 +219,7 @@ void PageWindow::Form_Activate()
 {
     const double W = ScaleWidth();
     const double H = ScaleHeight();
-    auto box = [](QWidget* w) { return reading::Box{twLeft(w), twTop(w), twWidth(w), twHeight(w)}; };
-    const reading::ButtonRow row = reading::bottomRow(W, H, box(Command1), box(Command2), box(Command3));
-    setTwLeft(Command1, row.command1.left);
-    setTwTop(Command1, row.command1.top);
-    setTwLeft(Command2, row.command2.left);
-    setTwTop(Command2, row.command2.top);
-    setTwLeft(Command3, row.command3.left);
-    setTwTop(Command3, row.command3.top);
-    setTwLeft(Command6, row.command6Left);
-    setTwTop(Command6, row.command6Top);
+    reading::placeBottomRow(W, H, Command1, Command2, Command3, Command6);
     Zentrieren();
     Image1->show();
     // The first step forward finds its picture decoded (no probe: the arrows stay).
