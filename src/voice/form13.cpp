@@ -99,28 +99,8 @@ void Form13::Command1_Click() { step(-1); }
 
 void Form13::step(int d)
 {
-    ProgramState& g = G();
     stopSound();
-    Button* towards = d > 0 ? Command3 : Command1;
-    Button* away = d > 0 ? Command1 : Command3;
-    g.Bildnummer = int16_t(g.Bildnummer + d);
-    Image1->hide();
-    bool ok = Image1->LoadPicture(voice::storyPicture(g.Bildnummer));
-    if (ok) {
-        Zentrieren();
-        away->show();
-        g.Bildnummer = int16_t(g.Bildnummer + d);
-        ok = Forms::get<Form3>().Picture1->LoadPicture(voice::storyPicture(g.Bildnummer));
-        g.Bildnummer = int16_t(g.Bildnummer - d);
-        if (ok)
-            return;
-        g.Bildnummer = int16_t(g.Bildnummer + d);
-    }
-    g.Bildnummer = int16_t(g.Bildnummer - d);
-    Image1->LoadPicture(voice::storyPicture(g.Bildnummer));
-    Zentrieren();
-    towards->hide();
-    Command2->setFocus();
+    voice::turnPage({Image1, Forms::get<Form3>().Picture1, Command1, Command3, Command2, [this] { Zentrieren(); }}, d);
 }
 
 void Form13::Command6_Click()

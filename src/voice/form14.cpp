@@ -164,36 +164,17 @@ void Form14::Command1_Click() { step(-1); }
 
 void Form14::step(int d)
 {
-    ProgramState& g = G();
     stopSound();
-    Button* towards = d > 0 ? Command3 : Command1;
-    Button* away = d > 0 ? Command1 : Command3;
-    g.Bildnummer = int16_t(g.Bildnummer + d);
-    Image1->hide();
     Timer1->stop();
-    bool ok = Image1->LoadPicture(voice::storyPicture(g.Bildnummer));
-    if (ok) {
-        Zentrieren();
-        if (List2->isHidden())
-            Image1->show();
-        away->show();
-        g.Bildnummer = int16_t(g.Bildnummer + d);
-        ok = Forms::get<Form3>().Picture1->LoadPicture(voice::storyPicture(g.Bildnummer));
-        g.Bildnummer = int16_t(g.Bildnummer - d);
-        if (ok)
-            return;
-        g.Bildnummer = int16_t(g.Bildnummer + d);
-    }
-    g.Bildnummer = int16_t(g.Bildnummer - d);
-    Image1->hide();
-    Image1->LoadPicture(voice::storyPicture(g.Bildnummer));
-    Zentrieren();
-    if (List2->isHidden())
-        Image1->show();
-    towards->hide();
-    if (d > 0)
+    const bool turned = voice::turnPage({Image1, Forms::get<Form3>().Picture1, Command1, Command3, Command2,
+                                         [this] {
+                                             Zentrieren();
+                                             if (List2->isHidden())
+                                                 Image1->show();
+                                         }},
+                                        d);
+    if (!turned && d > 0)
         Ende = true;
-    Command2->setFocus();
 }
 
 void Form14::Timer1_Timer()

@@ -172,36 +172,11 @@ void Form6::Command1_Click() { step(-1); }
 
 void Form6::step(int d)
 {
-    ProgramState& g = G();
     m_mci->stop();
     pendingEvents();
     m_mci->close();
-    Button* towards = d > 0 ? Command3 : Command1;
-    Button* away = d > 0 ? Command1 : Command3;
-    g.Bildnummer = int16_t(g.Bildnummer + d);
-    Image1->hide();
-    bool ok = Image1->LoadPicture(voice::storyPicture(g.Bildnummer));
-    if (ok) {
-        Zentrieren();
-        Image1->show();
-        away->show();
-        // The probe: the page beyond.
-        g.Bildnummer = int16_t(g.Bildnummer + d);
-        ok = Forms::get<Form3>().Picture1->LoadPicture(voice::storyPicture(g.Bildnummer));
-        g.Bildnummer = int16_t(g.Bildnummer - d);
-        if (ok)
-            return;
-        // The probe failed one beyond the page just shown: that page is the last.
-        g.Bildnummer = int16_t(g.Bildnummer + d);
-    }
-    g.Bildnummer = int16_t(g.Bildnummer - d);
-    Image1->hide();
-    Image1->LoadPicture(voice::storyPicture(g.Bildnummer));
-    Zentrieren();
-    Image1->show();
-    towards->hide();
-    if (Command2->isEnabled())
-        Command2->setFocus();
+    // Zentrieren shows the picture itself.
+    voice::turnPage({Image1, Forms::get<Form3>().Picture1, Command1, Command3, Command2, [this] { Zentrieren(); }}, d);
 }
 
 void Form6::Command5_Click() { Forms::get<frmVolume>().ShowModal(); }

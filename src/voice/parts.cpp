@@ -55,4 +55,29 @@ QString pageRecording(const QString& child, int page)
     return recordingPath(g.Speicherpfad, g.Tonordner, g.Klasse, child, page);
 }
 
+bool turnPage(const PageTurn& t, int d)
+{
+    int16_t& page = G().Bildnummer;
+    Button* towards = d > 0 ? t.next : t.previous;
+    Button* away = d > 0 ? t.previous : t.next;
+    page = int16_t(page + d);
+    t.picture->hide();
+    if (t.picture->LoadPicture(storyPicture(page))) {
+        t.place();
+        away->show();
+        if (t.probe->LoadPicture(storyPicture(int16_t(page + d))))
+            return true;
+        // Nothing beyond: the page just shown is the first or last one.
+    } else {
+        page = int16_t(page - d); // no such page: back to the one shown before
+    }
+    t.picture->hide();
+    t.picture->LoadPicture(storyPicture(page));
+    t.place();
+    towards->hide();
+    if (t.play->isEnabled())
+        t.play->setFocus();
+    return false;
+}
+
 } // namespace zpb::voice

@@ -5,6 +5,8 @@
 #include "shared/platform/controls.h"
 #include "shared/platform/form.h"
 
+#include <functional>
+
 namespace zpb::voice {
 
 // A button with a face picture (or a caption when picture is empty).
@@ -21,5 +23,22 @@ QString storyPicture(int page);
 // The recording of page n of a child of the group Klasse; empty when a name
 // may not become part of a path.
 QString pageRecording(const QString& child, int page);
+
+// The story windows' arrows: what one page turn works on.
+struct PageTurn {
+    PictureBox* picture = nullptr;  // the page's story picture
+    PictureBox* probe = nullptr;    // loads the page beyond to learn whether there is one
+    Button* previous = nullptr;
+    Button* next = nullptr;
+    Button* play = nullptr;         // gets the focus at the first or last page
+    std::function<void()> place;    // lays the picture out and shows it where the window shows it
+};
+
+// Turns from page Bildnummer by d (+1 next, -1 previous): loads and places
+// the new page, shows the arrow back and probes the page beyond. When the
+// new page or the one beyond has no picture, the turn ends on the first or
+// last page instead: that page is put back, the arrow towards the end hides
+// and the play button gets the focus. Returns false then.
+bool turnPage(const PageTurn& t, int d);
 
 } // namespace zpb::voice

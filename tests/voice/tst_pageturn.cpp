@@ -1,0 +1,88 @@
+#include "reading/fixture.h"
+#include "support/testenv.h"
+#include "voice/parts.h"
+
+#include <QtTest>
+
+using namespace zpb;
+using namespace zpb::test;
+
+// The arrows of the story windows, on a bare set of controls.
+class PageTurnTest : public QObject {
+    Q_OBJECT
+private slots:
+    void turn_data();
+    void turn();
+};
+
+void PageTurnTest::turn_data()
+{
+    QTest::addColumn<QList<int>>("pictures");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("d");
+    QTest::addColumn<bool>("playEnabled");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<bool>("turned"); // the arrow towards the end stays
+    QTest::addColumn<bool>("arrived"); // a new page came: the arrow back shows
+
+    QTest::newRow("next, more follow") << range(1, 4) << 2 << +1 << true << 3 << true << true;
+    QTest::newRow("previous, more before") << range(1, 4) << 3 << -1 << true << 2 << true << true;
+    QTest::newRow("next onto the last") << range(1, 3) << 2 << +1 << true << 3 << false << true;
+    QTest::newRow("previous onto the first") << range(1, 3) << 2 << -1 << true << 1 << false << true;
+    // Choosing a classmate puts page 1 in place this way.
+    QTest::newRow("previous from the first") << range(1, 3) << 1 << -1 << true << 1 << false << false;
+    QTest::newRow("single picture") << QList<int>{1} << 1 << +1 << true << 1 << false << false;
+    QTest::newRow("next before a gap") << QList<int>{1, 2, 4} << 1 << +1 << true << 2 << false << true;
+    QTest::newRow("next into a gap") << QList<int>{1, 2, 4} << 2 << +1 << true << 2 << false << false;
+    QTest::newRow("play disabled keeps no focus") << range(1, 3) << 2 << +1 << false << 3 << false << true;
+}
+
+void PageTurnTest::turn()
+{
+    QFETCH(QList<int>, pictures);
+    QFETCH(int, from);
+    QFETCH(int, d);
+    QFETCH(bool, playEnabled);
+    QFETCH(int, page);
+    QFETCH(bool, turned);
+    QFETCH(bool, arrived);
+
+    TestEnv env;
+    G().Streich = 0;
+    makeStory(env, 1, pictures);
+    QWidget window;
+    auto* picture = new PictureBox(&window);
+    auto* probe = new PictureBox(&window);
+    auto* previous = new Button(QString(), &window);
+    auto* next = new Button(QString(), &window);
+    auto* play = new Button(QString(), &window);
+    auto* other = new Button(QString(), &window);
+    play->setEnabled(playEnabled);
+    window.show();
+    other->setFocus();
+    picture->LoadPicture(voice::storyPicture(from));
+    G().Bildnummer = int16_t(from);
+    Button* towards = d > 0 ? next : previous;
+    Button* away = d > 0 ? previous : next;
+    away->hide();
+
+    QStringList placed;
+    const voice::PageTurn t{picture, probe, previous, next, play, [&] {
+                                placed << picture->pictureFile();
+                                picture->show();
+                            }};
+    QCOMPARE(voice::turnPage(t, d), turned);
+
+    QCOMPARE(G().Bildnummer, int16_t(page));
+    const QString shown = voice::storyPicture(page);
+    QCOMPARE(picture->pictureFile(), shown);
+    QVERIFY(!placed.isEmpty());
+    QCOMPARE(placed.last(), shown); // laid out for the picture it shows
+    QVERIFY(picture->isVisible());
+    QCOMPARE(towards->isVisible(), turned);
+    QCOMPARE(away->isVisible(), arrived);
+    QCOMPARE(window.focusWidget() == play, !turned && playEnabled);
+}
+
+QTEST_MAIN(PageTurnTest)
+#include "tst_pageturn.moc"
