@@ -77,20 +77,7 @@ void Form11::Zentrieren()
         p->show();
 }
 
-void Form11::Image1_Click(int index)
-{
-    ProgramState& g = G();
-    if (index == Loesung) {
-        countUp(g.RichtigeLoesungen);
-        for (int i = 0; i < 4; ++i)
-            if (i != Loesung)
-                Image1[size_t(i)]->hide();
-        Timer1->start();
-        return;
-    }
-    countUp(g.Fehlversuche);
-    Image1[size_t(index)]->hide();
-}
+void Form11::Image1_Click(int index) { choose(Image1, index, Loesung, Timer1); }
 
 void Form11::Timer1_Timer()
 {

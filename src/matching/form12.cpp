@@ -80,20 +80,13 @@ void Form12::Zentrieren()
 
 void Form12::RichTextBox1_Click(int index)
 {
-    ProgramState& g = G();
-    if (index == Loesung) {
-        countUp(g.RichtigeLoesungen);
-        for (int i = 0; i < 4; ++i) {
-            if (i != Loesung)
-                RichTextBox1[size_t(i)]->hide();
-            ImgSnd[size_t(i)]->hide();
-        }
-        Timer1->start();
-        return;
+    // The speaker icons go with their sentences; the found one keeps none.
+    if (choose(RichTextBox1, index, Loesung, Timer1)) {
+        for (PictureBox* s : ImgSnd)
+            s->hide();
+    } else {
+        ImgSnd[size_t(index)]->hide();
     }
-    countUp(g.Fehlversuche);
-    RichTextBox1[size_t(index)]->hide();
-    ImgSnd[size_t(index)]->hide();
 }
 
 void Form12::Timer1_Timer()

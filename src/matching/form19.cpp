@@ -75,57 +75,26 @@ void Form19::Zentrieren()
     placeBeetle();
 }
 
-void Form19::Image1_Click(int index)
-{
-    ProgramState& g = G();
-    if (index == Loesung) {
-        countUp(g.RichtigeLoesungen);
-        for (int i = 0; i < 3; ++i)
-            if (i != Loesung)
-                Image1[size_t(i)]->hide();
-        Timer1->start();
-        return;
-    }
-    countUp(g.Fehlversuche);
-    Image1[size_t(index)]->hide();
-}
+void Form19::Image1_Click(int index) { choose(Image1, index, Loesung, Timer1); }
 
 void Form19::RichTextBox1_Click(int index)
 {
-    ProgramState& g = G();
     Kaefer->hide();
-    if (index == SatzLoesung) {
-        countUp(g.RichtigeLoesungen);
-        for (int i = 0; i < 3; ++i)
-            if (i != SatzLoesung)
-                RichTextBox1[size_t(i)]->hide();
-        Timer2->start();
-        return;
-    }
-    countUp(g.Fehlversuche);
-    RichTextBox1[size_t(index)]->hide();
+    choose(RichTextBox1, index, SatzLoesung, Timer2);
 }
 
-void Form19::Timer1_Timer()
-{
-    Command3->hide();
-    PictureBox* p = Image1[size_t(Loesung)];
-    setTwTop(p, foundLineTop(ScaleHeight(), twHeight(p)));
-    BildGefunden = true;
-    if (SatzGefunden)
-        Command3->show();
-    Timer1->stop();
-}
+void Form19::Timer1_Timer() { settle(Image1[size_t(Loesung)], BildGefunden, SatzGefunden, Timer1); }
 
-void Form19::Timer2_Timer()
+void Form19::Timer2_Timer() { settle(RichTextBox1[size_t(SatzLoesung)], SatzGefunden, BildGefunden, Timer2); }
+
+void Form19::settle(QWidget* found, bool& thisFound, bool otherFound, QTimer* timer)
 {
     Command3->hide();
-    SentenceBox* b = RichTextBox1[size_t(SatzLoesung)];
-    setTwTop(b, foundLineTop(ScaleHeight(), twHeight(b)));
-    SatzGefunden = true;
-    if (BildGefunden)
+    setTwTop(found, foundLineTop(ScaleHeight(), twHeight(found)));
+    thisFound = true;
+    if (otherFound)
         Command3->show();
-    Timer2->stop();
+    timer->stop();
 }
 
 } // namespace zpb

@@ -32,6 +32,10 @@ protected:
     void drawTask(int count) override;
     QWidget* beetleReference() const override { return RichTextBox1[0]; }
     QString hintCode() const override { return QStringLiteral("K4"); }
+
+private:
+    // A found half moves onto the answer line; next shows once both are there.
+    void settle(QWidget* found, bool& thisFound, bool otherFound, QTimer* timer);
 };
 
 } // namespace zpb

@@ -373,7 +373,9 @@ void GapWindow::turnPicture(int d)
     (d > 0 ? Command3 : Command1)->hide();
 }
 
-void GapWindow::Command6_Click()
+void GapWindow::Command6_Click() { leave(true); }
+
+void GapWindow::leave(bool graded)
 {
     if (m_leaving)
         return;
@@ -383,7 +385,8 @@ void GapWindow::Command6_Click()
     Command3->show();
     g.Abschnittsanfang = 0;
     g.Aufgabenversatz = 0;
-    grade();
+    if (graded)
+        grade();
     stopSound();
     Hide();
     m_leaving = false;
@@ -391,20 +394,9 @@ void GapWindow::Command6_Click()
 
 void GapWindow::leaveBroken()
 {
-    tellTeacher(QString::fromUtf8("Die Aufgabenliste dieser Übung ist unvollständig oder beschädigt:\r\n")
-                + listFile());
-    // Nothing done yet: back without a grade; else graded like "zurück".
-    const ProgramState& g = G();
-    if (g.BetrachteteSeiten == 0 && g.RichtigeLoesungen == 0 && g.Fehlversuche == 0) {
-        G().Abschnittsanfang = 0;
-        G().Aufgabenversatz = 0;
-        Command1->hide();
-        Command3->show();
-        stopSound();
-        Hide();
-        return;
-    }
-    Command6_Click();
+    matching::leaveBroken(QString::fromUtf8("Die Aufgabenliste dieser Übung ist unvollständig oder beschädigt:\r\n")
+                              + listFile(),
+                          [this](bool graded) { leave(graded); });
 }
 
 } // namespace zpb

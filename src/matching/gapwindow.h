@@ -62,6 +62,7 @@ private:
     bool answers() const { return m_exercise == gap::Exercise::Answers; }
     // A picture click: the new picture, or back to a picture that works.
     void turnPicture(int d);
+    void leave(bool graded);
     void leaveBroken();
 
     gap::Exercise m_exercise;

@@ -141,6 +141,13 @@ void setGradingHook(std::function<void()> hook) { gradingHook() = std::move(hook
 
 void tellTeacher(const QString& text) { MsgBox(text, vbExclamation); }
 
+void leaveBroken(const QString& problem, const std::function<void(bool graded)>& leave)
+{
+    tellTeacher(problem);
+    const ProgramState& g = G();
+    leave(g.BetrachteteSeiten != 0 || g.RichtigeLoesungen != 0 || g.Fehlversuche != 0);
+}
+
 QString episodePicture(int streich, int number)
 {
     return joinPath(G().Programmordner, QStringLiteral("Bilder"),

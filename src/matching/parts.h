@@ -77,6 +77,11 @@ void setGradingHook(std::function<void()> hook);
 // A message box for the teacher about broken content.
 void tellTeacher(const QString& text);
 
+// Content that cannot be shown: tells the teacher, then leaves through
+// `leave`, graded like "zurück" once the child has done something in this
+// run, else without a grade.
+void leaveBroken(const QString& problem, const std::function<void(bool graded)>& leave);
+
 QString episodePicture(int streich, int number);
 // Toene/<Tonordner>/qxa-<n>.mp3: the spoken sentence n.
 QString sentenceSound(int number);

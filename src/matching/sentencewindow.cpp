@@ -90,6 +90,12 @@ void SentenceWindow::Form_Activate()
     Image3->lower();
 }
 
+void SentenceWindow::countAnswer(bool right)
+{
+    ProgramState& g = G();
+    countUp(right ? g.RichtigeLoesungen : g.Fehlversuche);
+}
+
 void SentenceWindow::placeBeetle()
 {
     const QWidget* r = beetleReference();
@@ -122,13 +128,16 @@ void SentenceWindow::Command3_Click()
     Zentrieren();
 }
 
-void SentenceWindow::Command6_Click()
+void SentenceWindow::Command6_Click() { leave(true); }
+
+void SentenceWindow::leave(bool graded)
 {
     if (m_leaving)
         return;
     m_leaving = true;
     Command3->show();
-    grade();
+    if (graded)
+        grade();
     stopSound();
     Hide();
     m_leaving = false;
@@ -136,15 +145,7 @@ void SentenceWindow::Command6_Click()
 
 void SentenceWindow::leaveBroken()
 {
-    tellTeacher(m_problem);
-    const ProgramState& g = G();
-    if (g.BetrachteteSeiten == 0 && g.RichtigeLoesungen == 0 && g.Fehlversuche == 0) {
-        Command3->show();
-        stopSound();
-        Hide();
-        return;
-    }
-    Command6_Click();
+    matching::leaveBroken(m_problem, [this](bool graded) { leave(graded); });
 }
 
 } // namespace zpb

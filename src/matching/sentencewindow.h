@@ -6,6 +6,8 @@
 #include "matching/draw.h"
 #include "matching/parts.h"
 
+#include <array>
+
 namespace zpb {
 
 class SentenceWindow : public Form {
@@ -52,8 +54,28 @@ protected:
     QString sentence(int number) const;
     void placeBeetle();
     void makeRow();
+    // A click on one of the choices (pictures or sentences): the right one
+    // counts and stays alone among them while `moveFound` takes it to its
+    // place; a wrong one counts as a miss and goes. Returns whether it was right.
+    template <class Choice, std::size_t N>
+    bool choose(const std::array<Choice*, N>& choices, int index, int solution, QTimer* moveFound)
+    {
+        const bool right = index == solution;
+        countAnswer(right);
+        if (!right) {
+            choices[std::size_t(index)]->hide();
+            return false;
+        }
+        for (std::size_t i = 0; i < N; ++i)
+            if (int(i) != solution)
+                choices[i]->hide();
+        moveFound->start();
+        return true;
+    }
 
 private:
+    static void countAnswer(bool right);
+    void leave(bool graded);
     void leaveBroken();
     QString m_problem;
     bool m_leaving = false;

@@ -72,6 +72,7 @@ private slots:
     void sounds();
     void backGradesAndKeepsNext();
     void shortListSendsTheChildBack();
+    void shortListAfterWorkIsGraded();
     void missingPictureKeepsTheTaskUsable();
 };
 
@@ -366,6 +367,21 @@ void SentenceWindowsTest::shortListSendsTheChildBack()
     QCOMPARE(s.env.messages.size(), 1);
     QVERIFY(s.env.messages[0].text.contains("streich 2 Fr.txt"));
     QCOMPARE(s.graded, 0);
+}
+
+void SentenceWindowsTest::shortListAfterWorkIsGraded()
+{
+    Sentences s(12);
+    Form12& w = Forms::get<Form12>();
+    s.open(w);
+    w.RichTextBox1_Click(w.Loesung);
+    w.Timer1_Timer();
+    G().Zeilenzahl = 4; // the list the next task is drawn from is too short
+    w.Command3_Click();
+    QVERIFY(w.isHidden());
+    QCOMPARE(s.env.messages.size(), 1);
+    QCOMPARE(s.graded, 1); // the answer given counts
+    QVERIFY(!w.Command3->isHidden());
 }
 
 void SentenceWindowsTest::missingPictureKeepsTheTaskUsable()
