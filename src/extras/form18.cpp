@@ -45,16 +45,10 @@ AuthorLayout authorLayout(double W, double H, double pictureW, double pictureH, 
 
 Form18::Form18()
 {
-    setBorderStyleNone();
-    makeFullScreen();
-    setAutoFillBackground(true);
+    Image3 = makeExerciseScreen(this);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
-
-    Image3 = new PictureBox(this);
-    Image3->setObjectName(QStringLiteral("Image3"));
-    Image3->setGeometry(0, 0, width(), height());
 
     Image1 = new PictureBox(this, QStringLiteral("Bild von Grimbold"));
     Image1->setObjectName(QStringLiteral("Image1"));

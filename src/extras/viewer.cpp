@@ -63,17 +63,11 @@ QString printProblemText(PrintJob::Result r)
 
 RewardViewer::RewardViewer(const ViewerDesign& design) : m_design(design)
 {
-    setBorderStyleNone();
-    makeFullScreen();
+    Image3 = makeExerciseScreen(this);
     setStyleSheet(QStringLiteral("RewardViewer { background: white; }"));
-    setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
-
-    Image3 = new PictureBox(this);
-    Image3->setObjectName(QStringLiteral("Image3"));
-    Image3->setGeometry(0, 0, width(), height());
 
     Image1 = new PictureBox(this, QStringLiteral("Bild zum Ausdrucken"));
     Image1->setObjectName(QStringLiteral("Image1"));

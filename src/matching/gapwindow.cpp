@@ -21,14 +21,8 @@ constexpr int kTextIndent = 100;
 
 GapWindow::GapWindow(gap::Exercise exercise) : m_exercise(exercise)
 {
-    setBorderStyleNone();
-    makeFullScreen();
-    setAutoFillBackground(true);
+    Image3 = makeExerciseScreen(this);
     setStyleSheet(QStringLiteral("GapWindow { background: white; }"));
-
-    Image3 = new PictureBox(this);
-    Image3->setObjectName(QStringLiteral("Image3"));
-    Image3->setGeometry(0, 0, width(), height());
 
     Image1 = makePicture(this, QStringLiteral("Image1"), QStringLiteral("Bild der Seite"), QString(), 4000, 3000);
 

@@ -13,13 +13,7 @@ using namespace matching;
 
 SentenceWindow::SentenceWindow()
 {
-    setBorderStyleNone();
-    makeFullScreen();
-    setAutoFillBackground(true);
-
-    Image3 = new PictureBox(this);
-    Image3->setObjectName(QStringLiteral("Image3"));
-    Image3->setGeometry(0, 0, width(), height());
+    Image3 = makeExerciseScreen(this);
 
     Command1 = makeButton(this, QStringLiteral("Command1"), QString(), QString(), kArrow, kArrow);
     Command1->hide();

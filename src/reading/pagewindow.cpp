@@ -30,13 +30,7 @@ void PageWindow::setGradingHook(std::function<void()> hook) { gradingHook() = st
 
 PageWindow::PageWindow(const Design& design) : m_design(design)
 {
-    setBorderStyleNone();
-    makeFullScreen();
-    setAutoFillBackground(true);
-
-    Image3 = new PictureBox(this);
-    Image3->setObjectName(QStringLiteral("Image3"));
-    Image3->setGeometry(0, 0, width(), height());
+    Image3 = makeExerciseScreen(this);
 
     Image1 = new PictureBox(this, QStringLiteral("Bild der Seite"));
     Image1->setObjectName(QStringLiteral("Image1"));

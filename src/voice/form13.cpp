@@ -14,13 +14,9 @@ namespace zpb {
 
 Form13::Form13()
 {
-    setBorderStyleNone();
-    makeFullScreen();
+    Image3 = makeExerciseScreen(this);
     setStyleSheet(QStringLiteral("Form13 { background: white; }"));
-    setAutoFillBackground(true);
     using namespace voice;
-    Image3 = pictureBox(this, "Image3", QString(), true);
-    Image3->setGeometry(0, 0, width(), height());
     Image1 = pictureBox(this, "Image1", QStringLiteral("Bild der Seite"), false);
     Command2 = pictureButton(this, "Command2", QStringLiteral("meine Aufnahme hören"), 975, 975, "abspielen");
     Command1 = pictureButton(this, "Command1", QStringLiteral("vorige Seite"), 975, 975, "pfeil_links");

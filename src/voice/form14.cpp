@@ -18,13 +18,9 @@ namespace zpb {
 
 Form14::Form14()
 {
-    setBorderStyleNone();
-    makeFullScreen();
+    Image3 = makeExerciseScreen(this);
     setStyleSheet(QStringLiteral("Form14 { background: white; }"));
-    setAutoFillBackground(true);
     using namespace voice;
-    Image3 = pictureBox(this, "Image3", QString(), true);
-    Image3->setGeometry(0, 0, width(), height());
 
     Label1 = new QLabel(QString::fromUtf8("Wen willst du hören?"), this);
     Label1->setObjectName(QStringLiteral("Label1"));

@@ -42,12 +42,8 @@ void bump(int16_t& counter)
 
 Form6::Form6()
 {
-    setBorderStyleNone();
-    makeFullScreen();
-    setAutoFillBackground(true);
+    Image3 = makeExerciseScreen(this);
     using namespace voice;
-    Image3 = pictureBox(this, "Image3", QString(), true);
-    Image3->setGeometry(0, 0, width(), height());
     Image1 = pictureBox(this, "Image1", QStringLiteral("Bild der Seite"), false);
 
     m_stopFace = resourcePicture(QStringLiteral("stopp"));

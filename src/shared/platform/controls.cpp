@@ -1,5 +1,6 @@
 #include "shared/platform/controls.h"
 
+#include "shared/platform/form.h"
 #include "shared/tables.h"
 #include "shared/textfile.h"
 
@@ -141,6 +142,17 @@ void PictureBox::mousePressEvent(QMouseEvent* e)
 }
 
 void PictureBox::mouseMoveEvent(QMouseEvent*) { emit mouseMoved(); }
+
+PictureBox* makeExerciseScreen(Form* window)
+{
+    window->setBorderStyleNone();
+    window->makeFullScreen();
+    window->setAutoFillBackground(true);
+    auto* background = new PictureBox(window);
+    background->setObjectName(QStringLiteral("Image3"));
+    background->setGeometry(0, 0, window->width(), window->height());
+    return background;
+}
 
 // ---- Button ---------------------------------------------------------------
 

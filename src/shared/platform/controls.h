@@ -17,6 +17,8 @@
 
 namespace zpb {
 
+class Form;
+
 // An image or picture box: shows a picture stretched to its size or at its
 // natural size; clicks are reported. A picture loaded from a file is decoded
 // when it is first painted (or asked for), at the size it is shown.
@@ -60,6 +62,11 @@ private:
     QSize m_natural;
     bool m_stretch = true;
 };
+
+// Makes `window` an exercise screen: full screen without a border, its
+// background filled, and under all its controls the picture box "Image3"
+// covering it, for the background the launcher puts in. Returns that box.
+PictureBox* makeExerciseScreen(Form* window);
 
 // A button whose face may be a picture.
 class Button : public QPushButton {
