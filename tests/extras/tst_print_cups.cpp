@@ -3,9 +3,7 @@
 // shows the print picture over the whole page, or centred at its screen
 // size for the card sheets.
 
-#include "extras/form20.h"
-#include "extras/form21.h"
-#include "extras/form22.h"
+#include "extras/viewers.h"
 #include "shared/platform/qtprinter.h"
 #include "startup/meldung.h"
 #include "support/testenv.h"
@@ -18,16 +16,9 @@
 #include <QtTest>
 
 using namespace zpb;
-using zpb::test::TestEnv;
+using namespace zpb::test;
 
 namespace {
-
-RewardViewer& viewer(const QString& name)
-{
-    if (name == "Form20") return Forms::get<Form20>();
-    if (name == "Form21") return Forms::get<Form21>();
-    return Forms::get<Form22>();
-}
 
 // cups-pdf writes to the job owner's ~/PDF, or the anonymous folder.
 QStringList outputFolders()
@@ -107,17 +98,13 @@ void PrintCupsTest::printOneSheet()
     TestEnv env;
     G().Programmordner = QStringLiteral(ZPB_CONTENT_DIR);
     setPrinterFactory(createQtPrinter);
-    for (auto& e : G().Spielstand)
-        for (int k = 0; k < kGradedSlots; ++k)
-            e[k][0] = 2;
+    allGreen();
     RewardViewer& v = viewer(name);
     for (const QString& dir : outputFolders())
         for (const QFileInfo& f : QDir(dir).entryInfoList({"*" + file + "*.pdf"}, QDir::Files))
             QFile::remove(f.filePath());
 
-    G().Bildnummer = 1;
-    QVERIFY(v.Image1->LoadPicture(v.sheetPath(1)));
-    v.ShowModal();
+    openViewer(v);
     QVERIFY(v.Command4->isVisible());
     const QDateTime start = QDateTime::currentDateTime();
     v.Command4_Click();

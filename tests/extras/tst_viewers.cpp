@@ -2,9 +2,7 @@
 // the screen, the print button's states, and prints on a recording printer.
 
 #include "extras/fakeprinter.h"
-#include "extras/form20.h"
-#include "extras/form21.h"
-#include "extras/form22.h"
+#include "extras/viewers.h"
 #include "reading/form3.h"
 #include "shared/state.h"
 #include "startup/meldung.h"
@@ -14,17 +12,9 @@
 #include <QtTest>
 
 using namespace zpb;
-using zpb::test::PrinterLog;
-using zpb::test::TestEnv;
+using namespace zpb::test;
 
 namespace {
-
-RewardViewer& viewer(const QString& name)
-{
-    if (name == "Form20") return Forms::get<Form20>();
-    if (name == "Form21") return Forms::get<Form21>();
-    return Forms::get<Form22>();
-}
 
 void picture(const QString& path, int w, int h, QColor colour = Qt::darkGreen)
 {
@@ -48,23 +38,6 @@ void sheets(const TestEnv& env, const QString& name, int count, int w = 40, int 
 
 int sheetCount(const QString& name) { return name == "Form20" ? 9 : name == "Form21" ? 4 : 7; }
 
-// As the launcher opens a viewer.
-void open(RewardViewer& v)
-{
-    G().Bildnummer = 1;
-    QVERIFY(v.Image1->LoadPicture(v.sheetPath(1)));
-    if (auto* f22 = qobject_cast<Form22*>(&v))
-        f22->Bilderprüfung();
-    v.ShowModal();
-}
-
-void allGreen()
-{
-    for (auto& e : G().Spielstand)
-        for (int k = 0; k < kGradedSlots; ++k)
-            e[k][0] = 2;
-}
-
 // Waits for the print thread's answer, then ticks until the button is back.
 void finishPrint(RewardViewer& v)
 {
@@ -72,6 +45,20 @@ void finishPrint(RewardViewer& v)
     for (int i = 0; i < 40; ++i)
         v.Timer1_Timer();
     QVERIFY(v.Command4->isEnabled());
+}
+
+// A print of Form20's one sheet that the printer holds until the test lets it go.
+Form20& startHeldPrint(const TestEnv& env, PrinterLog& log)
+{
+    log.hold = true;
+    log.install();
+    allGreen();
+    Form20& v = Forms::get<Form20>();
+    sheets(env, "Form20", 1);
+    openViewer(v);
+    v.Timer1->stop();
+    v.Command4_Click();
+    return v;
 }
 
 const QStringList kViewers{"Form22", "Form20", "Form21"};
@@ -117,7 +104,7 @@ void ViewersTest::paging()
     const int count = sheetCount(name);
     sheets(env, name, count);
     allGreen(); // no locked previews
-    open(v);
+    openViewer(v);
     QVERIFY(v.Command1->isHidden());
     QVERIFY(!v.Command3->isHidden());
     for (int n = 2; n <= count; ++n) {
@@ -143,7 +130,7 @@ void ViewersTest::paging()
     v.Command6_Click();
     QVERIFY(v.isHidden());
     QVERIFY(!v.Image3->hasPicture());
-    open(v);
+    openViewer(v);
     QCOMPARE(int(G().Bildnummer), 1);
     QVERIFY(v.Command1->isHidden());
     QVERIFY(!v.Command3->isHidden());
@@ -156,7 +143,7 @@ void ViewersTest::missingSheetWhilePaging()
     TestEnv env;
     Form22& v = Forms::get<Form22>();
     sheets(env, "Form22", 7);
-    open(v);
+    openViewer(v);
     v.Command3_Click();
     QFile::remove(v.sheetPath(3));
     Pictures::clear();
@@ -176,7 +163,7 @@ void ViewersTest::colouringGateOnScreen()
     for (int k = 0; k < kGradedSlots; ++k)
         G().Spielstand[2][k][0] = int16_t(k < 9 ? 2 : 1);
     G().Spielstand[2][17][0] = 2; // an extras dot counts for nothing
-    open(v);
+    openViewer(v);
     v.Command3_Click();
     v.Command3_Click();
     QCOMPARE(int(G().Bildnummer), 3);
@@ -202,7 +189,7 @@ void ViewersTest::quartetLines()
     Form20& v = Forms::get<Form20>();
     sheets(env, "Form20", 9);
     G().Spielstand[1][4][0] = 2;
-    open(v);
+    openViewer(v);
     QCOMPARE(v.Label2->text(), QString::fromUtf8("In Streich 1 hast du 0 grüne Punkte."));
     v.Command3_Click();
     QCOMPARE(v.Label2->text(), QString::fromUtf8("In Streich 2 hast du einen grünen Punkt."));
@@ -226,7 +213,7 @@ void ViewersTest::posterPreviews()
     for (auto& e : G().Spielstand)
         for (int k = 0; k < kGradedSlots && left > 0; ++k, --left)
             e[k][0] = 2;
-    open(v);
+    openViewer(v);
     const QString wass = env.programDir + QStringLiteral("/Bilder/Poster/s%1wass.jpg");
     for (int n = 1; n <= 4; ++n) {
         if (n > 1)
@@ -261,7 +248,7 @@ void ViewersTest::tallSheetStretched()
     const int room = toPixels(H - 1200);
     picture(v.sheetPath(1), 100, room);
     picture(v.sheetPath(2), 100, room + 60);
-    open(v);
+    openViewer(v);
     QVERIFY(!v.Image1->stretch());
     QCOMPARE(v.Image1->size(), QSize(100, room));
     v.Command3_Click();
@@ -279,7 +266,7 @@ void ViewersTest::beetle()
     sheets(env, "Form22", 2);
     env.random.fallback = 0.5f;
     Form20& quartet = Forms::get<Form20>();
-    open(quartet);
+    openViewer(quartet);
     QCOMPARE(quartet.Kaefer->x(), toPixels(5640));
     QCOMPARE(quartet.Kaefer->geometry().bottom() + 1, quartet.Image1->y());
     env.random.queue = {0.0f};
@@ -290,7 +277,7 @@ void ViewersTest::beetle()
 
     Form22& colouring = Forms::get<Form22>();
     env.random.queue = {0.5f};
-    open(colouring);
+    openViewer(colouring);
     const double expected = twLeft(colouring.Image1) + std::floor(0.5 * (twWidth(colouring.Image1) - twWidth(colouring.Kaefer)));
     QCOMPARE(colouring.Kaefer->x(), toPixels(expected));
 }
@@ -315,7 +302,7 @@ void ViewersTest::backAndSound()
     audio.install();
     RewardViewer& v = viewer(name);
     sheets(env, name, 2);
-    open(v);
+    openViewer(v);
     v.Kaefer_Click();
     QCOMPARE(audio.played, QStringList{env.programDir + "/Toene/LT/" + hint});
     QCOMPARE(G().Tonlaeuft, True);
@@ -344,7 +331,7 @@ void ViewersTest::printButtonStates()
     allGreen();
     RewardViewer& v = viewer(name);
     sheets(env, name, 2);
-    open(v);
+    openViewer(v);
     QCOMPARE(v.Command4->text(), caption);
     QVERIFY(v.Command4->isVisible());
     v.Timer1->stop(); // the test ticks itself
@@ -399,7 +386,7 @@ void ViewersTest::facesWhileHidden()
     QTRY_COMPARE_WITH_TIMEOUT(v.Tag, 2, 3000);
     QCOMPARE(v.Command4->picture().cacheKey(), v.Picture1[1].cacheKey());
     sheets(env, "Form21", 1);
-    open(v);
+    openViewer(v);
     v.Timer1->stop();
     v.Command4_Click();
     v.Command6_Click();
@@ -428,7 +415,7 @@ void ViewersTest::printGeometry()
     allGreen();
     RewardViewer& v = viewer(name);
     sheets(env, name, 3, 70, 99); // print pictures 140 x 198 pixels
-    open(v);
+    openViewer(v);
     v.Command3_Click(); // sheet 2 prints its own picture
     v.Timer1->stop();
     v.Command4_Click();
@@ -468,7 +455,7 @@ void ViewersTest::printProblems()
     sheets(env, "Form22", 2);
     if (!picture)
         QFile::remove(v.printPath(1));
-    open(v);
+    openViewer(v);
     v.Timer1->stop();
     v.Command4_Click();
     finishPrint(v);
@@ -489,14 +476,7 @@ void ViewersTest::slowPrinter()
     // count from the printer's answer.
     TestEnv env;
     PrinterLog log;
-    log.hold = true;
-    log.install();
-    allGreen();
-    Form20& v = Forms::get<Form20>();
-    sheets(env, "Form20", 1);
-    open(v);
-    v.Timer1->stop();
-    v.Command4_Click();
+    Form20& v = startHeldPrint(env, log);
     for (int i = 0; i < 100; ++i) {
         const qint64 before = v.Command4->picture().cacheKey();
         v.Timer1_Timer();
@@ -514,14 +494,7 @@ void ViewersTest::printerThatNeverAnswers()
 {
     TestEnv env;
     PrinterLog log;
-    log.hold = true;
-    log.install();
-    allGreen();
-    Form20& v = Forms::get<Form20>();
-    sheets(env, "Form20", 1);
-    open(v);
-    v.Timer1->stop();
-    v.Command4_Click();
+    Form20& v = startHeldPrint(env, log);
     for (int i = 0; i < RewardViewer::kPrintPatience + 40; ++i)
         v.Timer1_Timer();
     QVERIFY(v.Command4->isEnabled());

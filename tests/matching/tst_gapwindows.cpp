@@ -48,6 +48,13 @@ void makePictures(const TestEnv& env, int episode, int count)
     }
 }
 
+GapWindow& window(const QString& name)
+{
+    if (name == "Form8")
+        return Forms::get<Form8>();
+    return Forms::get<Form7>();
+}
+
 struct Gap {
     TestEnv env;
     FakeAudio audio;
@@ -77,6 +84,15 @@ struct Gap {
         w.Textanzeige();
         w.ShowModal();
     }
+    // Pictures 1..pictures of episode 2, and the window opened on a list
+    // with these sections.
+    GapWindow& open(const QString& name, const QList<int>& sections = {2, 1, 1}, int pictures = 3)
+    {
+        makePictures(env, 2, pictures);
+        GapWindow& w = window(name);
+        open(w, gapList(sections));
+        return w;
+    }
     // The label holding answer r (1 right, 2..6 wrong).
     static int labelOf(const GapWindow& w, int r)
     {
@@ -87,13 +103,6 @@ struct Gap {
     }
     static int wrongLabel(const GapWindow& w) { return (G().RichtigeStelle + 1) % 3; }
 };
-
-GapWindow& window(const QString& name)
-{
-    if (name == "Form8")
-        return Forms::get<Form8>();
-    return Forms::get<Form7>();
-}
 
 } // namespace
 
@@ -140,10 +149,8 @@ void GapWindowsTest::labelsHoldTheTask()
 {
     QFETCH(QString, name);
     Gap g;
-    makePictures(g.env, 2, 3);
-    GapWindow& w = window(name);
     g.env.random.queue = {0.1f, 0.9f, 0.5f, 0.0f, 0.9f};
-    g.open(w, gapList({2, 1, 1}));
+    GapWindow& w = g.open(name);
     QCOMPARE(int(G().RichtigeStelle), 1);
     QCOMPARE(w.Label1[1]->Caption(), QString("   T1-richtig   "));
     QCOMPARE(w.ImgSndTag[1], QString("A1"));
@@ -176,9 +183,7 @@ void GapWindowsTest::openingButtons()
     QFETCH(bool, next);
     QFETCH(bool, nextEnabled);
     Gap g;
-    makePictures(g.env, 2, 3);
-    GapWindow& w = window(name);
-    g.open(w, gapList({2, 1, 1}));
+    GapWindow& w = g.open(name);
     QVERIFY(w.Command1->isHidden());
     QVERIFY(w.Command2->isVisible());
     QVERIFY(w.Command4->isVisible());
@@ -201,9 +206,7 @@ void GapWindowsTest::wrongClicksBeepAndCount()
 {
     QFETCH(QString, name);
     Gap g;
-    makePictures(g.env, 2, 3);
-    GapWindow& w = window(name);
-    g.open(w, gapList({2, 1, 1}));
+    GapWindow& w = g.open(name);
     const int wrong = Gap::wrongLabel(w);
     for (int i = 0; i < 3; ++i)
         w.Label1_Click(wrong);
@@ -230,9 +233,7 @@ void GapWindowsTest::rightClickFillsTheGap()
     QFETCH(bool, listenStays);
     QFETCH(QStringList, sounds);
     Gap g;
-    makePictures(g.env, 2, 3);
-    GapWindow& w = window(name);
-    g.open(w, gapList({2, 1, 1}));
+    GapWindow& w = g.open(name);
     w.Label1_Click(G().RichtigeStelle);
     QCOMPARE(int(G().RichtigeLoesungen), 1);
     QVERIFY(w.RichTextBox1->Text().endsWith("T1 zwei T1-richtig"));
@@ -254,9 +255,7 @@ void GapWindowsTest::goingOnNeedsNoAnswer()
 {
     QFETCH(QString, name);
     Gap g;
-    makePictures(g.env, 2, 3);
-    GapWindow& w = window(name);
-    g.open(w, gapList({2, 1, 1}));
+    GapWindow& w = g.open(name);
     w.Command4_Click();
     QCOMPARE(int(G().BetrachteteSeiten), 1);
     w.Command3_Click();
@@ -277,9 +276,7 @@ void GapWindowsTest::lastTaskOfTheList()
 {
     QFETCH(QString, name);
     Gap g;
-    makePictures(g.env, 2, 2);
-    GapWindow& w = window(name);
-    g.open(w, gapList({1, 1}));
+    GapWindow& w = g.open(name, {1, 1}, 2);
     w.Command3_Click();
     QCOMPARE(int(G().Bildnummer), 2);
     QVERIFY(w.Command3->isHidden());
@@ -294,9 +291,7 @@ void GapWindowsTest::pagingOntoTheLastPicture()
 {
     QFETCH(QString, name);
     Gap g;
-    makePictures(g.env, 2, 2); // the list has sections for three pictures
-    GapWindow& w = window(name);
-    g.open(w, gapList({1, 1, 1}));
+    GapWindow& w = g.open(name, {1, 1, 1}, 2); // the list has sections for three pictures
     w.Command3_Click();
     // The probe for picture 3 fails: picture 2 again, its first task dealt anew.
     QCOMPARE(int(G().Bildnummer), 2);
@@ -311,9 +306,7 @@ void GapWindowsTest::pagingOntoTheLastPicture()
 void GapWindowsTest::moreSectionsThanPictures()
 {
     Gap g;
-    makePictures(g.env, 2, 3); // four sections, three pictures
-    GapWindow& w = Forms::get<Form8>();
-    g.open(w, gapList({1, 1, 2, 1}));
+    GapWindow& w = g.open("Form8", {1, 1, 2, 1}); // four sections, three pictures
     w.Command3_Click();
     w.Command3_Click();
     QCOMPARE(int(G().Bildnummer), 3);
@@ -339,9 +332,7 @@ void GapWindowsTest::previousPictureToTheFirst()
 {
     QFETCH(QString, name);
     Gap g;
-    makePictures(g.env, 2, 3);
-    GapWindow& w = window(name);
-    g.open(w, gapList({2, 1, 1}));
+    GapWindow& w = g.open(name);
     w.Command4_Click();
     w.Command3_Click();
     QCOMPARE(int(G().Bildnummer), 2);
@@ -361,9 +352,7 @@ void GapWindowsTest::backStartsAgainAtTheFirstTask()
 {
     QFETCH(QString, name);
     Gap g;
-    makePictures(g.env, 2, 3);
-    GapWindow& w = window(name);
-    g.open(w, gapList({2, 1, 1}));
+    GapWindow& w = g.open(name);
     w.Command4_Click();
     w.Command3_Click();
     w.Command6_Click();
@@ -395,9 +384,7 @@ void GapWindowsTest::sounds()
     QFETCH(QString, word);
     QFETCH(QString, hint);
     Gap g;
-    makePictures(g.env, 2, 3);
-    GapWindow& w = window(name);
-    g.open(w, gapList({2, 1, 1}));
+    GapWindow& w = g.open(name);
     w.Command4_Click();
     w.Command3_Click(); // picture 2: task 3 of the list
     g.audio.played.clear();
@@ -420,10 +407,8 @@ void GapWindowsTest::sounds()
 void GapWindowsTest::missingSoundKeepsTheWindowUsable()
 {
     Gap g;
-    makePictures(g.env, 2, 3);
     g.audio.needFile = true; // no sound files in this program folder
-    GapWindow& w = Forms::get<Form7>();
-    g.open(w, gapList({2, 1, 1}));
+    GapWindow& w = g.open("Form7");
     w.Command2_Click();
     w.Label1_Click(G().RichtigeStelle);
     QCOMPARE(G().Tonlaeuft, False);
@@ -485,9 +470,7 @@ void GapWindowsTest::beetleOnItsEdge()
     QFETCH(QString, name);
     QFETCH(bool, onText);
     Gap g;
-    makePictures(g.env, 2, 3);
-    GapWindow& w = window(name);
-    g.open(w, gapList({2, 1, 1}));
+    GapWindow& w = g.open(name);
     QWidget* ref = onText ? static_cast<QWidget*>(w.RichTextBox1) : w.Image1;
     QCOMPARE(w.Kaefer->y() + w.Kaefer->height(), ref->y());
     // A click moves it along the picture's edge; its height stays.
