@@ -15,7 +15,7 @@
 #include "shared/platform/controls.h"
 #include "shared/platform/form.h"
 #include "shared/platform/media.h"
-#include "shared/platform/qtplayback.h"
+#include "shared/platform/soundplayback.h"
 #include "shared/platform/system.h"
 #include "shared/state.h"
 #include "shared/tables.h"
@@ -167,7 +167,7 @@ int startupChild(int argc, char** argv)
 {
     QApplication app(argc, argv);
     G().Programmordner = QCoreApplication::applicationDirPath();
-    setDefaultPlaybackFactory(createQtPlayback);
+    setDefaultPlaybackFactory(createSoundPlayback);
     frmSplash& splash = Forms::get<frmSplash>();
     PaintWatch watch(&splash);
     splash.Show();
@@ -360,7 +360,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zpb_bench: no sample content in %s (build the content first)\n", qPrintable(g.Programmordner));
         return 1;
     }
-    setDefaultPlaybackFactory(createQtPlayback);
+    setDefaultPlaybackFactory(createSoundPlayback);
     Forms::setModalBlocking(false);
     // Leaving the viewer grades; the message it may speak is not part of these figures.
     PageWindow::setGradingHook([] {});

@@ -4,14 +4,14 @@
 set -eu
 pkgs=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6multimedia6
       libgl-dev qt6-image-formats-plugins
-      gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
+      gstreamer1.0-plugins-base
       pulseaudio pulseaudio-utils espeak-ng lame sox libsox-fmt-mp3 fonts-comic-neue fonts-dejavu-core)
 
 # Login and start-up
 pkgs+=(qt6-translations-l10n)
 
 # Sound path
-pkgs+=()
+pkgs+=(libsndfile1-dev pkg-config)
 
 # Recording and mixer
 pkgs+=(libasound2-dev libasound2-plugins pulseaudio-utils pkg-config)

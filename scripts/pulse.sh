@@ -23,9 +23,18 @@ case "${1:-}" in
       sleep 0.1
     done
     pactl set-default-sink zpbsink && pactl set-default-source zpbsource || { cat "$dir/log"; exit 1; }
+    # A null sink left to itself renders two seconds at a time, so a short
+    # sound would be swallowed in one gulp instead of played. A listener
+    # asking for a low latency keeps it clocked like a sound card; its first
+    # long cycle is over before any test plays.
+    setsid parec --device=zpbsink.monitor --latency-msec=10 --raw >/dev/null 2>&1 </dev/null &
+    echo $! > "$dir/listener.pid"
+    sleep 2.2
     echo "pulseaudio up"
     ;;
   stop)
+    kill "$(cat "$dir/listener.pid" 2>/dev/null)" 2>/dev/null
+    rm -f "$dir/listener.pid"
     pid=$(cat "$dir/pid" 2>/dev/null)
     if [ -n "$pid" ]; then
       kill "$pid" 2>/dev/null

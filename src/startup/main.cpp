@@ -1,7 +1,7 @@
 #include "shared/platform/form.h"
 #include "shared/platform/media.h"
 #include "shared/platform/alsamixer.h"
-#include "shared/platform/qtplayback.h"
+#include "shared/platform/soundplayback.h"
 #include "shared/platform/qtprinter.h"
 #include "shared/platform/qtrecorder.h"
 #include "shared/state.h"
@@ -22,7 +22,7 @@ int main(int argc, char** argv)
     zpb::installQtTranslations();
 
     zpb::G().Programmordner = QApplication::applicationDirPath();
-    zpb::setDefaultPlaybackFactory(zpb::createQtPlayback);
+    zpb::setDefaultPlaybackFactory(zpb::createSoundPlayback);
     zpb::setDefaultPrinterFactory(zpb::createQtPrinter);
     zpb::setDefaultRecorderFactory(zpb::createQtRecorder);
     zpb::setDefaultMixerFactory(zpb::createAlsaMixer);

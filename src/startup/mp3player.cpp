@@ -1,6 +1,6 @@
 #include "startup/mp3player.h"
 
-#include "shared/platform/qtplayback.h"
+#include "shared/platform/soundplayback.h"
 #include "shared/state.h"
 #include "shared/textfile.h"
 
@@ -43,14 +43,10 @@ bool mp3player::PlayMP3()
     StopMP3();
     const quint64 sound = ++m_sound;
     m_filtergraph = createPlayback();
-    if (auto* qt = dynamic_cast<QtPlayback*>(m_filtergraph.get())) {
-        // The player learns the length and the end after it has started;
-        // queued, so the player is never released inside its own signal.
-        connect(qt, &QtPlayback::durationKnown, this, [this, sound](double seconds) {
-            if (sound == m_sound && m_graphLaeuft && !EndTimer->isActive())
-                armEndTimer(seconds);
-        }, Qt::QueuedConnection);
-        connect(qt, &QtPlayback::ended, this, [this, sound] {
+    if (auto* real = dynamic_cast<SoundPlayback*>(m_filtergraph.get())) {
+        // A failing sound server ends the sound without waiting for the
+        // watch; queued, so the player is never released inside its own signal.
+        connect(real, &SoundPlayback::ended, this, [this, sound] {
             if (sound == m_sound && m_graphLaeuft)
                 Tonende();
         }, Qt::QueuedConnection);

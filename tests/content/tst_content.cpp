@@ -3,7 +3,7 @@
 
 #include "matching/gaptasks.h"
 #include "shared/platform/media.h"
-#include "shared/platform/qtplayback.h"
+#include "shared/platform/soundplayback.h"
 #include "shared/state.h"
 #include "shared/tables.h"
 #include "shared/textfile.h"
@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QMediaPlayer>
 #include <QProcess>
 #include <QtTest>
 
@@ -480,15 +479,15 @@ void ContentTest::soundsPlay()
     // Through the sound service: a short sound plays to its end, a long one
     // is stopped once it has started.
     TestEnv env;
-    setPlaybackFactory(createQtPlayback);
+    setPlaybackFactory(createSoundPlayback);
     QVERIFY(playSound(at(file)));
     QCOMPARE(G().Tonlaeuft, True);
     if (atMostMs <= 5000) {
         QTRY_COMPARE_WITH_TIMEOUT(G().Tonlaeuft, False, atMostMs + 15000);
     } else {
-        auto* playback = dynamic_cast<QtPlayback*>(Forms::get<mp3player>().Filtergraph());
+        auto* playback = dynamic_cast<SoundPlayback*>(Forms::get<mp3player>().Filtergraph());
         QVERIFY(playback);
-        QTRY_VERIFY_WITH_TIMEOUT(playback->player()->playbackState() == QMediaPlayer::PlayingState, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(playback->playing() && playback->handedMs() > 0, 15000);
         stopSound();
         QCOMPARE(G().Tonlaeuft, False);
     }

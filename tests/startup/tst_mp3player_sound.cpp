@@ -1,14 +1,18 @@
-// Real playback through Qt Multimedia into the test's null sink.
+// Real playback into the test's null sink, heard back from its monitor.
 
-#include "shared/platform/qtplayback.h"
+#include "shared/platform/soundplayback.h"
 #include "shared/state.h"
 #include "startup/mp3player.h"
 #include "support/soundfiles.h"
 #include "support/testenv.h"
 
 #include <QElapsedTimer>
-#include <QMediaPlayer>
+#include <QProcess>
+#include <QtEndian>
 #include <QtTest>
+
+#include <cmath>
+#include <csignal>
 
 using namespace zpb;
 using zpb::test::TestEnv;
@@ -21,17 +25,47 @@ QString makeSound(const QString& dir, const QString& name, double seconds)
     return zpb::test::makeTone(file, seconds) ? file : QString();
 }
 
+// Power of one frequency in mono samples (Goertzel).
+double power(const QVector<double>& x, double rate, double hz)
+{
+    const double k = 2.0 * std::cos(2.0 * M_PI * hz / rate);
+    double s1 = 0, s2 = 0;
+    for (double v : x) {
+        const double s0 = v + k * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return s1 * s1 + s2 * s2 - k * s1 * s2;
+}
+
+// Runs the event loop as the program does until `done` holds.
+bool runUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(20);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
+
 } // namespace
 
 class Mp3PlayerSoundTest : public QObject {
     Q_OBJECT
 private slots:
-    void init() { setPlaybackFactory(createQtPlayback); }
+    void init() { setPlaybackFactory(createSoundPlayback); }
     void soundPlaysToItsEndAndClearsTonlaeuft_data();
     void soundPlaysToItsEndAndClearsTonlaeuft();
+    void soundIsHeardAtTheSink_data();
+    void soundIsHeardAtTheSink();
     void haltStopsAtOnce();
     void missingFileFailsAtOnce();
-    void undecodableFileEndsTheSound();
+    void undecodableFileFailsAtOnce();
 };
 
 void Mp3PlayerSoundTest::soundPlaysToItsEndAndClearsTonlaeuft_data()
@@ -45,7 +79,6 @@ void Mp3PlayerSoundTest::soundPlaysToItsEndAndClearsTonlaeuft()
 {
     QFETCH(QString, name);
     TestEnv env;
-    setPlaybackFactory(createQtPlayback);
     const QString file = makeSound(env.programDir, name, 0.8);
     QVERIFY(!file.isEmpty());
     mp3player& p = Forms::get<mp3player>();
@@ -53,13 +86,14 @@ void Mp3PlayerSoundTest::soundPlaysToItsEndAndClearsTonlaeuft()
     QElapsedTimer t;
     t.start();
     QVERIFY(playSound(file));
-    // The request returns while the sound still plays.
+    // The request returns while the sound still plays, the end timer armed
+    // with its length (the encoder may pad a little).
     QCOMPARE(G().Tonlaeuft, True);
-    auto* pb = dynamic_cast<QtPlayback*>(p.Filtergraph());
+    QVERIFY(p.EndTimer->isActive());
+    QVERIFY2(p.EndTimer->interval() >= 790 && p.EndTimer->interval() <= 900, qPrintable(QString::number(p.EndTimer->interval())));
+    auto* pb = dynamic_cast<SoundPlayback*>(p.Filtergraph());
     QVERIFY(pb);
-    QTRY_VERIFY_WITH_TIMEOUT(pb->player()->position() > 100, 15000);
-    // The length arrives after the start and arms the end timer.
-    QTRY_VERIFY_WITH_TIMEOUT(p.EndTimer->isActive() || G().Tonlaeuft == False, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(pb->handedMs() > 100, 15000);
     QTRY_COMPARE_WITH_TIMEOUT(G().Tonlaeuft, False, 20000);
     QVERIFY(t.elapsed() >= 700);
     QVERIFY(!p.GraphLaeuft());
@@ -67,16 +101,76 @@ void Mp3PlayerSoundTest::soundPlaysToItsEndAndClearsTonlaeuft()
     QVERIFY(!p.EndTimer->isActive());
 }
 
+void Mp3PlayerSoundTest::soundIsHeardAtTheSink_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("wav") << "heard";
+    QTest::newRow("mp3") << "heard_mp3";
+}
+
+// What the sink plays, recorded from its monitor: the tone, not silence.
+void Mp3PlayerSoundTest::soundIsHeardAtTheSink()
+{
+    QFETCH(QString, name);
+    TestEnv env;
+    const QString file = makeSound(env.programDir, name, 1.5);
+    QVERIFY(!file.isEmpty());
+    const int rate = 22050;
+    QProcess parec;
+    const QString captured = env.programDir + "/captured.raw";
+    parec.setStandardOutputFile(captured);
+    parec.start(QStringLiteral("parec"), {QStringLiteral("--device=zpbsink.monitor"), QStringLiteral("--raw"),
+                                           QStringLiteral("--format=s16le"), QStringLiteral("--channels=1"),
+                                           QStringLiteral("--rate=%1").arg(rate), QStringLiteral("--latency-msec=20")});
+    QVERIFY2(parec.waitForStarted(5000), "parec does not start");
+    runUntil([] { return false; }, 300);
+    QVERIFY(playSound(file));
+    QVERIFY(runUntil([] { return G().Tonlaeuft == False; }, 20000));
+    runUntil([] { return false; }, 300);
+    // Interrupted, it writes out what it holds.
+    ::kill(pid_t(parec.processId()), SIGINT);
+    QVERIFY(parec.waitForFinished(5000) || (parec.kill(), parec.waitForFinished(5000)));
+    const QByteArray pcm = TestEnv::readBytes(captured);
+    QVector<double> x;
+    for (qsizetype i = 0; i + 1 < pcm.size(); i += 2)
+        x << qFromLittleEndian<qint16>(pcm.constData() + i);
+    QVERIFY2(x.size() > rate, qPrintable(QString("only %1 samples from the monitor").arg(x.size())));
+    // The loudest second: the tone, however the capture lines up with it.
+    QVector<double> best;
+    double bestEnergy = -1;
+    for (qsizetype from = 0; from + rate <= x.size(); from += rate / 10) {
+        double e = 0;
+        for (qsizetype i = from; i < from + rate; ++i)
+            e += x[i] * x[i];
+        if (e > bestEnergy) {
+            bestEnergy = e;
+            best = x.mid(from, rate);
+        }
+    }
+    QVERIFY2(std::sqrt(bestEnergy / rate) > 2000, qPrintable(QString("the sink heard too little: rms %1").arg(std::sqrt(bestEnergy / rate))));
+    const double tone = power(best, rate, 440);
+    QVERIFY2(tone > 20 * power(best, rate, 1000) && tone > 20 * power(best, rate, 220), "440 Hz not dominant at the sink");
+    // Heard to its end: stopping at the sound's length cuts off next to nothing.
+    qsizetype loud = 0;
+    for (qsizetype from = 0; from + rate / 100 <= x.size(); from += rate / 100) {
+        double e = 0;
+        for (qsizetype i = from; i < from + rate / 100; ++i)
+            e += x[i] * x[i];
+        if (std::sqrt(e / (rate / 100)) > 2000)
+            loud += rate / 100;
+    }
+    QVERIFY2(loud >= rate * 1.35, qPrintable(QString("only %1 s of the 1.5 s tone heard").arg(double(loud) / rate)));
+}
+
 void Mp3PlayerSoundTest::haltStopsAtOnce()
 {
     TestEnv env;
-    setPlaybackFactory(createQtPlayback);
     const QString file = makeSound(env.programDir, "long_mp3", 6.0);
     QVERIFY(!file.isEmpty());
     mp3player& p = Forms::get<mp3player>();
     QVERIFY(playSound(file));
-    auto* pb = dynamic_cast<QtPlayback*>(p.Filtergraph());
-    QTRY_VERIFY_WITH_TIMEOUT(pb->player()->playbackState() == QMediaPlayer::PlayingState && pb->player()->position() > 0, 15000);
+    auto* pb = dynamic_cast<SoundPlayback*>(p.Filtergraph());
+    QTRY_VERIFY_WITH_TIMEOUT(pb->playing() && pb->handedMs() > 0, 15000);
 
     p.Halt();
     QCOMPARE(G().Tonlaeuft, False);
@@ -89,30 +183,29 @@ void Mp3PlayerSoundTest::haltStopsAtOnce()
 
     // The next sound starts from its beginning.
     QVERIFY(playSound(file));
-    pb = dynamic_cast<QtPlayback*>(p.Filtergraph());
-    QTRY_VERIFY_WITH_TIMEOUT(pb->player()->position() > 0, 15000);
-    QVERIFY(pb->player()->position() < 3000);
+    pb = dynamic_cast<SoundPlayback*>(p.Filtergraph());
+    QTRY_VERIFY_WITH_TIMEOUT(pb->handedMs() > 0, 15000);
+    QVERIFY(pb->handedMs() < 3000);
     p.Halt();
 }
 
 void Mp3PlayerSoundTest::missingFileFailsAtOnce()
 {
     TestEnv env;
-    setPlaybackFactory(createQtPlayback);
     QVERIFY(!playSound(env.programDir + "/Toene/nichtda.mp3"));
     QCOMPARE(G().Tonlaeuft, False);
     QVERIFY(!Forms::get<mp3player>().GraphLaeuft());
 }
 
-void Mp3PlayerSoundTest::undecodableFileEndsTheSound()
+void Mp3PlayerSoundTest::undecodableFileFailsAtOnce()
 {
     TestEnv env;
-    setPlaybackFactory(createQtPlayback);
     const QString file = env.programDir + "/Toene/kaputt.mp3";
     TestEnv::writeBytes(file, QByteArray(4000, 'x'));
-    playSound(file);
-    QTRY_COMPARE_WITH_TIMEOUT(G().Tonlaeuft, False, 15000);
+    QVERIFY(!playSound(file));
+    QCOMPARE(G().Tonlaeuft, False);
     QVERIFY(!Forms::get<mp3player>().GraphLaeuft());
+    QVERIFY(!Forms::get<mp3player>().MusicTimer->isActive());
 }
 
 QTEST_MAIN(Mp3PlayerSoundTest)

@@ -1,6 +1,6 @@
 // The start verse and the message phrases played for real into the null sink.
 
-#include "shared/platform/qtplayback.h"
+#include "shared/platform/soundplayback.h"
 #include "shared/state.h"
 #include "startup/form1.h"
 #include "startup/frmsplash.h"
@@ -25,7 +25,7 @@ private slots:
 void StartupSoundTest::splashWaitsForTheVerse()
 {
     TestEnv env;
-    setPlaybackFactory(createQtPlayback);
+    setPlaybackFactory(createSoundPlayback);
     env.makeDataFolder();
     env.random.queue = {0.0f}; // verse 1
     QVERIFY(makeTone(env.programDir + "/Toene/S1/qxpr-8.mp3", 1.5));
@@ -46,7 +46,7 @@ void StartupSoundTest::splashWaitsForTheVerse()
 void StartupSoundTest::messageSpeaksBothPhrases()
 {
     TestEnv env;
-    setPlaybackFactory(createQtPlayback);
+    setPlaybackFactory(createSoundPlayback);
     QVERIFY(makeTone(env.programDir + "/Toene/LT/QXL13.mp3", 0.6));
     QVERIFY(makeTone(env.programDir + "/Toene/LT/QXL27.mp3", 0.6));
     G().Meldungspraefix = "QXL";

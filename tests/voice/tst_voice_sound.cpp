@@ -3,7 +3,7 @@
 // through the PulseAudio plugin.
 
 #include "shared/platform/alsamixer.h"
-#include "shared/platform/qtplayback.h"
+#include "shared/platform/soundplayback.h"
 #include "shared/platform/qtrecorder.h"
 #include "support/testenv.h"
 
@@ -114,7 +114,7 @@ void VoiceSoundTest::takeOfTheToneIsAWholeWav()
 
     // No temporary files left beside it, and the player takes it.
     QCOMPARE(QDir(env.dataDir + "/Sound/S4").entryList(QDir::Files | QDir::Hidden), QStringList{"Klasse 1_Jeppo_ES2.WAV"});
-    QtPlayback player;
+    SoundPlayback player;
     QVERIFY(player.renderFile(path));
     player.run();
     QTRY_VERIFY_WITH_TIMEOUT(player.duration().has_value(), 15000);

@@ -1,0 +1,202 @@
+#include "shared/platform/soundplayback.h"
+
+#include "shared/textfile.h"
+
+#include <QAudioDevice>
+#include <QAudioSink>
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+
+#include <algorithm>
+#include <cstring>
+#include <QMediaDevices>
+#include <QTimer>
+
+#include <sndfile.h>
+
+namespace zpb {
+
+// The decoder: 16-bit frames, a few milliseconds at a time.
+class SoundFileReader {
+public:
+    ~SoundFileReader()
+    {
+        if (m_file)
+            sf_close(m_file);
+    }
+
+    bool open(const QString& path)
+    {
+        m_file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &m_info);
+        return m_file && m_info.samplerate > 0 && m_info.channels > 0 && m_info.channels <= 8 && m_info.frames > 0;
+    }
+
+    int rate() const { return m_info.samplerate; }
+    int channels() const { return m_info.channels; }
+    double seconds() const { return double(m_info.frames) / m_info.samplerate; }
+    qsizetype frameBytes() const { return qsizetype(m_info.channels) * 2; }
+    bool atEnd() const { return m_end; }
+
+    // Fills `data` whole: with the file, and after its end with silence.
+    void read(char* data, qsizetype bytes)
+    {
+        const sf_count_t frames = bytes / frameBytes();
+        sf_count_t got = 0;
+        if (!m_end) {
+            got = std::max<sf_count_t>(0, sf_readf_short(m_file, reinterpret_cast<short*>(data), frames));
+            m_end = got < frames;
+        }
+        std::memset(data + got * frameBytes(), 0, size_t((frames - got) * frameBytes()));
+    }
+
+private:
+    SNDFILE* m_file = nullptr;
+    SF_INFO m_info{};
+    bool m_end = false;
+};
+
+SoundPlayback::SoundPlayback()
+{
+    m_feed.setInterval(10);
+    connect(&m_feed, &QTimer::timeout, this, &SoundPlayback::feed);
+}
+
+SoundPlayback::~SoundPlayback() { release(); }
+
+void SoundPlayback::release()
+{
+    m_feed.stop();
+    m_out = nullptr;
+    if (m_sink) {
+        m_sink->disconnect(this);
+        m_sink->stop();
+        // The sink's back end may run the event loop while it is destroyed;
+        // that must not happen in the middle of a caller's sound request.
+        m_sink->deleteLater();
+        m_sink = nullptr;
+    }
+    m_reader.reset();
+}
+
+bool SoundPlayback::renderFile(const QString& path)
+{
+    release();
+    m_done = false;
+    if (path.isEmpty())
+        return false;
+    const QString file = resolvePath(path);
+    if (!QFileInfo(file).isFile())
+        return false;
+    auto reader = std::make_unique<SoundFileReader>();
+    if (!reader->open(file))
+        return false;
+    m_reader = std::move(reader);
+    return true;
+}
+
+void SoundPlayback::run()
+{
+    if (!m_reader || m_sink || m_done)
+        return;
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    if (device.isNull()) {
+        // No sound server: the sound is over before it began.
+        finish();
+        return;
+    }
+    QAudioFormat format;
+    format.setSampleRate(m_reader->rate());
+    format.setChannelCount(m_reader->channels());
+    format.setSampleFormat(QAudioFormat::Int16);
+    m_sink = new QAudioSink(device, format);
+    // A quarter of a second ahead, so a busy moment of the user interface
+    // is not heard.
+    m_sink->setBufferSize(m_reader->rate() * m_reader->frameBytes() / 4);
+    connect(m_sink, &QAudioSink::stateChanged, this, [this](QAudio::State s) {
+        if (s == QAudio::StoppedState && m_sink->error() != QAudio::NoError && m_sink->error() != QAudio::UnderrunError)
+            finish();
+    });
+    m_clock.start();
+    // Written by us rather than pulled by the sink: the server starts a
+    // stream only once its buffer is full, and the sink would pull whole
+    // periods only, which need not add up to that.
+    m_out = m_sink->start();
+    if (!m_out) {
+        finish();
+        return;
+    }
+    feed();
+    m_feed.start();
+}
+
+void SoundPlayback::feed()
+{
+    if (!m_sink || !m_out || m_done)
+        return;
+    const qsizetype frame = m_reader->frameBytes();
+    qsizetype want = m_sink->bytesFree() / frame * frame;
+    // After the file's end the server gets silence, so that a sound shorter
+    // than its buffer starts all the same; the sound ends by its length.
+    while (want > 0) {
+        m_chunk.resize(std::min<qsizetype>(want, 16384 / frame * frame));
+        m_reader->read(m_chunk.data(), m_chunk.size());
+        const qint64 put = m_out->write(m_chunk);
+        if (put <= 0)
+            break;
+        m_handed += put;
+        want -= put;
+    }
+    completed();
+}
+
+void SoundPlayback::stop()
+{
+    m_feed.stop();
+    if (m_sink) {
+        m_sink->disconnect(this);
+        m_sink->stop();
+    }
+    m_out = nullptr;
+    if (m_reader)
+        m_done = true;
+}
+
+std::optional<double> SoundPlayback::duration()
+{
+    if (!m_reader)
+        return std::nullopt;
+    return m_reader->seconds();
+}
+
+bool SoundPlayback::completed()
+{
+    if (!m_done && m_reader && m_clock.isValid() && m_clock.elapsed() >= *duration() * 1000.0)
+        finish();
+    return m_done;
+}
+
+bool SoundPlayback::playing() const
+{
+    return m_sink && !m_done && m_handed > 0;
+}
+
+qint64 SoundPlayback::handedMs() const
+{
+    if (!m_reader)
+        return 0;
+    return m_handed * 1000 / (qint64(m_reader->rate()) * m_reader->frameBytes());
+}
+
+void SoundPlayback::finish()
+{
+    if (m_done)
+        return;
+    m_done = true;
+    m_feed.stop();
+    emit ended();
+}
+
+std::unique_ptr<Playback> createSoundPlayback() { return std::make_unique<SoundPlayback>(); }
+
+} // namespace zpb
