@@ -72,7 +72,7 @@ const std::array<Credit, 22>& creditRows()
         {QStringLiteral("Sprecher:"), QStringLiteral("eSpeak NG (GPL 3)")},
         {QStringLiteral("Sprecherin (Deutsch):"), QStringLiteral("eSpeak NG (GPL 3)")},
         {QString::fromUtf8("Erzählung 1:"), QStringLiteral("LAME (LGPL 2)")},
-        {QString::fromUtf8("Erzählung 2:"), QStringLiteral("GStreamer (LGPL 2.1)")},
+        {QString::fromUtf8("Erzählung 2:"), QStringLiteral("libsndfile und mpg123 (LGPL 2.1)")},
         {QStringLiteral("Aufgaben:"), QStringLiteral("das Zappelbuben-Projekt")},
         {QStringLiteral("Sprecherin (Englisch):"), QStringLiteral("eSpeak NG (GPL 3)")},
         {QString::fromUtf8("Übersetzung (Englisch):"), QStringLiteral("das Zappelbuben-Projekt")},
