@@ -26,6 +26,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -416,6 +417,29 @@ int main(int argc, char** argv)
         report(turnLarge, 16, true);
         reportMemory("memory after paging 4000 x 3000 pictures", afterLarge, afterLogin + 10, qPrintable(tenAbove));
         g.Programmordner = sample;
+    }
+    // A child clicking through narration: every sound request starts a new
+    // sound; memory must not grow with their number.
+    {
+        QStringList sounds;
+        QDirIterator it(joinPath(g.Programmordner, QStringLiteral("Toene/S1")), {QStringLiteral("*.mp3")}, QDir::Files);
+        while (it.hasNext() && sounds.size() < 300)
+            sounds << it.next();
+        Series request{"sound request (playSound returns)", {}};
+        const double before = residentMiB();
+        for (const QString& file : sounds) {
+            QElapsedTimer t;
+            t.start();
+            playSound(file);
+            request.ms.push_back(t.nsecsElapsed() / 1e6);
+            idle(30);
+        }
+        stopSound();
+        idle(300);
+        const double after = residentMiB();
+        report(request, 16);
+        const QString flat = QStringLiteral("<= %1 MiB (2 above before)").arg(before + 2, 0, 'f', 1);
+        reportMemory(qPrintable(QStringLiteral("memory after %1 sounds").arg(sounds.size())), after, before + 2, qPrintable(flat));
     }
     logout();
 
