@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QProcess>
+#include <QDirIterator>
 #include <QtTest>
 
 using namespace zpb;
@@ -135,6 +136,7 @@ private slots:
     void manual();
     void volumeTestSound();
     void beepSound();
+    void everySoundDecodes();
     void soundsPlay_data();
     void soundsPlay();
 };
@@ -447,6 +449,25 @@ void ContentTest::beepSound()
     QVERIFY(head.size() == 44 && head.startsWith("RIFF") && head.mid(8, 8) == "WAVEfmt ");
     QCOMPARE(quint8(head[20]), quint8(1)); // PCM
     QVERIFY(f.size() > 2000 && f.size() < 100000);
+}
+
+// Every sound the program may play opens in the player with a length: a
+// file the decoder refuses would fail its sound request.
+void ContentTest::everySoundDecodes()
+{
+    QDirIterator it(at(QStringLiteral("Toene")), {QStringLiteral("*.mp3"), QStringLiteral("*.wav")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    int files = 0;
+    QStringList refused;
+    while (it.hasNext()) {
+        const QString file = it.next();
+        ++files;
+        SoundPlayback player;
+        if (!player.renderFile(file) || !player.duration() || *player.duration() < 0.1)
+            refused << file;
+    }
+    QVERIFY(files > 1000);
+    QVERIFY2(refused.isEmpty(), qPrintable(refused.join(QLatin1Char('\n'))));
 }
 
 void ContentTest::soundsPlay_data()
