@@ -38,6 +38,8 @@ double power(const QVector<double>& x, double rate, double hz)
     return s1 * s1 + s2 * s2 - k * s1 * s2;
 }
 
+constexpr int kRate = 22050;
+
 // Runs the event loop as the program does until `done` holds.
 bool runUntil(const std::function<bool()>& done, int timeoutMs)
 {
@@ -53,6 +55,65 @@ bool runUntil(const std::function<bool()>& done, int timeoutMs)
     return done();
 }
 
+// Seconds of the samples louder than a whisper, in 10 ms steps.
+double loudSeconds(const QVector<double>& x)
+{
+    const qsizetype step = kRate / 100;
+    qsizetype loud = 0;
+    for (qsizetype from = 0; from + step <= x.size(); from += step) {
+        double e = 0;
+        for (qsizetype i = from; i < from + step; ++i)
+            e += x[i] * x[i];
+        if (std::sqrt(e / step) > 2000)
+            loud += step;
+    }
+    return double(loud) / kRate;
+}
+
+// Records the null sink's monitor, mono at kRate, into a file (a pipe read
+// only between test steps would lose data).
+class MonitorCapture {
+public:
+    explicit MonitorCapture(const QString& file) : m_file(file) {}
+    ~MonitorCapture()
+    {
+        if (m_parec.state() != QProcess::NotRunning) {
+            m_parec.kill();
+            m_parec.waitForFinished(5000);
+        }
+    }
+    bool start()
+    {
+        m_parec.setStandardOutputFile(m_file);
+        m_parec.start(QStringLiteral("parec"), {QStringLiteral("--device=zpbsink.monitor"), QStringLiteral("--raw"),
+                                                 QStringLiteral("--format=s16le"), QStringLiteral("--channels=1"),
+                                                 QStringLiteral("--rate=%1").arg(kRate), QStringLiteral("--latency-msec=20")});
+        if (!m_parec.waitForStarted(5000))
+            return false;
+        runUntil([] { return false; }, 300);
+        return true;
+    }
+    QVector<double> stop()
+    {
+        runUntil([] { return false; }, 300);
+        // Interrupted, it writes out what it holds.
+        ::kill(pid_t(m_parec.processId()), SIGINT);
+        if (!m_parec.waitForFinished(5000)) {
+            m_parec.kill();
+            m_parec.waitForFinished(5000);
+        }
+        const QByteArray pcm = TestEnv::readBytes(m_file);
+        QVector<double> x;
+        for (qsizetype i = 0; i + 1 < pcm.size(); i += 2)
+            x << qFromLittleEndian<qint16>(pcm.constData() + i);
+        return x;
+    }
+
+private:
+    QString m_file;
+    QProcess m_parec;
+};
+
 } // namespace
 
 class Mp3PlayerSoundTest : public QObject {
@@ -63,6 +124,7 @@ private slots:
     void soundPlaysToItsEndAndClearsTonlaeuft();
     void soundIsHeardAtTheSink_data();
     void soundIsHeardAtTheSink();
+    void haltIsHeardAtOnce();
     void haltStopsAtOnce();
     void missingFileFailsAtOnce();
     void undecodableFileFailsAtOnce();
@@ -108,58 +170,54 @@ void Mp3PlayerSoundTest::soundIsHeardAtTheSink_data()
     QTest::newRow("mp3") << "heard_mp3";
 }
 
-// What the sink plays, recorded from its monitor: the tone, not silence.
+// What the sink plays, recorded from its monitor: the tone, not silence,
+// and all of it.
 void Mp3PlayerSoundTest::soundIsHeardAtTheSink()
 {
     QFETCH(QString, name);
     TestEnv env;
     const QString file = makeSound(env.programDir, name, 1.5);
     QVERIFY(!file.isEmpty());
-    const int rate = 22050;
-    QProcess parec;
-    const QString captured = env.programDir + "/captured.raw";
-    parec.setStandardOutputFile(captured);
-    parec.start(QStringLiteral("parec"), {QStringLiteral("--device=zpbsink.monitor"), QStringLiteral("--raw"),
-                                           QStringLiteral("--format=s16le"), QStringLiteral("--channels=1"),
-                                           QStringLiteral("--rate=%1").arg(rate), QStringLiteral("--latency-msec=20")});
-    QVERIFY2(parec.waitForStarted(5000), "parec does not start");
-    runUntil([] { return false; }, 300);
+    MonitorCapture capture(env.programDir + "/captured.raw");
+    QVERIFY2(capture.start(), "parec does not start");
     QVERIFY(playSound(file));
     QVERIFY(runUntil([] { return G().Tonlaeuft == False; }, 20000));
-    runUntil([] { return false; }, 300);
-    // Interrupted, it writes out what it holds.
-    ::kill(pid_t(parec.processId()), SIGINT);
-    QVERIFY(parec.waitForFinished(5000) || (parec.kill(), parec.waitForFinished(5000)));
-    const QByteArray pcm = TestEnv::readBytes(captured);
-    QVector<double> x;
-    for (qsizetype i = 0; i + 1 < pcm.size(); i += 2)
-        x << qFromLittleEndian<qint16>(pcm.constData() + i);
-    QVERIFY2(x.size() > rate, qPrintable(QString("only %1 samples from the monitor").arg(x.size())));
+    const QVector<double> x = capture.stop();
+    QVERIFY2(x.size() > kRate, qPrintable(QString("only %1 samples from the monitor").arg(x.size())));
+
     // The loudest second: the tone, however the capture lines up with it.
     QVector<double> best;
     double bestEnergy = -1;
-    for (qsizetype from = 0; from + rate <= x.size(); from += rate / 10) {
+    for (qsizetype from = 0; from + kRate <= x.size(); from += kRate / 10) {
         double e = 0;
-        for (qsizetype i = from; i < from + rate; ++i)
+        for (qsizetype i = from; i < from + kRate; ++i)
             e += x[i] * x[i];
         if (e > bestEnergy) {
             bestEnergy = e;
-            best = x.mid(from, rate);
+            best = x.mid(from, kRate);
         }
     }
-    QVERIFY2(std::sqrt(bestEnergy / rate) > 2000, qPrintable(QString("the sink heard too little: rms %1").arg(std::sqrt(bestEnergy / rate))));
-    const double tone = power(best, rate, 440);
-    QVERIFY2(tone > 20 * power(best, rate, 1000) && tone > 20 * power(best, rate, 220), "440 Hz not dominant at the sink");
-    // Heard to its end: stopping at the sound's length cuts off next to nothing.
-    qsizetype loud = 0;
-    for (qsizetype from = 0; from + rate / 100 <= x.size(); from += rate / 100) {
-        double e = 0;
-        for (qsizetype i = from; i < from + rate / 100; ++i)
-            e += x[i] * x[i];
-        if (std::sqrt(e / (rate / 100)) > 2000)
-            loud += rate / 100;
-    }
-    QVERIFY2(loud >= rate * 1.35, qPrintable(QString("only %1 s of the 1.5 s tone heard").arg(double(loud) / rate)));
+    QVERIFY2(std::sqrt(bestEnergy / kRate) > 2000, qPrintable(QString("the sink heard too little: rms %1").arg(std::sqrt(bestEnergy / kRate))));
+    const double tone = power(best, kRate, 440);
+    QVERIFY2(tone > 20 * power(best, kRate, 1000) && tone > 20 * power(best, kRate, 220), "440 Hz not dominant at the sink");
+    // Heard to its end: the sound's last moment is not cut off.
+    QVERIFY2(loudSeconds(x) >= 1.47, qPrintable(QString("only %1 s of the 1.5 s tone heard").arg(loudSeconds(x))));
+}
+
+// Halt silences the sink at once, not at the end of what it holds.
+void Mp3PlayerSoundTest::haltIsHeardAtOnce()
+{
+    TestEnv env;
+    const QString file = makeSound(env.programDir, "long_mp3", 6.0);
+    QVERIFY(!file.isEmpty());
+    MonitorCapture capture(env.programDir + "/captured.raw");
+    QVERIFY2(capture.start(), "parec does not start");
+    QVERIFY(playSound(file));
+    runUntil([] { return false; }, 1000);
+    stopSound();
+    const QVector<double> x = capture.stop();
+    QVERIFY2(loudSeconds(x) >= 0.7, qPrintable(QString("only %1 s heard before the halt").arg(loudSeconds(x))));
+    QVERIFY2(loudSeconds(x) <= 1.08, qPrintable(QString("%1 s heard for a sound halted after 1 s").arg(loudSeconds(x))));
 }
 
 void Mp3PlayerSoundTest::haltStopsAtOnce()

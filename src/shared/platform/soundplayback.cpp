@@ -68,15 +68,30 @@ void SoundPlayback::release()
 {
     m_feed.stop();
     m_out = nullptr;
+    m_pending.clear();
     if (m_sink) {
         m_sink->disconnect(this);
-        m_sink->stop();
-        // The sink's back end may run the event loop while it is destroyed;
-        // that must not happen in the middle of a caller's sound request.
-        m_sink->deleteLater();
+        QAudioSink* sink = m_sink;
         m_sink = nullptr;
+        // The back end may run the event loop while a sink is destroyed;
+        // that must not happen in the middle of a caller's sound request.
+        auto dispose = [sink] {
+            sink->stop();
+            sink->deleteLater();
+        };
+        if (m_reachedLength && sink->error() == QAudio::NoError) {
+            // Ended by its length: what the server still holds is the
+            // sound's last moment, heard before the sink goes.
+            const qint64 bytesPerSecond = qint64(sink->format().sampleRate()) * sink->format().bytesPerFrame();
+            const int held = bytesPerSecond > 0 ? int(sink->bufferSize() * 1000 / bytesPerSecond) : 0;
+            QTimer::singleShot(std::clamp(held, 0, 1000) + 50, sink, dispose);
+        } else {
+            dispose();
+        }
     }
     m_reader.reset();
+    m_reachedLength = false;
+    m_clock.invalidate();
 }
 
 bool SoundPlayback::renderFile(const QString& path)
@@ -139,11 +154,14 @@ void SoundPlayback::feed()
     // After the file's end the server gets silence, so that a sound shorter
     // than its buffer starts all the same; the sound ends by its length.
     while (want > 0) {
-        m_chunk.resize(std::min<qsizetype>(want, 16384 / frame * frame));
-        m_reader->read(m_chunk.data(), m_chunk.size());
-        const qint64 put = m_out->write(m_chunk);
+        if (m_pending.isEmpty()) {
+            m_pending.resize(std::min<qsizetype>(want, 16384 / frame * frame));
+            m_reader->read(m_pending.data(), m_pending.size());
+        }
+        const qint64 put = m_out->write(m_pending.constData(), std::min<qint64>(m_pending.size(), want));
         if (put <= 0)
             break;
+        m_pending.remove(0, put);
         m_handed += put;
         want -= put;
     }
@@ -153,13 +171,16 @@ void SoundPlayback::feed()
 void SoundPlayback::stop()
 {
     m_feed.stop();
-    if (m_sink) {
-        m_sink->disconnect(this);
-        m_sink->stop();
+    // The end timer of a caller may fire a little early (coarse timers);
+    // stopped that close to its length, the sound still ends in full.
+    if (m_reader && m_clock.isValid()) {
+        const double ms = *duration() * 1000.0;
+        if (m_clock.elapsed() >= ms - std::max(60.0, ms * 0.05))
+            m_reachedLength = true;
     }
-    m_out = nullptr;
     if (m_reader)
         m_done = true;
+    release();
 }
 
 std::optional<double> SoundPlayback::duration()
@@ -171,8 +192,10 @@ std::optional<double> SoundPlayback::duration()
 
 bool SoundPlayback::completed()
 {
-    if (!m_done && m_reader && m_clock.isValid() && m_clock.elapsed() >= *duration() * 1000.0)
+    if (!m_done && m_reader && m_clock.isValid() && m_clock.elapsed() >= *duration() * 1000.0) {
+        m_reachedLength = true;
         finish();
+    }
     return m_done;
 }
 

@@ -53,10 +53,11 @@ private:
     QAudioSink* m_sink = nullptr;
     QIODevice* m_out = nullptr;
     QTimer m_feed;
-    QByteArray m_chunk;
+    QByteArray m_pending; // decoded, not yet taken by the server
     qint64 m_handed = 0;
     QElapsedTimer m_clock;
     bool m_done = false;
+    bool m_reachedLength = false;
 };
 
 std::unique_ptr<Playback> createSoundPlayback();
