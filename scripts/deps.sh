@@ -4,7 +4,6 @@
 set -eu
 pkgs=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6multimedia6
       libgl-dev qt6-image-formats-plugins
-      gstreamer1.0-plugins-base
       pulseaudio pulseaudio-utils espeak-ng lame sox libsox-fmt-mp3 fonts-comic-neue fonts-dejavu-core)
 
 # Login and start-up
