@@ -19,6 +19,7 @@
 #include "voice/recordings.h"
 
 #include <QDir>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
@@ -211,7 +212,10 @@ Form17::Form17()
     Command13 = control(new Button(QString::fromUtf8("ändern"), password), "Command13", 1560, 1560, 1320, 375);
     QGroupBox* switchFrame = frame(this, QStringLiteral("Schüleranmeldung Ich bin neu"), 12240, 7200, 3000, 720);
     Check1 = control(new QCheckBox(QStringLiteral(" erlaubt (Ich bin neu)"), switchFrame), "Check1", 120, 300, 2760, 300);
-    Check1->setChecked(true);
+    // Made anew after its close box: the switch as the login window shows it,
+    // or the next "zurück" would store a switch the teacher never set.
+    const auto* login = qobject_cast<Form1*>(Forms::find(QStringLiteral("Form1")));
+    Check1->setChecked(!login || !login->image1->isHidden());
 
     connect(List1, &ListBox::Click, this, &Form17::List1_Click);
     connect(List2, &ListBox::Click, this, &Form17::List2_Click);
@@ -473,6 +477,19 @@ void Form17::Command0_Click()
     login.image1->setVisible(allowed);
     Hide();
     login.List1->setListIndex(0);
+}
+
+void Form17::closeEvent(QCloseEvent* event)
+{
+    Form::closeEvent(event);
+    if (!event->isAccepted())
+        return;
+    // Left without "zurück": Klasse still names the group shown here. The
+    // login window's group is chosen again so that a name chosen there logs
+    // in under its own group.
+    auto* login = qobject_cast<Form1*>(Forms::find(QStringLiteral("Form1")));
+    if (login && login->List1->ListCount() > 0)
+        login->List1->setListIndex(std::max(login->List1->ListIndex(), 0));
 }
 
 bool Form17::eventFilter(QObject* watched, QEvent* event)

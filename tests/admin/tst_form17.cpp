@@ -8,6 +8,7 @@
 #include "shared/textfile.h"
 #include "startup/form1.h"
 #include "startup/passwort.h"
+#include "support/fakeplayback.h"
 #include "support/testenv.h"
 
 #include <QDir>
@@ -85,6 +86,8 @@ private slots:
     void keySum();
     void keysOnTheBackButton();
     void closeBoxStartsAnew();
+    void closeBoxKeepsTheLoginGroup();
+    void closeBoxKeepsTheSwitch();
     void profileDialog();
     void profileCellsWithoutSetting();
     void unwritableProfileKeepsMemory();
@@ -606,6 +609,54 @@ void Form17Test::closeBoxStartsAnew()
     QVERIFY(fresh.Profil->isHidden());
     QVERIFY(!fresh.Profil->isChecked());
     QCOMPARE(fresh.keySum(), 0);
+}
+
+void Form17Test::closeBoxKeepsTheLoginGroup()
+{
+    TestEnv env;
+    zpb::test::FakeAudio audio;
+    audio.install();
+    env.makeDataFolder({"Klasse 1", "Klasse 2"}, {"Jeppo", "Mira"});
+    G().SeitenProStreich = kSeitenProStreich;
+    Form1& login = Forms::get<Form1>();
+    QCOMPARE(login.List1->Text(), QString("Klasse 1"));
+    prepareAdministration();
+    Form17& a = Forms::get<Form17>();
+    a.ShowModal();
+    a.List1->setListIndex(1); // the teacher looks at the other group
+    a.close();                // and leaves by the close box
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // A child of the group the login window shows chooses its name and logs in.
+    QCOMPARE(login.List1->Text(), QString("Klasse 1"));
+    login.List2->setListIndex(1);
+    login.Command1_Click();
+    QCOMPARE(G().Klasse, QString("Klasse 1"));
+    QVERIFY(QFile::exists(env.dataDir + "/Memo/Klasse 1_Mira.ply"));
+    QVERIFY(!QFile::exists(env.dataDir + "/Memo/Klasse 2_Mira.ply"));
+}
+
+void Form17Test::closeBoxKeepsTheSwitch()
+{
+    TestEnv env;
+    env.makeDataFolder();
+    Form1& login = Forms::get<Form1>();
+    Form17* a = &Forms::get<Form17>();
+    a->ShowModal();
+    a->Check1->setChecked(false);
+    a->Command0_Click(); // self-registration switched off
+    QVERIFY(login.image1->isHidden());
+    a->ShowModal();
+    a->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The window made anew shows the switch as it stands and leaves it so.
+    a = &Forms::get<Form17>();
+    QVERIFY(!a->Check1->isChecked());
+    a->ShowModal();
+    a->Command0_Click();
+    QCOMPARE(TestEnv::readBytes(env.dataDir + "/Anmeldung.dat"), QByteArray(" 0 \r\n"));
+    QVERIFY(login.image1->isHidden());
 }
 
 void Form17Test::profileDialog()
