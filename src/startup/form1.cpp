@@ -324,10 +324,17 @@ void Form1::Timer2_Timer()
         return;
     for (const QString& n : *names)
         List3->AddItem(n);
-    if (List2->ListCount() != List3->ListCount()) {
+    // Every difference counts: a name deleted and another added elsewhere keep the count.
+    bool same = List2->ListCount() == List3->ListCount();
+    for (int i = 0; same && i < List3->ListCount(); ++i)
+        same = List2->List(i) == List3->List(i);
+    if (!same) {
         List2->Clear();
         for (int i = 0; i < List3->ListCount(); ++i)
             List2->AddItem(List3->List(i));
+        // A chosen child that is no longer listed must not log in.
+        if (!names->contains(G().Spielername))
+            Command1->hide();
     }
 }
 

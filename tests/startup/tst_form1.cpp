@@ -317,18 +317,27 @@ void Form1Test::namesPoll()
     f.List2->setListIndex(1);
     QCOMPARE(G().Spielername, QString("Mira"));
 
-    // Renamed with the same count: not shown until the group is chosen again.
+    // Deleted and another added on another workstation, the same count: shown
+    // within a tick, and the chosen child that is gone can no longer log in.
     TestEnv::writeFile(l.net + "/Klasse 1.txt", {"Jeppo", "Mia"});
     f.Timer2_Timer();
-    QCOMPARE(entries(f.List2), (QStringList{"Jeppo", "Mira"}));
-    QCOMPARE(f.List2->ListIndex(), 1);
+    QCOMPARE(entries(f.List2), (QStringList{"Jeppo", "Mia"}));
+    QVERIFY(f.Command1->isHidden());
+    f.List2->setListIndex(1);
+    QCOMPARE(G().Spielername, QString("Mia"));
 
     // Registered on another workstation: appears within a tick, nothing selected.
     TestEnv::writeFile(l.net + "/Klasse 1.txt", {"Jeppo", "Mia", "Ida"});
     f.Timer2_Timer();
     QCOMPARE(entries(f.List2), (QStringList{"Jeppo", "Mia", "Ida"}));
     QCOMPARE(f.List2->ListIndex(), -1);
-    QCOMPARE(G().Spielername, QString("Mira"));
+    QCOMPARE(G().Spielername, QString("Mia"));
+    QVERIFY(!f.Command1->isHidden());
+
+    // Put in another order by the teacher: the order is taken over.
+    TestEnv::writeFile(l.net + "/Klasse 1.txt", {"Ida", "Jeppo", "Mia"});
+    f.Timer2_Timer();
+    QCOMPARE(entries(f.List2), (QStringList{"Ida", "Jeppo", "Mia"}));
     QVERIFY(!f.Command1->isHidden());
 
     // A names file that is missing or empty leaves the list alone.
