@@ -8,6 +8,7 @@
 #include "reading/form9.h"
 #include "shared/platform/controls.h"
 #include "shared/platform/system.h"
+#include "shared/names.h"
 #include "shared/state.h"
 #include "shared/textfile.h"
 #include "startup/form1.h"
@@ -198,6 +199,15 @@ void Form1::Netz()
         G().Kopierordner = sub;
         Verzeichniskopie();
     }
+    // The groups are the new folder's: where it had its own list, that list
+    // won over this workstation's, and the lists must not offer the other one.
+    if (g.Speicherpfad != g.AlterSpeicherpfad)
+        if (const auto groups = readNameList(joinPath(g.Speicherpfad, QStringLiteral("Gruppen.lst"))); groups && !groups->isEmpty()) {
+            List1->Clear();
+            for (const QString& group : *groups)
+                List1->AddItem(group);
+            List1->setListIndex(0);
+        }
     unsetCursor();
     if (g_copyFailures > 0)
         MsgBox(failedCopiesMessage(g_copyFailures), vbExclamation, kNetzTitle);

@@ -22,6 +22,7 @@ private slots:
     void sameFolderCopiesNothing();
     void failedCopiesCounted();
     void moveToNetworkFolder();
+    void loginShowsTheNewFoldersGroups();
     void cancelChangesNothing_data();
     void cancelChangesNothing();
     void sameFolderRewritesPathFileOnly();
@@ -220,6 +221,30 @@ void NetzTest::moveToNetworkFolder()
     QVERIFY(QFile::exists(oldDir + "/Memo/Klasse 1_Jeppo.ply"));
     QVERIFY(QFile::exists(oldDir + "/Gruppen.lst"));
     QCOMPARE(Forms::get<Form1>().cursor().shape(), Qt::ArrowCursor);
+}
+
+void NetzTest::loginShowsTheNewFoldersGroups()
+{
+    MoveFixture fx;
+    TestEnv::writeFile(fx.newDir + "/Gruppen.lst", {"Schon da", "Auch da"});
+    TestEnv::writeFile(fx.newDir + "/Schon da.txt", {"Ida", "Bo"});
+    Form1& login = Forms::get<Form1>();
+    QCOMPARE(login.List1->List(0), QString("Klasse 1"));
+    login.List2->setListIndex(0);
+    login.Netz();
+
+    // The shared folder's groups, not the ones this workstation had: a
+    // child logs in to a group of that folder, and the group editor starts
+    // from (and writes back) the list the other workstations use.
+    QCOMPARE(login.List1->ListCount(), 2);
+    QCOMPARE(login.List1->List(0), QString("Schon da"));
+    QCOMPARE(login.List1->List(1), QString("Auch da"));
+    QCOMPARE(login.List1->ListIndex(), 0);
+    QCOMPARE(login.List2->ListCount(), 2);
+    QCOMPARE(login.List2->List(0), QString("Ida"));
+    QCOMPARE(G().Klasse, QString("Schon da"));
+    QVERIFY(login.Command1->isHidden());
+    QCOMPARE(TestEnv::readBytes(fx.newDir + "/Gruppen.lst"), QByteArray("Schon da\r\nAuch da\r\n"));
 }
 
 void NetzTest::cancelChangesNothing_data()
