@@ -35,6 +35,16 @@ QString writeFailure(const QString& what, const QString& file, const QString& wh
 {
     return what + kCrLf + QDir::toNativeSeparators(file) + kCrLf + why;
 }
+
+// "O.K." is the only way out: with a data folder that is gone for good the
+// teacher would never leave the dialog. Yes tries again, No leaves without storing.
+bool tryAgain(const QString& what, const QString& file, const QString& why, const QString& title)
+{
+    return MsgBox(writeFailure(what, file, why) + kCrLf + kCrLf + QStringLiteral("Noch einmal versuchen?") + kCrLf
+                      + QStringLiteral("(Nein: schließen, ohne die Liste zu speichern)"),
+                  vbYesNo + vbExclamation, title)
+        == vbYes;
+}
 } // namespace
 
 ListenEditor::ListenEditor(const Texts& texts, bool childNames) : m_texts(texts), m_childNames(childNames)
@@ -214,10 +224,11 @@ void Klassen::Command3_Click()
     const QStringList groups = entries();
     const QString listFile = joinPath(G().Speicherpfad, QStringLiteral("Gruppen.lst"));
     QString why;
-    if (!writeLines(listFile, groups, &why)) {
-        MsgBox(writeFailure(QStringLiteral("Die Gruppenliste konnte nicht gespeichert werden."), listFile, why), vbExclamation,
-               QStringLiteral("Gruppenliste"));
-        return;
+    while (!writeLines(listFile, groups, &why)) {
+        if (!tryAgain(QStringLiteral("Die Gruppenliste konnte nicht gespeichert werden."), listFile, why, QStringLiteral("Gruppenliste"))) {
+            Hide();
+            return;
+        }
     }
     Form1& login = Forms::get<Form1>();
     Form17& admin = Forms::get<Form17>();
@@ -272,10 +283,11 @@ void Namen::Command3_Click()
     const QStringList names = entries();
     const QString file = namesFilePath(group);
     QString why = QStringLiteral("Keine Gruppe gewählt.");
-    if (group.isEmpty() || !isSafeName(group) || !writeLines(resolvePath(file), names, &why)) {
-        MsgBox(writeFailure(QStringLiteral("Die Namenliste konnte nicht gespeichert werden."), file, why), vbExclamation,
-               QStringLiteral("Namenliste"));
-        return;
+    while (group.isEmpty() || !isSafeName(group) || !writeLines(resolvePath(file), names, &why)) {
+        if (!tryAgain(QStringLiteral("Die Namenliste konnte nicht gespeichert werden."), file, why, QStringLiteral("Namenliste"))) {
+            Hide();
+            return;
+        }
     }
     Form17& admin = Forms::get<Form17>();
     fill(admin.List2, names);

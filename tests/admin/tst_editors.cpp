@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtTest>
 
 using namespace zpb;
@@ -64,7 +65,8 @@ private slots:
     void namesOkWritesAndShowsFirstChild();
     void namesOkLeavesAnotherGroupsLoginList();
     void groupsOkMakesNamesFiles();
-    void unwritableListStaysOpen();
+    void unwritableListTryAgainOrLeave_data();
+    void unwritableListTryAgainOrLeave();
 };
 
 void EditorsTest::addingNames_data()
@@ -319,20 +321,36 @@ void EditorsTest::groupsOkMakesNamesFiles()
     QVERIFY(fx.env.messages.isEmpty());
 }
 
-void EditorsTest::unwritableListStaysOpen()
+void EditorsTest::unwritableListTryAgainOrLeave_data()
 {
+    QTest::addColumn<bool>("groups");
+    QTest::newRow("groups") << true;
+    QTest::newRow("names") << false;
+}
+
+void EditorsTest::unwritableListTryAgainOrLeave()
+{
+    QFETCH(bool, groups);
     Fixture fx;
-    QVERIFY(QFile::remove(fx.env.dataDir + "/Gruppen.lst"));
-    QVERIFY(QDir().mkpath(fx.env.dataDir + "/Gruppen.lst/x"));
-    Klassen& k = fx.groups();
-    k.Text1->setText("Neu");
-    k.Command1_Click();
-    k.Command3_Click();
-    QCOMPARE(fx.env.messages.size(), 1);
-    QVERIFY(fx.env.messages[0].text.contains("Gruppen.lst"));
-    QVERIFY(k.isVisible());
+    const QString file = fx.env.dataDir + (groups ? "/Gruppen.lst" : "/Klasse 1.txt");
+    QVERIFY(QFile::remove(file));
+    QVERIFY(QDir().mkpath(file + "/x"));
+    ListenEditor& e = groups ? static_cast<ListenEditor&>(fx.groups()) : fx.names();
+    e.Text1->setText("Neu");
+    e.Command1_Click();
+    // Yes tries again (and fails again); No leaves the dialog, its only way
+    // out, without storing: no list takes the change over.
+    fx.env.answers = {vbYes, vbNo};
+    QTest::mouseClick(e.Command3, Qt::LeftButton);
+    QCOMPARE(fx.env.messages.size(), 2);
+    QVERIFY(fx.env.messages[0].text.contains(QFileInfo(file).fileName()));
+    QVERIFY(fx.env.messages[0].text.endsWith("Noch einmal versuchen?\r\n(Nein: schließen, ohne die Liste zu speichern)"));
+    QCOMPARE(fx.env.messages[0].flags, vbYesNo + vbExclamation);
+    QVERIFY(!e.isVisible());
     QCOMPARE(entriesOf(fx.admin->List1), (QStringList{"Klasse 1", "Klasse 2"}));
+    QCOMPARE(entriesOf(fx.admin->List2), (QStringList{"Anna", "Tim", "Timo"}));
     QVERIFY(!QFile::exists(fx.env.dataDir + "/Neu.txt"));
+    QVERIFY(QFileInfo(file).isDir());
 }
 
 QTEST_MAIN(EditorsTest)
