@@ -19,6 +19,7 @@
 #include "voice/recordings.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -568,6 +569,14 @@ void Form17::Command14_Click()
         + QStringLiteral("Wollen Sie die Spielerkontrolle jetzt reparieren?");
     if (MsgBox(text, vbYesNo, QStringLiteral("Reparatur der Spielerkontrolle")) != vbYes)
         return;
+    // A folder that cannot be reached holds its locks still: no success then.
+    const QString memo = joinPath(G().Speicherpfad, QStringLiteral("Memo"));
+    if (!QFileInfo(resolvePath(G().Speicherpfad)).isDir()) {
+        MsgBox(QStringLiteral("Die Spielerkontrolle konnte nicht repariert werden.") + kCrLf
+                   + QStringLiteral("Der Ordner %1 ist nicht erreichbar.").arg(QDir::toNativeSeparators(memo)),
+               vbExclamation, QStringLiteral("Spielerkontrolle"));
+        return;
+    }
     const QStringList failed = removeAllLocks(G().Speicherpfad);
     if (!failed.isEmpty()) {
         QStringList shown;

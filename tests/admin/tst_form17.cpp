@@ -499,10 +499,12 @@ void Form17Test::lockRepair_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<QStringList>("locks");
     QTest::addColumn<bool>("stuck");
-    QTest::newRow("no") << vbNo << QStringList{"A_Tim.ply"} << false;
-    QTest::newRow("yes, no locks") << vbYes << QStringList{} << false;
-    QTest::newRow("yes, locks") << vbYes << QStringList{"A_Tim.ply", "Klasse 2_Mira.ply", "B_x.PLY"} << false;
-    QTest::newRow("yes, one stuck") << vbYes << QStringList{"A_Tim.ply"} << true;
+    QTest::addColumn<bool>("gone"); // the data folder cannot be reached
+    QTest::newRow("no") << vbNo << QStringList{"A_Tim.ply"} << false << false;
+    QTest::newRow("yes, no locks") << vbYes << QStringList{} << false << false;
+    QTest::newRow("yes, locks") << vbYes << QStringList{"A_Tim.ply", "Klasse 2_Mira.ply", "B_x.PLY"} << false << false;
+    QTest::newRow("yes, one stuck") << vbYes << QStringList{"A_Tim.ply"} << true << false;
+    QTest::newRow("yes, folder gone") << vbYes << QStringList{"A_Tim.ply"} << false << true;
 }
 
 void Form17Test::lockRepair()
@@ -510,12 +512,25 @@ void Form17Test::lockRepair()
     QFETCH(int, answer);
     QFETCH(QStringList, locks);
     QFETCH(bool, stuck);
+    QFETCH(bool, gone);
     Fixture fx;
     const QString memo = fx.env.dataDir + "/Memo/";
     for (const QString& l : locks)
         TestEnv::writeBytes(memo + l, "12-12-2026\r\n");
     if (stuck)
         QVERIFY(QDir().mkpath(memo + "C_Udo.ply/x"));
+    if (gone) {
+        QVERIFY(QDir().rename(fx.env.dataDir, fx.env.dataDir + "_weg"));
+        fx.env.answers = {answer};
+        fx.admin->Command14_Click();
+        QCOMPARE(fx.env.messages.size(), 2);
+        QVERIFY(!fx.env.messages[1].text.contains("wurde repariert"));
+        QVERIFY(fx.env.messages[1].text.contains("nicht erreichbar"));
+        QCOMPARE(fx.env.messages[1].flags, 48);
+        QVERIFY(QDir().rename(fx.env.dataDir + "_weg", fx.env.dataDir));
+        QVERIFY(QFile::exists(memo + locks[0])); // the children stay locked out: the teacher must know
+        return;
+    }
     fx.env.answers = {answer};
     QTest::mouseClick(fx.admin->Command14, Qt::LeftButton);
     QCOMPARE(fx.env.messages[0].title, QString("Reparatur der Spielerkontrolle"));
