@@ -320,8 +320,16 @@ void Form1::Timer2_Timer()
         List1->setListIndex(0);
     }
     auto names = readNameList(namesFilePath(List1->Text()));
-    if (!names)
+    if (!names) {
+        // Gone from a folder that is there (its group list is): the group was
+        // deleted, and its children must not log in (and so bring their records back).
+        const QString groupList = joinPath(G().Speicherpfad, QStringLiteral("Gruppen.lst"));
+        if (QFileInfo::exists(resolvePath(groupList)) && !QFileInfo::exists(resolvePath(namesFilePath(List1->Text())))) {
+            List2->Clear();
+            Command1->hide();
+        }
         return;
+    }
     for (const QString& n : *names)
         List3->AddItem(n);
     // Every difference counts: a name deleted and another added elsewhere keep the count.

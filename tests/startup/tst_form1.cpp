@@ -340,12 +340,21 @@ void Form1Test::namesPoll()
     QCOMPARE(entries(f.List2), (QStringList{"Ida", "Jeppo", "Mia"}));
     QVERIFY(!f.Command1->isHidden());
 
-    // A names file that is missing or empty leaves the list alone.
+    // A names file that is empty, or missing with its folder, leaves the list alone.
     TestEnv::writeBytes(l.net + "/Klasse 1.txt", "");
     f.Timer2_Timer();
-    QFile::remove(l.net + "/Klasse 1.txt");
+    QCOMPARE(f.List2->ListCount(), 3);
+    QVERIFY(QDir().rename(l.net, l.net + "_weg"));
     f.Timer2_Timer();
     QCOMPARE(f.List2->ListCount(), 3);
+    QVERIFY(QDir().rename(l.net + "_weg", l.net));
+
+    // The group deleted on another workstation (its names file gone, the
+    // folder there): its children are no longer offered and cannot log in.
+    QFile::remove(l.net + "/Klasse 1.txt");
+    f.Timer2_Timer();
+    QCOMPARE(f.List2->ListCount(), 0);
+    QVERIFY(f.Command1->isHidden());
 
     // No group chosen: the first one is.
     f.List1->clearSelection();
