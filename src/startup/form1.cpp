@@ -410,7 +410,13 @@ void Form1::Command1_Click()
 bool Form1::SpielerAbmeldung(QString* error)
 {
     m_angemeldet = false;
-    return removeFile(lockFilePath(), error);
+    const QString lock = lockFilePath();
+    // After the teacher's repair the child may have logged in elsewhere: that lock is not ours.
+    QFile f(resolvePath(lock));
+    if (f.open(QIODevice::ReadOnly) && isOtherLogin(f.readAll(), workstation()))
+        return true;
+    f.close();
+    return removeFile(lock, error);
 }
 
 void reportLockNotDeleted(const QString& error)

@@ -21,6 +21,10 @@ QByteArray lockContent(const QDate& date, const QString& host, qint64 pid);
 // cannot be read are not stale.
 bool isStaleLock(const QByteArray& content, Workstation& here);
 
+// A lock that names a holder other than this process: another login, made
+// after the repair had deleted this one's lock.
+bool isOtherLogin(const QByteArray& content, Workstation& here);
+
 // Removes the lock at `path` when it is stale; true when it is gone then.
 bool removeStaleLock(const QString& path);
 

@@ -133,6 +133,8 @@ private slots:
     void secondLoginIsRefused_data();
     void secondLoginIsRefused();
     void logoutDeletesLockAndChildMayComeBack();
+    void logoutLeavesTheLockOfALaterLogin_data();
+    void logoutLeavesTheLockOfALaterLogin();
     void lockThatCannotBeCreatedStopsLogin();
     void recordThatCannotBeReadStopsLogin();
     void damagedRecordIsToldAtLogin();
@@ -216,6 +218,35 @@ void LoginTest::logoutDeletesLockAndChildMayComeBack()
     s.login().Command1_Click();
     QVERIFY(s.loggedIn());
     QVERIFY(QFile::exists(s.lock()));
+}
+
+void LoginTest::logoutLeavesTheLockOfALaterLogin_data()
+{
+    QTest::addColumn<QByteArray>("found"); // the lock at logout
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("own") << lockContent(QDate::currentDate(), "ws01", 4711) << true;
+    QTest::newRow("own, host in other letter case") << lockContent(QDate::currentDate(), "WS01", 4711) << true;
+    QTest::newRow("older one-line lock") << QByteArray("12-01-2026\r\n") << true;
+    QTest::newRow("another workstation") << lockContent(QDate::currentDate(), "ws02", 4711) << false;
+    QTest::newRow("another program here") << lockContent(QDate::currentDate(), "ws01", 999) << false;
+}
+
+void LoginTest::logoutLeavesTheLockOfALaterLogin()
+{
+    QFETCH(QByteArray, found);
+    QFETCH(bool, deleted);
+    Screen s;
+    FakeWorkstation here;
+    setWorkstation(&here);
+    s.login().Command1_Click();
+    QVERIFY(s.loggedIn());
+    // The teacher's repair deleted Jeppo's lock meanwhile and another login made its own.
+    TestEnv::writeBytes(s.lock(), found);
+    Forms::get<Form2>().Command6_Click();
+    setWorkstation(nullptr);
+    QVERIFY(s.login().isVisible());
+    QCOMPARE(QFile::exists(s.lock()), !deleted);
+    QVERIFY(s.env.messages.isEmpty());
 }
 
 void LoginTest::lockThatCannotBeCreatedStopsLogin()
