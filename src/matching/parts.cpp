@@ -104,6 +104,8 @@ void AnswerLabel::mousePressEvent(QMouseEvent* e)
     e->accept();
 }
 
+void AnswerLabel::mouseDoubleClickEvent(QMouseEvent* e) { e->accept(); }
+
 void formatTaskText(RichTextBox* box, int indentTwips)
 {
     QTextCursor c(box->document());

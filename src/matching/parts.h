@@ -61,6 +61,8 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
+    // The second press of a double click is no further answer.
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
 };
 
 // The text formatting the gap windows give a dealt task: a small indent of

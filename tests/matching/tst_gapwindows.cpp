@@ -115,6 +115,8 @@ private slots:
     void openingButtons();
     void wrongClicksBeepAndCount_data();
     void wrongClicksBeepAndCount();
+    void doubleClickOnAWrongWordCountsOnce_data();
+    void doubleClickOnAWrongWordCountsOnce();
     void rightClickFillsTheGap_data();
     void rightClickFillsTheGap();
     void goingOnNeedsNoAnswer_data();
@@ -216,6 +218,22 @@ void GapWindowsTest::wrongClicksBeepAndCount()
     for (int i = 0; i < 3; ++i)
         QVERIFY(w.Label1[size_t(i)]->isVisible());
     QVERIFY(w.RichTextBox1->Text().endsWith("___"));
+}
+
+void GapWindowsTest::doubleClickOnAWrongWordCountsOnce_data() { labelsHoldTheTask_data(); }
+
+void GapWindowsTest::doubleClickOnAWrongWordCountsOnce()
+{
+    QFETCH(QString, name);
+    Gap g;
+    GapWindow& w = g.open(name);
+    // A double click reaches a widget as press, release, double click, release.
+    QLabel* wrong = w.Label1[size_t(Gap::wrongLabel(w))];
+    QTest::mouseClick(wrong, Qt::LeftButton);
+    QTest::mouseDClick(wrong, Qt::LeftButton);
+    QTest::mouseRelease(wrong, Qt::LeftButton);
+    QCOMPARE(int(G().Fehlversuche), 1);
+    QCOMPARE(g.beeps, 1);
 }
 
 void GapWindowsTest::rightClickFillsTheGap_data()

@@ -65,6 +65,8 @@ private slots:
     void nextOnlyWhenFound_data();
     void nextOnlyWhenFound();
     void foundItemClickedAgainCountsAgain();
+    void doubleClickOnTheRightItemCountsOnce_data();
+    void doubleClickOnTheRightItemCountsOnce();
     void matchingPairBothHalves();
     void matchingPairSentenceFirst();
     void pictureForSentence();
@@ -226,6 +228,41 @@ void SentenceWindowsTest::foundItemClickedAgainCountsAgain()
     PictureBox* p = w.Image1[size_t(w.Loesung)];
     QVERIFY(std::abs(p->x() + p->width() / 2 - w.width() / 2) <= 1);
     QVERIFY(std::abs(p->y() + p->height() / 2 - w.height() * 2 / 5) <= 1);
+}
+
+void SentenceWindowsTest::doubleClickOnTheRightItemCountsOnce_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("Form11 picture") << "Form11";
+    QTest::newRow("Form12 sentence") << "Form12";
+    QTest::newRow("Form19 picture") << "Form19";
+}
+
+void SentenceWindowsTest::doubleClickOnTheRightItemCountsOnce()
+{
+    QFETCH(QString, window);
+    Sentences s;
+    QWidget* right = nullptr;
+    if (window == "Form11") {
+        Form11& w = Forms::get<Form11>();
+        s.open(w);
+        right = w.Image1[size_t(w.Loesung)];
+    } else if (window == "Form12") {
+        Form12& w = Forms::get<Form12>();
+        s.open(w);
+        right = w.RichTextBox1[size_t(w.Loesung)]->viewport();
+    } else {
+        Form19& w = Forms::get<Form19>();
+        s.open(w);
+        right = w.Image1[size_t(w.Loesung)];
+    }
+    // A double click reaches a widget as press, release, double click,
+    // release; the found item stays where it is until the move.
+    QTest::mouseClick(right, Qt::LeftButton);
+    QTest::mouseDClick(right, Qt::LeftButton);
+    QTest::mouseRelease(right, Qt::LeftButton);
+    QCOMPARE(int(G().RichtigeLoesungen), 1);
+    QCOMPARE(int(G().Fehlversuche), 0);
 }
 
 void SentenceWindowsTest::matchingPairBothHalves()

@@ -141,6 +141,8 @@ void PictureBox::mousePressEvent(QMouseEvent* e)
         emit clicked();
 }
 
+void PictureBox::mouseDoubleClickEvent(QMouseEvent* e) { e->accept(); }
+
 void PictureBox::mouseMoveEvent(QMouseEvent*) { emit mouseMoved(); }
 
 PictureBox* makeExerciseScreen(Form* window)
