@@ -249,6 +249,9 @@ void Klassen::Command3_Click()
             failed << QDir::toNativeSeparators(namesFile) + QStringLiteral(": ") + why;
     }
     Hide();
+    // The login window shows its first group at once: its poll would choose
+    // it a second later and set Klasse under a child the teacher has chosen meanwhile.
+    login.List1->setListIndex(0);
     admin.List1->setListIndex(0);
     if (polling)
         login.Timer2->start();

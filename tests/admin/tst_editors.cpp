@@ -65,6 +65,7 @@ private slots:
     void namesOkWritesAndShowsFirstChild();
     void namesOkLeavesAnotherGroupsLoginList();
     void groupsOkMakesNamesFiles();
+    void pollAfterGroupsOkKeepsTheShownChild();
     void unwritableListTryAgainOrLeave_data();
     void unwritableListTryAgainOrLeave();
 };
@@ -319,6 +320,25 @@ void EditorsTest::groupsOkMakesNamesFiles()
     QCOMPARE(G().Spielername, QString("Anna"));
     QVERIFY(fx.login->Timer2->isActive());
     QVERIFY(fx.env.messages.isEmpty());
+}
+
+void EditorsTest::pollAfterGroupsOkKeepsTheShownChild()
+{
+    Fixture fx;
+    fx.login->List1->setListIndex(0);
+    const QString first = fx.env.dataDir + "/Memo/Klasse 1_Anna.dat";
+    const QByteArray firstBefore = TestEnv::readBytes(first);
+    fx.groups().Command3_Click();
+    // The teacher goes on to another group's child before the login window's poll ticks.
+    fx.admin->List1->setListIndex(1);
+    fx.login->Timer2_Timer();
+    QCOMPARE(G().Klasse, QString("Klasse 2"));
+    fx.admin->Command1_Click(0);
+    fx.env.answers = {vbYes};
+    fx.admin->Command8_Click();
+    QVERIFY(fx.env.messages.last().text.contains("Anna aus der Gruppe: Klasse 2"));
+    QCOMPARE(TestEnv::readBytes(first), firstBefore); // the other group's Anna is untouched
+    QCOMPARE(TestEnv::readBytes(fx.env.dataDir + "/Memo/Klasse 2_Anna.dat").left(5), QByteArray(" 2 \r\n"));
 }
 
 void EditorsTest::unwritableListTryAgainOrLeave_data()
