@@ -98,11 +98,12 @@ void Form14::Form_Activate()
     Image3->lower();
     Zentrieren();
     if (!MeldungGezeigt && List2->ListCount() == 0) {
-        // The closing message activates this window again: the flag keeps it to once.
+        // The closing message activates this window again before the message
+        // returns: the flag, set first, keeps it to once.
+        MeldungGezeigt = true;
         showMessage(QString::fromUtf8("Leider hat noch kein anderes Kind diesen Streich selbst erzählt und aufgezeichnet.\r\n\r\n"
                                       "Deswegen kannst du hier noch keine Geschichte hören."),
                     100, 100);
-        MeldungGezeigt = true;
     }
 }
 

@@ -50,6 +50,7 @@ private slots:
     void caseOnlyDifferentName();
     void onePassOneListing();
     void classmatesWindowLeaving();
+    void noClassmateMessageOnceWhenModal();
 };
 
 void RecordingsTest::ownRecordings_data()
@@ -148,6 +149,32 @@ void RecordingsTest::classmatesWindowLeaving()
     QVERIFY(!m.isVisible());
     w.Command6_Click();
     QCOMPARE(G().Spielstand[0][14][0], int16_t(2));
+}
+
+void RecordingsTest::noClassmateMessageOnceWhenModal()
+{
+    // As in the program: the window and the message wait until they are
+    // closed, and the window is activated again while its message closes.
+    Child c;
+    G().Streich = 0;
+    Form14& w = Forms::get<Form14>();
+    w.List2->Clear();
+    int messages = 0;
+    Forms::setModalBlocking(true);
+    Forms::setModalHook([&](Form& f) {
+        if (f.objectName() == "Meldung") {
+            if (++messages > 3)
+                w.MeldungGezeigt = true; // ends the loop the child would be caught in
+            QTimer::singleShot(0, &f, [&f] { static_cast<Meldung&>(f).Command1_Click(); });
+        } else if (&f == &w) {
+            QTimer::singleShot(0, &w, [&w] { w.Command6_Click(); });
+        }
+    });
+    w.ShowModal();
+    Forms::setModalHook({});
+    Forms::setModalBlocking(false);
+    QCOMPARE(messages, 1);
+    QVERIFY(w.isHidden());
 }
 
 void RecordingsTest::caseOnlyDifferentName()
