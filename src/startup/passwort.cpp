@@ -45,6 +45,10 @@ void prepareAdministration()
         admin.List2->setListIndex(login.List2->ListIndex());
     if (admin.List2->ListIndex() < 0 && admin.List2->ListCount() > 0)
         admin.List2->setListIndex(0);
+    // No names to copy: the child the group choice showed has no entry left,
+    // and its dots must not be saved under an empty name.
+    if (admin.List2->ListCount() == 0)
+        admin.List2_Click();
     // Row captions as the selection window shows them (slot 14 names the last child logged in).
     Form2& selection = Forms::get<Form2>();
     for (int k = 0; k < kSlots; ++k)

@@ -87,6 +87,7 @@ private slots:
     void keysOnTheBackButton();
     void closeBoxStartsAnew();
     void closeBoxKeepsTheLoginGroup();
+    void openedOverAnEmptyLoginNameList();
     void closeBoxKeepsTheSwitch();
     void profileDialog();
     void profileCellsWithoutSetting();
@@ -649,6 +650,28 @@ void Form17Test::closeBoxKeepsTheLoginGroup()
     QCOMPARE(G().Klasse, QString("Klasse 1"));
     QVERIFY(QFile::exists(env.dataDir + "/Memo/Klasse 1_Mira.ply"));
     QVERIFY(!QFile::exists(env.dataDir + "/Memo/Klasse 2_Mira.ply"));
+}
+
+void Form17Test::openedOverAnEmptyLoginNameList()
+{
+    TestEnv env;
+    env.makeDataFolder({"Klasse 1"}, {"Anna", "Tim"});
+    G().SeitenProStreich = kSeitenProStreich;
+    Form1& login = Forms::get<Form1>();
+    login.List2->Clear(); // the names could not be read when the group was chosen
+    prepareAdministration();
+    Form17& a = Forms::get<Form17>();
+    a.ShowModal();
+    QCOMPARE(a.List2->ListCount(), 0);
+    // No child stands under the grid, so nothing is changed or stored under an empty name.
+    QVERIFY(!a.childShown());
+    a.Command1_Click(0);
+    QVERIFY(!a.Command8->isEnabled());
+    env.answers = {vbYes};
+    a.Command8_Click();
+    a.Command10_Click();
+    QVERIFY(!QFile::exists(env.dataDir + "/Memo/Klasse 1_.dat"));
+    QVERIFY(env.messages.isEmpty());
 }
 
 void Form17Test::closeBoxKeepsTheSwitch()
