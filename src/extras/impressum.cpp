@@ -82,7 +82,7 @@ const std::array<Credit, 22>& creditRows()
         {QStringLiteral("Bildtechnik Flimmerfloh:"), QStringLiteral("Comic Neue (OFL 1.1)")},
         {QStringLiteral("Bildtechnik Extras:"), QStringLiteral("CUPS (Apache 2.0)")},
         {QString::fromUtf8("Schaltflächendesign:"), QStringLiteral("das Zappelbuben-Projekt")},
-        {QStringLiteral("Dank an ..."), QStringLiteral("... libsodium (ISC) und ALSA (LGPL 2.1).")},
+        {QStringLiteral("Dank an ..."), QStringLiteral("... alle Mitwirkenden.")},
         {QStringLiteral("Besonderen Dank ..."), QStringLiteral("... an Grimbold ") + QChar(0x2020) + QStringLiteral(" 1908")},
     }};
     return rows;

@@ -53,6 +53,8 @@ void CreditsTest::window()
     QCOMPARE(creditRows().size(), size_t(22));
     QCOMPARE(creditRows()[1].heading, QStringLiteral("    Zappelbuben"));
     QCOMPARE(creditRows()[2].text, QStringLiteral("Grimbold"));
+    QCOMPARE(creditRows()[20].heading, QStringLiteral("Dank an ..."));
+    QCOMPARE(creditRows()[20].text, QStringLiteral("... alle Mitwirkenden."));
     QVERIFY(creditRows()[21].text.startsWith(QStringLiteral("... an Grimbold ") + QChar(0x2020)));
     // No row is left empty.
     for (const Credit& c : creditRows())
@@ -88,6 +90,9 @@ void CreditsTest::fullLoop()
             }
             QCOMPARE(w.Label1->x(), box - 250);
             QCOMPARE(w.Label2->x(), box - 230);
+            // At rest the whole row can be read inside the box.
+            QVERIFY2(w.Label1->x() + w.Label1->width() <= box, qPrintable(w.Label1->text()));
+            QVERIFY2(w.Label2->x() + w.Label2->width() <= box, qPrintable(w.Label2->text()));
             QCOMPARE(elapsed, row == 22 ? 8800 : 7600);
             total += elapsed;
         }
