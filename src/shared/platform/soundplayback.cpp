@@ -4,18 +4,49 @@
 
 #include <QAudioDevice>
 #include <QAudioSink>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QMediaDevices>
+#include <QSet>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstring>
-#include <QMediaDevices>
-#include <QTimer>
+#include <utility>
 
 #include <sndfile.h>
 
 namespace zpb {
+
+namespace {
+
+// Every sink still alive, also those playing out or waiting for deletion.
+// They are closed before the application goes: a stream left to the sound
+// server connection's own teardown can abort the process at exit.
+QSet<QAudioSink*>& liveSinks()
+{
+    static QSet<QAudioSink*> sinks;
+    static const bool closedAtEnd = (qAddPostRoutine([] {
+        for (QAudioSink* sink : std::exchange(liveSinks(), {})) {
+            sink->stop();
+            delete sink;
+        }
+    }), true);
+    Q_UNUSED(closedAtEnd);
+    return sinks;
+}
+
+QAudioSink* newSink(const QAudioDevice& device, const QAudioFormat& format)
+{
+    auto* sink = new QAudioSink(device, format);
+    liveSinks().insert(sink);
+    QObject::connect(sink, &QObject::destroyed, [sink] { liveSinks().remove(sink); });
+    return sink;
+}
+
+} // namespace
 
 // The decoder: 16-bit frames, a few milliseconds at a time.
 class SoundFileReader {
@@ -71,8 +102,8 @@ void SoundPlayback::release()
     m_pending.clear();
     if (m_sink) {
         m_sink->disconnect(this);
-        QAudioSink* sink = m_sink;
-        m_sink = nullptr;
+        QAudioSink* sink = m_sink.data();
+        m_sink.clear();
         // The back end may run the event loop while a sink is destroyed;
         // that must not happen in the middle of a caller's sound request.
         auto dispose = [sink] {
@@ -124,7 +155,7 @@ void SoundPlayback::run()
     format.setSampleRate(m_reader->rate());
     format.setChannelCount(m_reader->channels());
     format.setSampleFormat(QAudioFormat::Int16);
-    m_sink = new QAudioSink(device, format);
+    m_sink = newSink(device, format);
     // A quarter of a second ahead, so a busy moment of the user interface
     // is not heard.
     m_sink->setBufferSize(m_reader->rate() * m_reader->frameBytes() / 4);

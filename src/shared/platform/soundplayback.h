@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <memory>
 
@@ -50,7 +51,8 @@ private:
     void finish();
 
     std::unique_ptr<SoundFileReader> m_reader;
-    QAudioSink* m_sink = nullptr;
+    // Guarded: the sinks still alive are closed when the application goes.
+    QPointer<QAudioSink> m_sink;
     QIODevice* m_out = nullptr;
     QTimer m_feed;
     QByteArray m_pending; // decoded, not yet taken by the server
