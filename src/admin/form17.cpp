@@ -515,6 +515,22 @@ void Form17::Command0_KeyDown(int KeyCode)
 
 void Form17::Command11_Click()
 {
+    // A names file that is there but cannot be read (a share that hiccups)
+    // would look like an empty group, and the editor's O.K. would write only
+    // what the teacher typed over every name in it.
+    const auto onDisk = readGroupNames(G().Klasse);
+    if (!onDisk) {
+        const QFileInfo file(resolvePath(namesFilePath(G().Klasse)));
+        if (file.exists() && (!file.isFile() || file.size() > 0)) {
+            MsgBox(QStringLiteral("Die Namenliste konnte nicht gelesen werden.") + kCrLf
+                       + QDir::toNativeSeparators(file.filePath()),
+                   vbExclamation, QStringLiteral("Namenliste"));
+            return;
+        }
+    } else if (List2->ListCount() == 0 && !onDisk->isEmpty()) {
+        // Read now though it could not be when the group was chosen.
+        fill(List2, *onDisk);
+    }
     Namen& editor = Forms::get<Namen>();
     QStringList entries;
     for (int i = 0; i < List2->ListCount(); ++i)

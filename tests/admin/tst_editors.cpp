@@ -66,6 +66,7 @@ private slots:
     void namesOkLeavesAnotherGroupsLoginList();
     void groupsOkMakesNamesFiles();
     void pollAfterGroupsOkKeepsTheShownChild();
+    void unreadableNamesFileIsNotEdited();
     void unwritableListTryAgainOrLeave_data();
     void unwritableListTryAgainOrLeave();
 };
@@ -341,6 +342,32 @@ void EditorsTest::pollAfterGroupsOkKeepsTheShownChild()
     QCOMPARE(TestEnv::readBytes(fx.env.dataDir + "/Memo/Klasse 2_Anna.dat").left(5), QByteArray(" 2 \r\n"));
 }
 
+// A names file that cannot be read must not look like an empty group whose
+// editor would then write only the new name over all the others.
+void EditorsTest::unreadableNamesFileIsNotEdited()
+{
+    Fixture fx;
+    const QString file = G().Speicherpfad + "/Klasse 1.txt";
+    const QByteArray kept = TestEnv::readBytes(file);
+    // A folder in the file's place: there, but no read succeeds.
+    QVERIFY(QFile::remove(file));
+    QVERIFY(QDir().mkpath(file));
+    fx.admin->List1->setListIndex(1);
+    fx.admin->List1->setListIndex(0);
+    QCOMPARE(fx.admin->List2->ListCount(), 0);
+    fx.admin->Command11_Click();
+    QVERIFY(!Forms::isLoaded<Namen>() || !Forms::get<Namen>().isVisible());
+    QCOMPARE(fx.env.messages.size(), 1);
+    QVERIFY(fx.env.messages[0].text.startsWith("Die Namenliste konnte nicht gelesen werden."));
+
+    // Readable again: the editor starts from the names, not from the empty list.
+    QVERIFY(QDir(file).removeRecursively());
+    TestEnv::writeBytes(file, kept);
+    Namen& n = fx.names();
+    QCOMPARE(entriesOf(n.List1), (QStringList{"Anna", "Tim", "Timo"}));
+    QCOMPARE(entriesOf(fx.admin->List2), (QStringList{"Anna", "Tim", "Timo"}));
+}
+
 void EditorsTest::unwritableListTryAgainOrLeave_data()
 {
     QTest::addColumn<bool>("groups");
@@ -353,9 +380,10 @@ void EditorsTest::unwritableListTryAgainOrLeave()
     QFETCH(bool, groups);
     Fixture fx;
     const QString file = fx.env.dataDir + (groups ? "/Gruppen.lst" : "/Klasse 1.txt");
+    ListenEditor& e = groups ? static_cast<ListenEditor&>(fx.groups()) : fx.names();
+    // The list becomes unwritable while the editor is open.
     QVERIFY(QFile::remove(file));
     QVERIFY(QDir().mkpath(file + "/x"));
-    ListenEditor& e = groups ? static_cast<ListenEditor&>(fx.groups()) : fx.names();
     e.Text1->setText("Neu");
     e.Command1_Click();
     // Yes tries again (and fails again); No leaves the dialog, its only way
