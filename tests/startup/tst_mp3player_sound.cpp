@@ -16,6 +16,7 @@
 
 using namespace zpb;
 using zpb::test::TestEnv;
+using zpb::test::tonePower;
 
 namespace {
 
@@ -23,19 +24,6 @@ QString makeSound(const QString& dir, const QString& name, double seconds)
 {
     const QString file = dir + "/" + (name.endsWith("mp3") ? name.chopped(4) + ".mp3" : name + ".wav");
     return zpb::test::makeTone(file, seconds) ? file : QString();
-}
-
-// Power of one frequency in mono samples (Goertzel).
-double power(const QVector<double>& x, double rate, double hz)
-{
-    const double k = 2.0 * std::cos(2.0 * M_PI * hz / rate);
-    double s1 = 0, s2 = 0;
-    for (double v : x) {
-        const double s0 = v + k * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    return s1 * s1 + s2 * s2 - k * s1 * s2;
 }
 
 constexpr int kRate = 22050;
@@ -198,8 +186,8 @@ void Mp3PlayerSoundTest::soundIsHeardAtTheSink()
         }
     }
     QVERIFY2(std::sqrt(bestEnergy / kRate) > 2000, qPrintable(QString("the sink heard too little: rms %1").arg(std::sqrt(bestEnergy / kRate))));
-    const double tone = power(best, kRate, 440);
-    QVERIFY2(tone > 20 * power(best, kRate, 1000) && tone > 20 * power(best, kRate, 220), "440 Hz not dominant at the sink");
+    const double tone = tonePower(best, kRate, 440);
+    QVERIFY2(tone > 20 * tonePower(best, kRate, 1000) && tone > 20 * tonePower(best, kRate, 220), "440 Hz not dominant at the sink");
     // Heard to its end: the sound's last moment is not cut off.
     QVERIFY2(loudSeconds(x) >= 1.47, qPrintable(QString("only %1 s of the 1.5 s tone heard").arg(loudSeconds(x))));
 }

@@ -51,4 +51,16 @@ bool makeTone(const QString& path, double seconds)
     return ok && QFileInfo(path).size() > 0;
 }
 
+double tonePower(const QVector<double>& x, double rate, double hz)
+{
+    const double k = 2.0 * std::cos(2.0 * M_PI * hz / rate);
+    double s1 = 0, s2 = 0;
+    for (double v : x) {
+        const double s0 = v + k * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return s1 * s1 + s2 * s2 - k * s1 * s2;
+}
+
 } // namespace zpb::test

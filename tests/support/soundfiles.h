@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVector>
 
 namespace zpb::test {
 
@@ -11,5 +12,8 @@ QByteArray wavTone(double seconds, int rate = 22050);
 // Writes a tone to `path`; a path ending in ".mp3" is encoded with lame.
 // False when the file could not be made.
 bool makeTone(const QString& path, double seconds);
+// Power of one frequency in mono samples at `rate` (Goertzel), to tell the
+// test tone from noise and silence.
+double tonePower(const QVector<double>& x, double rate, double hz);
 
 } // namespace zpb::test

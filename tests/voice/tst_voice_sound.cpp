@@ -5,6 +5,7 @@
 #include "shared/platform/alsamixer.h"
 #include "shared/platform/soundplayback.h"
 #include "shared/platform/qtrecorder.h"
+#include "support/soundfiles.h"
 #include "support/testenv.h"
 
 #include <QProcess>
@@ -14,6 +15,7 @@
 
 using namespace zpb;
 using zpb::test::TestEnv;
+using zpb::test::tonePower;
 
 namespace {
 QString pactl(const QStringList& args)
@@ -22,20 +24,6 @@ QString pactl(const QStringList& args)
     p.start(QStringLiteral("pactl"), args);
     p.waitForFinished(10000);
     return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-}
-
-// Power of one frequency in mono 16-bit samples (Goertzel).
-double power(const QVector<double>& x, double rate, double freq)
-{
-    const double w = 2 * M_PI * freq / rate;
-    const double c = 2 * std::cos(w);
-    double s1 = 0, s2 = 0;
-    for (double v : x) {
-        const double s0 = v + c * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    return s1 * s1 + s2 * s2 - c * s1 * s2;
 }
 } // namespace
 
@@ -108,8 +96,8 @@ void VoiceSoundTest::takeOfTheToneIsAWholeWav()
         energy += v * v;
     QVERIFY2(std::sqrt(energy / x.size()) > 300,
              qPrintable(QString("the take is silent: rms %1 over %2 frames of %3 Hz x %4").arg(std::sqrt(energy / x.size())).arg(frames).arg(rate).arg(channels)));
-    const double tone = power(x, rate, 440);
-    QVERIFY2(tone > 20 * power(x, rate, 1000) && tone > 20 * power(x, rate, 220),
+    const double tone = tonePower(x, rate, 440);
+    QVERIFY2(tone > 20 * tonePower(x, rate, 1000) && tone > 20 * tonePower(x, rate, 220),
              qPrintable(QString("440 Hz not dominant in %1 Hz x %2").arg(rate).arg(channels)));
 
     // No temporary files left beside it, and the player takes it.
