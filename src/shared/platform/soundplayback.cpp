@@ -121,6 +121,7 @@ void SoundPlayback::release()
         }
     }
     m_reader.reset();
+    m_handed = 0;
     m_reachedLength = false;
     m_clock.invalidate();
 }

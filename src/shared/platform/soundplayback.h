@@ -1,9 +1,9 @@
 #pragma once
 // Playback of MP3 and WAV files: libsndfile decodes (MP3 through mpg123) a
 // few milliseconds at a time as the sound server has room, and a QAudioSink
-// hands it over. No media framework is loaded, so a
-// sound costs a couple of MiB instead of some forty, and the length is
-// known as soon as the file is open.
+// hands it over. No media framework is loaded, so a sound costs a couple of
+// MiB instead of some forty, and the length is known as soon as the file is
+// open.
 
 #include "shared/platform/media.h"
 
