@@ -1,5 +1,6 @@
 #include "voice/form13.h"
 
+#include "reading/buttonrow.h"
 #include "reading/form3.h"
 #include "shared/platform/system.h"
 #include "shared/state.h"
@@ -50,16 +51,7 @@ void Form13::Aufnahmenvorhanden()
 
 void Form13::Form_Activate()
 {
-    const double W = ScaleWidth();
-    const double H = ScaleHeight();
-    const double row = H - H / 10;
-    setTwLeft(Command1, W / 10 - twWidth(Command1) / 2);
-    setTwLeft(Command2, W / 2 - twWidth(Command2) / 2);
-    setTwLeft(Command3, (W - W / 10) - twWidth(Command3) / 2);
-    for (Button* b : {Command1, Command2, Command3})
-        setTwTop(b, row - twHeight(b) / 2);
-    setTwLeft(Command6, 200);
-    setTwTop(Command6, 200);
+    reading::placeBottomRow(ScaleWidth(), ScaleHeight(), Command1, Command2, Command3, Command6);
     Image3->setGeometry(0, 0, width(), height());
     Image3->lower();
     Zentrieren();
