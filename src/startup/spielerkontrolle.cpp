@@ -63,4 +63,15 @@ bool removeStaleLock(const QString& path)
     return isStaleLock(content, workstation()) && removeFile(path);
 }
 
+bool isLiveLock(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return f.exists();
+    const QByteArray content = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return true;
+    return !isStaleLock(content, workstation());
+}
+
 } // namespace zpb

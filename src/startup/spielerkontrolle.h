@@ -28,4 +28,8 @@ bool isOtherLogin(const QByteArray& content, Workstation& here);
 // Removes the lock at `path` when it is stale; true when it is gone then.
 bool removeStaleLock(const QString& path);
 
+// The lock at `path` exists and is not stale: its child is playing somewhere.
+// A lock that cannot be read counts as live.
+bool isLiveLock(const QString& path);
+
 } // namespace zpb
