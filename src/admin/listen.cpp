@@ -2,10 +2,13 @@
 
 #include "shared/textfile.h"
 #include "startup/namen_eingeben.h"
+#include "startup/spielerkontrolle.h"
 
 #include <QCollator>
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QSet>
 #include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
@@ -132,6 +135,66 @@ QStringList deleteGroupFiles(const QString& dataDir, const QString& group)
             failed << deleteChildFiles(dataDir, group, n);
     failed << removeAll(matching(dataDir, wholeName(QRegularExpression::escape(group) + QStringLiteral("\\.txt"))));
     return failed;
+}
+
+QStringList mergedList(const QStringList& current, const QStringList& opened, const QStringList& edited)
+{
+    // Nothing to keep: the editor's list is the file.
+    if (current.isEmpty())
+        return edited;
+    const QSet<QString> before(opened.cbegin(), opened.cend());
+    const QSet<QString> after(edited.cbegin(), edited.cend());
+    // Lines of the file by what becomes of them: a shown entry takes its
+    // place from `edited`; the other lines follow the shown entry before them.
+    QSet<QString> placed;
+    QHash<QString, QStringList> following;
+    QStringList leading;
+    QString anchor;
+    bool anchored = false;
+    QSet<QString> inFile;
+    for (const QString& line : current) {
+        if (before.contains(line) && !after.contains(line))
+            continue; // removed by the editor
+        inFile.insert(line.toLower());
+        if (after.contains(line) && before.contains(line) && !placed.contains(line)) {
+            placed.insert(line);
+            anchor = line;
+            anchored = true;
+            continue;
+        }
+        if (anchored)
+            following[anchor] << line;
+        else
+            leading << line;
+    }
+    QStringList out = leading;
+    for (const QString& e : edited) {
+        if (before.contains(e)) {
+            // Gone from the file meanwhile: another workstation deleted it.
+            if (!placed.contains(e))
+                continue;
+            out << e << following.value(e);
+        } else if (!inFile.contains(e.toLower())) {
+            out << e;
+            inFile.insert(e.toLower());
+        }
+    }
+    return out;
+}
+
+QStringList playingChildren(const QString& dataDir, const QString& group, const QStringList& names)
+{
+    QStringList playing;
+    if (group.isEmpty() || !isSafeName(group))
+        return playing;
+    const QString memo = resolvePath(joinPath(dataDir, QStringLiteral("Memo")));
+    for (const QString& n : names) {
+        if (n.isEmpty() || !isSafeName(n))
+            continue;
+        if (isLiveLock(resolvePath(joinPath(memo, group + QLatin1Char('_') + n + QStringLiteral(".ply")))))
+            playing << n;
+    }
+    return playing;
 }
 
 QStringList removeAllLocks(const QString& dataDir)

@@ -44,6 +44,20 @@ QStringList deleteChildFiles(const QString& dataDir, const QString& group, const
 // file itself. Returns what could not be deleted.
 QStringList deleteGroupFiles(const QString& dataDir, const QString& group);
 
+// The list file as it is to be written: `current` (the file as it is now,
+// read under its lock) with only the editor's change applied. Entries of
+// `opened` (what the editor showed at first) missing from `edited` are left
+// out, entries new in `edited` are added (unless the file has them in any
+// letter case by now), the entries both show take the order of `edited`.
+// Every other line of the file (lines the lists hide, names another
+// workstation added meanwhile) stays, behind the entry it followed. A file
+// gone or empty meanwhile takes `edited` whole.
+QStringList mergedList(const QStringList& current, const QStringList& opened, const QStringList& edited);
+
+// Of `names` of the group, those whose login lock is live: the child is
+// playing somewhere.
+QStringList playingChildren(const QString& dataDir, const QString& group, const QStringList& names);
+
 // Deletes every login lock (Memo/*.ply); returns those that could not be deleted.
 QStringList removeAllLocks(const QString& dataDir);
 

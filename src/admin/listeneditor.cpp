@@ -2,9 +2,12 @@
 
 #include "admin/form17.h"
 #include "admin/listen.h"
+#include "shared/filelock.h"
+#include "shared/names.h"
 #include "shared/state.h"
 #include "shared/textfile.h"
 #include "startup/form1.h"
+#include "startup/namen_eingeben.h"
 
 #include <QApplication>
 #include <QDir>
@@ -12,12 +15,15 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QShowEvent>
 
 namespace zpb {
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kForbiddenTitle = QStringLiteral("Unzulässige Zeichen");
+// Another workstation holds a list only for a read and a write.
+constexpr int kListWaitMs = 3000;
 
 struct BusyCursor {
     BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -157,11 +163,81 @@ void ListenEditor::Command2_Click()
     if (List1->ListCount() == 1) {
         MsgBox(m_texts.lastEntry, vbCritical, m_texts.lastEntryTitle);
     } else if (const int p = List1->ListIndex(); p >= 0) {
-        BusyCursor busy;
-        deleteFiles(List1->List(p));
-        delete List1->takeItem(p);
+        // The files go only once the list without the entry is stored.
+        const QString refused = refusedDeletion(List1->List(p));
+        if (!refused.isEmpty())
+            MsgBox(refused, vbExclamation, m_texts.lastEntryTitle);
+        else
+            delete List1->takeItem(p);
     }
     Text1->setFocus();
+}
+
+void ListenEditor::showEvent(QShowEvent* event)
+{
+    // Filled by the administration just before it shows the editor.
+    if (!event->spontaneous())
+        m_opened = entries();
+    Form::showEvent(event);
+}
+
+std::optional<QStringList> ListenEditor::storeList(const QString& file, bool* left)
+{
+    *left = false;
+    const QStringList edited = entries();
+    const QString title = m_texts.duplicateTitle;
+    // A child may have logged in since its entry was taken out of the list.
+    for (const QString& e : m_opened) {
+        if (edited.contains(e))
+            continue;
+        const QString refused = refusedDeletion(e);
+        if (!refused.isEmpty()) {
+            MsgBox(refused, vbExclamation, m_texts.lastEntryTitle);
+            return std::nullopt;
+        }
+    }
+    for (;;) {
+        QString why;
+        FileLock lock(file);
+        if (lock.acquire(kListWaitMs, &why)) {
+            const std::optional<QStringList> current = readLines(file);
+            const QFileInfo info(file);
+            if (!current && info.exists() && (!info.isFile() || info.size() > 0)) {
+                why = QStringLiteral("Die Datei kann nicht gelesen werden.");
+            } else {
+                const QStringList merged = mergedList(current.value_or(QStringList()), m_opened, edited);
+                if (writeLines(file, merged, &why))
+                    return merged;
+            }
+        } else if (QFileInfo::exists(lock.lockPath())) {
+            // Held by another workstation: what the teacher typed stays for another try.
+            MsgBox(m_texts.listName + QStringLiteral(" wird gerade an einem anderen Arbeitsplatz geändert.") + kCrLf
+                       + QStringLiteral("Ihre Änderungen sind noch nicht gespeichert. Bitte drücken Sie gleich noch einmal auf O.K."),
+                   vbExclamation, title);
+            return std::nullopt;
+        }
+        if (!tryAgain(m_texts.listName + QStringLiteral(" konnte nicht gespeichert werden."), file, why, title)) {
+            Hide();
+            *left = true;
+            return std::nullopt;
+        }
+    }
+}
+
+void ListenEditor::deleteRemoved(const QStringList& stored)
+{
+    const QStringList edited = entries();
+    QStringList failed;
+    for (const QString& e : m_opened) {
+        // Still listed in some spelling: the files are that entry's too.
+        if (edited.contains(e) || containsName(stored, e))
+            continue;
+        for (const QString& f : deleteFiles(e))
+            failed << QDir::toNativeSeparators(f);
+    }
+    if (!failed.isEmpty())
+        MsgBox(QStringLiteral("Diese Dateien konnten nicht gelöscht werden:") + kCrLf + kCrLf + failed.join(kCrLf), vbExclamation,
+               m_texts.lastEntryTitle);
 }
 
 void ListenEditor::Command4_Click()
@@ -210,26 +286,33 @@ Klassen::Klassen()
                     QStringLiteral("Diese Gruppenbezeichnung ist schon in der Liste vorhanden."), QStringLiteral("Gruppenliste"),
                     QStringLiteral("Diese Grppenbezeichnung kann im Moment nicht gelöscht werden, da mindestens eine Gruppe in der Liste "
                                    "bleiben muss."),
-                    QStringLiteral("Gruppe löschen")},
+                    QStringLiteral("Gruppe löschen"), QStringLiteral("Die Gruppenliste")},
                    false)
 {
 }
 
-void Klassen::deleteFiles(const QString& entry) { deleteGroupFiles(G().Speicherpfad, entry); }
+QStringList Klassen::deleteFiles(const QString& entry) { return deleteGroupFiles(G().Speicherpfad, entry); }
+
+QString Klassen::refusedDeletion(const QString& entry)
+{
+    const auto names = readLines(resolvePath(namesFilePath(entry)));
+    const QStringList playing = playingChildren(G().Speicherpfad, entry, names.value_or(QStringList()));
+    if (playing.isEmpty())
+        return {};
+    return QStringLiteral("Die Gruppe %1 kann jetzt nicht gelöscht werden: %2 ist gerade im Spiel.").arg(entry, playing.join(QStringLiteral(", ")));
+}
 
 void Klassen::Command3_Click()
 {
     if (!checkNotEmpty())
         return;
-    const QStringList groups = entries();
-    const QString listFile = joinPath(G().Speicherpfad, QStringLiteral("Gruppen.lst"));
+    const QString listFile = resolvePath(joinPath(G().Speicherpfad, QStringLiteral("Gruppen.lst")));
+    bool left = false;
+    const std::optional<QStringList> stored = storeList(listFile, &left);
+    if (!stored)
+        return;
+    const QStringList groups = offeredNames(*stored);
     QString why;
-    while (!writeLines(listFile, groups, &why)) {
-        if (!tryAgain(QStringLiteral("Die Gruppenliste konnte nicht gespeichert werden."), listFile, why, QStringLiteral("Gruppenliste"))) {
-            Hide();
-            return;
-        }
-    }
     Form1& login = Forms::get<Form1>();
     Form17& admin = Forms::get<Form17>();
     const bool polling = login.Timer2->isActive();
@@ -258,6 +341,7 @@ void Klassen::Command3_Click()
     if (!failed.isEmpty())
         MsgBox(QStringLiteral("Diese Namenlisten konnten nicht angelegt werden:") + kCrLf + failed.join(kCrLf), vbExclamation,
                QStringLiteral("Gruppenliste"));
+    deleteRemoved(*stored);
 }
 
 // ---- Namen ------------------------------------------------------------------
@@ -271,27 +355,37 @@ Namen::Namen()
                     QStringLiteral("Dieser Name enthält Zeichen, die nicht gespeichert werden können."),
                     QStringLiteral("Dieser Name ist schon in der Liste vorhanden."), QStringLiteral("Namenliste"),
                     QStringLiteral("Dieser Name kann im Moment nicht gelöscht werden, da mindestens ein Name in der Liste bleiben muss."),
-                    QStringLiteral("Namen löschen")},
+                    QStringLiteral("Namen löschen"), QStringLiteral("Die Namenliste")},
                    true)
 {
 }
 
-void Namen::deleteFiles(const QString& entry) { deleteChildFiles(G().Speicherpfad, G().Klasse, entry); }
+QStringList Namen::deleteFiles(const QString& entry) { return deleteChildFiles(G().Speicherpfad, G().Klasse, entry); }
+
+QString Namen::refusedDeletion(const QString& entry)
+{
+    if (playingChildren(G().Speicherpfad, G().Klasse, {entry}).isEmpty())
+        return {};
+    return QStringLiteral("%1 ist gerade im Spiel und kann jetzt nicht gelöscht werden.").arg(entry);
+}
 
 void Namen::Command3_Click()
 {
     if (!checkNotEmpty())
         return;
     const QString group = G().Klasse;
-    const QStringList names = entries();
-    const QString file = namesFilePath(group);
-    QString why = QStringLiteral("Keine Gruppe gewählt.");
-    while (group.isEmpty() || !isSafeName(group) || !writeLines(resolvePath(file), names, &why)) {
-        if (!tryAgain(QStringLiteral("Die Namenliste konnte nicht gespeichert werden."), file, why, QStringLiteral("Namenliste"))) {
-            Hide();
-            return;
-        }
+    const QString file = resolvePath(namesFilePath(group));
+    if (group.isEmpty() || !isSafeName(group)) {
+        MsgBox(QStringLiteral("Die Namenliste konnte nicht gespeichert werden.") + kCrLf + QStringLiteral("Keine Gruppe gewählt."),
+               vbExclamation, QStringLiteral("Namenliste"));
+        Hide();
+        return;
     }
+    bool left = false;
+    const std::optional<QStringList> stored = storeList(file, &left);
+    if (!stored)
+        return;
+    const QStringList names = offeredNames(*stored);
     Form17& admin = Forms::get<Form17>();
     fill(admin.List2, names);
     // The login window shows these names only while it shows this group.
@@ -300,6 +394,7 @@ void Namen::Command3_Click()
         fill(login.List2, names);
     Hide();
     admin.List2->setListIndex(0);
+    deleteRemoved(*stored);
 }
 
 } // namespace zpb

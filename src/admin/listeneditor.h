@@ -1,13 +1,16 @@
 #pragma once
 // The twin list editors: Klassen (the groups) and Namen (the names of the
 // group the administration shows). Each edits a copy of its list and is left
-// only through "O.K.", which writes the list file whole and refills the lists
-// of the administration and the login window.
+// only through "O.K.", which applies the teacher's change to the list file as
+// it is then (under the lock beside it), refills the lists of the
+// administration and the login window, and only then deletes the files of
+// the entries removed.
 
 #include "shared/platform/controls.h"
 #include "shared/platform/form.h"
 
 #include <QLineEdit>
+#include <optional>
 
 namespace zpb {
 
@@ -46,18 +49,32 @@ protected:
         QString unsavable;
         QString duplicate, duplicateTitle;
         QString lastEntry, lastEntryTitle;
+        QString listName; // "Die Gruppenliste", "Die Namenliste"
     };
     ListenEditor(const Texts& texts, bool childNames);
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // Deletes the files that belong to the entry.
-    virtual void deleteFiles(const QString& entry) = 0;
+    void showEvent(QShowEvent* event) override;
+    // Deletes the files that belong to the entry; returns those that stay.
+    virtual QStringList deleteFiles(const QString& entry) = 0;
+    // Why the entry cannot be deleted now (a child of it is playing); empty when it can.
+    virtual QString refusedDeletion(const QString& entry) = 0;
+    // Writes the edited list into `file` under its lock, merged with what the
+    // file holds now. Returns the lines written; nothing when the dialog is
+    // to stay open (`left` false) or was left without storing (`left` true).
+    std::optional<QStringList> storeList(const QString& file, bool* left);
+    // Deletes the files of the entries removed from the list as stored;
+    // names what could not be deleted.
+    void deleteRemoved(const QStringList& stored);
     // True when the list may be written (not empty); says why otherwise.
     bool checkNotEmpty();
     void setEntries(const QStringList& list, int select = -1);
 
+    const Texts& texts() const { return m_texts; }
+
 private:
     Texts m_texts;
     bool m_childNames;
+    QStringList m_opened; // the list as the editor was opened with it
 };
 
 class Klassen : public ListenEditor {
@@ -67,7 +84,8 @@ public:
     void Command3_Click() override;
 
 protected:
-    void deleteFiles(const QString& entry) override;
+    QStringList deleteFiles(const QString& entry) override;
+    QString refusedDeletion(const QString& entry) override;
 };
 
 class Namen : public ListenEditor {
@@ -77,7 +95,8 @@ public:
     void Command3_Click() override;
 
 protected:
-    void deleteFiles(const QString& entry) override;
+    QStringList deleteFiles(const QString& entry) override;
+    QString refusedDeletion(const QString& entry) override;
 };
 
 } // namespace zpb

@@ -4,8 +4,9 @@
 #include "shared/textfile.h"
 #include "startup/spielerkontrolle.h"
 
+#include <QCoreApplication>
 #include <QDate>
-#include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -14,22 +15,15 @@
 namespace zpb {
 
 namespace {
-constexpr qint64 kStaleAfterMs = 60 * 1000;
+constexpr int kPauseMs = 20;
 
-// A lock whose holder is gone, or that has stood longer than any read,
-// change and write could take.
-bool isStale(const QString& path)
+// Lets the window repaint and its timers run while another workstation
+// holds the lock (no clicks: the action waiting must not be started twice).
+void pause()
 {
-    QFileInfo info(path);
-    if (!info.exists())
-        return false;
-    const QDateTime changed = info.lastModified();
-    if (changed.isValid() && changed.msecsTo(QDateTime::currentDateTime()) > kStaleAfterMs)
-        return true;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    return isStaleLock(f.readAll(), workstation());
+    if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, kPauseMs);
+    QThread::msleep(kPauseMs);
 }
 } // namespace
 
@@ -46,31 +40,33 @@ bool FileLock::acquire(int waitMs, QString* error)
 {
     if (m_held)
         return true;
-    Workstation& here = workstation();
-    const QByteArray content = lockContent(QDate::currentDate(), here.hostName(), here.processId());
+    const QByteArray content = lockContent(QDate::currentDate(), workstation());
     QElapsedTimer waited;
     waited.start();
+    int vanished = 0;
     for (;;) {
-        if (createExclusive(m_lock, content)) {
+        QString why;
+        if (createExclusive(m_lock, content, &why)) {
             m_held = true;
             return true;
         }
-        if (!QFileInfo::exists(m_lock)) {
+        // Released just between the two looks: try again (a few times).
+        if (!QFileInfo::exists(m_lock) && ++vanished > 2) {
             // Not there and not creatable: the folder is full, read-only or gone.
             if (error)
-                *error = QStringLiteral("%1 kann nicht angelegt werden.").arg(m_lock);
+                *error = QStringLiteral("Die Sperrdatei %1 kann nicht angelegt werden (%2). Der Datenordner ist voll oder nicht beschreibbar.")
+                             .arg(QDir::toNativeSeparators(m_lock), why);
             return false;
         }
-        if (isStale(m_lock)) {
-            removeFile(m_lock);
+        if (!QFileInfo::exists(m_lock) || removeStaleLock(m_lock, true))
             continue;
-        }
         if (waited.elapsed() >= waitMs) {
             if (error)
-                *error = QStringLiteral("%1 ist gesperrt.").arg(m_lock);
+                *error = QStringLiteral("Die Datei %1 wird gerade an einem anderen Arbeitsplatz geändert.")
+                             .arg(QDir::toNativeSeparators(m_lock.chopped(4)));
             return false;
         }
-        QThread::msleep(20);
+        pause();
     }
 }
 

@@ -19,7 +19,8 @@ public:
     FileLock& operator=(const FileLock&) = delete;
 
     // Takes the lock, waiting up to `waitMs` for another holder and breaking
-    // a stale lock. False with a reason when it could not be had.
+    // a stale lock. While it waits, the events of this program run, except
+    // user input. False with a reason when it could not be had.
     bool acquire(int waitMs = 5000, QString* error = nullptr);
     // Removes the lock when this object holds it.
     void release();

@@ -319,14 +319,43 @@ bool writeNumbers(const QString& path, const QList<double>& numbers, QString* er
     return writeLines(path, lines, error);
 }
 
-bool createExclusive(const QString& path, const QByteArray& bytes)
+bool createExclusive(const QString& path, const QByteArray& bytes, QString* error)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return false;
-    // Once created the file is the lock, whatever its content turned out to be.
-    f.write(bytes);
-    f.close();
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return fail(error, qt_error_string(errno));
+    // Created, it already counts as a lock: a lock that is not written whole
+    // must go again, or it would lock out whoever it names.
+    auto undo = [&](int err) {
+        ::close(fd);
+        ::unlink(name.constData());
+        return fail(error, qt_error_string(err));
+    };
+    if (const int injected = fileFault(FileStep::Write, path))
+        return undo(injected);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return undo(n < 0 ? errno : ENOSPC);
+        done += n;
+    }
+    // A network folder may report a lost write only when asked to sync.
+    if (::fsync(fd) != 0)
+        return undo(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return undo(errno);
+    if (st.st_size != bytes.size())
+        return undo(ENOSPC);
+    if (::close(fd) != 0) {
+        const int err = errno;
+        ::unlink(name.constData());
+        return fail(error, qt_error_string(err));
+    }
     return true;
 }
 

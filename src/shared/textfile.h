@@ -64,8 +64,11 @@ bool isWriteLitter(const QString& name);
 // false with a reason when it could not be deleted or its folder is unreachable.
 bool removeFile(const QString& path, QString* error = nullptr);
 
-// Creates the file only when it does not exist yet (no second creator wins).
-bool createExclusive(const QString& path, const QByteArray& bytes);
+// Creates the file only when it does not exist yet (no second creator wins)
+// and writes it whole (synced, size checked). When writing fails the file is
+// removed again and false returned with a reason; when it exists already,
+// false too (it is then still there).
+bool createExclusive(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 // A group or child name that may become part of a file name: no path
 // separators, no "..", no control characters, nothing outside Windows-1252,

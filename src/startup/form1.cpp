@@ -361,15 +361,16 @@ void Form1::Command1_Click()
         showMessage(refusal, 100, 100);
         return;
     }
-    Workstation& here = workstation();
-    if (!createExclusive(lock, lockContent(QDate::currentDate(), here.hostName(), here.processId()))) {
+    QString why;
+    if (!createExclusive(lock, lockContent(QDate::currentDate(), workstation()), &why)) {
         if (QFileInfo::exists(lock)) { // another workstation was quicker
             showMessage(refusal, 100, 100);
             return;
         }
         MsgBox(QStringLiteral("Die Anmeldung ist im Moment nicht möglich:") + crlf()
-                   + QStringLiteral("Die Spielerkontrolle") + crlf() + lock + crlf()
-                   + QStringLiteral("kann nicht angelegt werden."),
+                   + QStringLiteral("Die Spielerkontrolle") + crlf() + QDir::toNativeSeparators(lock) + crlf()
+                   + QStringLiteral("kann nicht angelegt werden (") + why + QStringLiteral(").") + crlf() + crlf()
+                   + QStringLiteral("Der Datenordner ist voll oder nicht beschreibbar."),
                vbExclamation, kTitle);
         return;
     }

@@ -1,5 +1,6 @@
 #include "startup/namen_eingeben.h"
 
+#include "shared/filelock.h"
 #include "shared/names.h"
 #include "shared/state.h"
 #include "shared/textfile.h"
@@ -13,6 +14,8 @@ namespace zpb {
 
 namespace {
 const QString kForbidden = QStringLiteral("\\/:*?<>|\"");
+// Children registering together wait for each other a little.
+constexpr int kRegistrationWaitMs = 5000;
 
 QStringList entries(const ListBox* list)
 {
@@ -155,29 +158,49 @@ void NamenEingeben::Command1_Click()
     }
 
     const QString klasse = G().Klasse;
-    const QString file = joinPath(G().Speicherpfad, klasse + QStringLiteral(".txt"));
-    // The file as it is now: another workstation may have added names since the list was filled.
-    const std::optional<QStringList> read = readLines(file);
-    // A file that exists with content but cannot be read is not replaced by the new name alone.
-    const bool unreadable = !read && QFileInfo(resolvePath(file)).size() > 0;
-    QStringList current = read.value_or(QStringList());
+    const QString file = resolvePath(joinPath(G().Speicherpfad, klasse + QStringLiteral(".txt")));
+    const QString notSaved = QStringLiteral("Der Name konnte nicht in die Namensliste der Klasse gespeichert werden.\r\n\r\n") + file;
+    if (klasse.isEmpty() || !isSafeName(klasse)) {
+        MsgBox(notSaved, vbExclamation, QStringLiteral("Zappelbuben"));
+        Hide();
+        return;
+    }
+    // Under the lock beside the names file: another workstation may register
+    // a child at the same moment, and each must add to what the other wrote.
+    bool there = false;
+    QStringList written;
+    QString error;
+    const bool saved = withFileLock(
+        file,
+        [&](QString* why) {
+            const std::optional<QStringList> read = readLines(file);
+            // A file that exists with content but cannot be read is not replaced by the new name alone.
+            const QFileInfo info(file);
+            if (!read && info.exists() && (!info.isFile() || info.size() > 0)) {
+                *why = QStringLiteral("Die Namensliste kann nicht gelesen werden.");
+                return false;
+            }
+            written = read.value_or(QStringList());
+            if (containsName(written, check.name)) {
+                there = true;
+                return true;
+            }
+            written << check.name;
+            return writeLines(file, written, why);
+        },
+        &error, kRegistrationWaitMs);
+    if (!saved) {
+        MsgBox(notSaved + QStringLiteral("\r\n") + error, vbExclamation, QStringLiteral("Zappelbuben"));
+        Hide();
+        return;
+    }
     // Refilled as the login window reads it: no unsafe lines, one spelling per name.
-    if (!unreadable)
-        fill(names, offeredNames(current));
-    if (containsName(current, check.name)) {
+    fill(names, offeredNames(written));
+    if (there) {
         showMessage(alreadyThere);
         Hide();
         return;
     }
-    current << check.name;
-    QString error;
-    if (unreadable || klasse.isEmpty() || !isSafeName(klasse) || !writeLines(resolvePath(file), current, &error)) {
-        MsgBox(QStringLiteral("Der Name konnte nicht in die Namensliste der Klasse gespeichert werden.\r\n\r\n") + file,
-               vbExclamation, QStringLiteral("Zappelbuben"));
-        Hide();
-        return;
-    }
-    names->AddItem(check.name);
     Text1->clear();
     Hide();
 }

@@ -40,7 +40,9 @@ bool isCopiedDataFile(const QString& name)
 {
     if (name.compare(QStringLiteral("ZpbNet.dat"), Qt::CaseInsensitive) == 0)
         return false;
-    if (name.endsWith(QStringLiteral(".ply"), Qt::CaseInsensitive))
+    // Login locks and the short locks beside shared files belong to the
+    // programs running on the old folder.
+    if (name.endsWith(QStringLiteral(".ply"), Qt::CaseInsensitive) || name.endsWith(QStringLiteral(".lck"), Qt::CaseInsensitive))
         return false;
     // Left by an interrupted write, not data.
     if (isWriteLitter(name))

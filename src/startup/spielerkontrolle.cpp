@@ -3,21 +3,28 @@
 #include "shared/platform/host.h"
 #include "shared/textfile.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <optional>
 
 namespace zpb {
 
-QByteArray lockContent(const QDate& date, const QString& host, qint64 pid)
+namespace {
+constexpr qint64 kAbandonedAfterMs = 60 * 1000;
+
+QString idField(const QString& id)
 {
-    return date.toString(QStringLiteral("MM-dd-yyyy")).toLatin1() + "\r\n"
-         + encode1252(host + QLatin1Char(' ') + QString::number(pid)) + "\r\n";
+    const QString trimmed = id.trimmed();
+    return trimmed.isEmpty() || trimmed.contains(QLatin1Char(' ')) ? QStringLiteral("-") : trimmed;
 }
 
-namespace {
 struct Holder {
     QString host;
     qint64 pid = 0;
+    bool hasIds = false; // older programs wrote host and process only
+    QString machineId;
+    QString bootId;
 };
 
 std::optional<Holder> holderOf(const QByteArray& content)
@@ -25,53 +32,123 @@ std::optional<Holder> holderOf(const QByteArray& content)
     const QStringList lines = splitLines(decode1252(content));
     if (lines.size() < 2)
         return std::nullopt;
-    const QString holder = lines[1].trimmed();
-    const int cut = holder.lastIndexOf(QLatin1Char(' '));
-    if (cut <= 0)
+    const QStringList fields = lines[1].split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    auto pidAt = [&](qsizetype i) {
+        bool ok = false;
+        const qint64 pid = fields.value(i).toLongLong(&ok);
+        return ok && pid > 0 ? pid : 0;
+    };
+    Holder h;
+    const qsizetype n = fields.size();
+    if (n >= 4 && pidAt(n - 3) > 0) {
+        h.pid = pidAt(n - 3);
+        h.host = fields.mid(0, n - 3).join(QLatin1Char(' '));
+        h.machineId = fields[n - 2];
+        h.bootId = fields[n - 1];
+        h.hasIds = true;
+    } else if (n >= 2 && pidAt(n - 1) > 0) {
+        h.pid = pidAt(n - 1);
+        h.host = fields.mid(0, n - 1).join(QLatin1Char(' '));
+    } else {
         return std::nullopt;
-    bool ok = false;
-    const qint64 pid = holder.mid(cut + 1).toLongLong(&ok);
-    if (!ok || pid <= 0)
+    }
+    return h;
+}
+
+bool sameHost(const Holder& h, Workstation& here) { return h.host.compare(here.hostName(), Qt::CaseInsensitive) == 0; }
+
+struct Seen {
+    QByteArray content;
+    QDateTime changed;
+};
+
+std::optional<Seen> look(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return Holder{holder.left(cut), pid};
+    Seen s{f.readAll(), QFileInfo(f).lastModified()};
+    if (f.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return s;
+}
+
+bool staleSeen(const Seen& s, bool anyOld)
+{
+    if (s.content.isEmpty() || anyOld) {
+        // The file system's time against this workstation's clock: a lock
+        // from the future (clocks apart) is not old.
+        if (s.changed.isValid() && s.changed.msecsTo(QDateTime::currentDateTime()) > kAbandonedAfterMs)
+            return true;
+    }
+    return isStaleLock(s.content, workstation());
 }
 } // namespace
+
+QByteArray lockContent(const QDate& date, const QString& host, qint64 pid, const QString& machineId, const QString& bootId)
+{
+    return date.toString(QStringLiteral("MM-dd-yyyy")).toLatin1() + "\r\n"
+         + encode1252(host + QLatin1Char(' ') + QString::number(pid) + QLatin1Char(' ') + idField(machineId) + QLatin1Char(' ')
+                      + idField(bootId))
+         + "\r\n";
+}
+
+QByteArray lockContent(const QDate& date, Workstation& here)
+{
+    return lockContent(date, here.hostName(), here.processId(), here.machineId(), here.bootId());
+}
 
 bool isStaleLock(const QByteArray& content, Workstation& here)
 {
     const auto h = holderOf(content);
-    if (!h || h->host.compare(here.hostName(), Qt::CaseInsensitive) != 0)
+    if (!h || !h->hasIds || !sameHost(*h, here))
         return false;
+    // Without a machine id of its own a clone cannot be told from this machine.
+    const QString machine = idField(here.machineId());
+    if (machine == QStringLiteral("-") || h->machineId != machine)
+        return false;
+    const QString boot = idField(here.bootId());
+    if (boot != QStringLiteral("-") && h->bootId != QStringLiteral("-") && h->bootId != boot)
+        return true; // restarted since: nothing of that boot runs any more
     return h->pid == here.processId() || !here.programRunning(h->pid);
 }
 
 bool isOtherLogin(const QByteArray& content, Workstation& here)
 {
     const auto h = holderOf(content);
-    return h && (h->host.compare(here.hostName(), Qt::CaseInsensitive) != 0 || h->pid != here.processId());
+    if (!h)
+        return false;
+    if (!sameHost(*h, here) || h->pid != here.processId())
+        return true;
+    return h->hasIds && (h->machineId != idField(here.machineId()) || h->bootId != idField(here.bootId()));
 }
 
-bool removeStaleLock(const QString& path)
+bool isStaleLockFile(const QString& path, bool anyOld)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    const auto seen = look(path);
+    return seen && staleSeen(*seen, anyOld);
+}
+
+bool removeStaleLock(const QString& path, bool anyOld)
+{
+    const auto seen = look(path);
+    if (!seen || !staleSeen(*seen, anyOld))
         return false;
-    const QByteArray content = f.readAll();
-    if (f.error() != QFileDevice::NoError)
+    // Another workstation may have broken it and made its own meanwhile:
+    // remove only what was judged.
+    const auto again = look(path);
+    if (!again || again->content != seen->content || again->changed != seen->changed)
         return false;
-    f.close();
-    return isStaleLock(content, workstation()) && removeFile(path);
+    return removeFile(path);
 }
 
 bool isLiveLock(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return f.exists();
-    const QByteArray content = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        return true;
-    return !isStaleLock(content, workstation());
+    QFileInfo info(path);
+    if (!info.exists())
+        return false;
+    const auto seen = look(path);
+    return !seen || !staleSeen(*seen, false);
 }
 
 } // namespace zpb

@@ -1,10 +1,15 @@
 #include "admin/form17.h"
 #include "admin/listeneditor.h"
 #include "shared/state.h"
+#include "shared/textfile.h"
 #include "shared/tables.h"
 #include "startup/form1.h"
 #include "support/testenv.h"
+#include "support/tmpfs.h"
+#include "shared/platform/host.h"
+#include "startup/spielerkontrolle.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -69,6 +74,14 @@ private slots:
     void unreadableNamesFileIsNotEdited();
     void unwritableListTryAgainOrLeave_data();
     void unwritableListTryAgainOrLeave();
+    void okKeepsWhatAnotherWorkstationAdded_data();
+    void okKeepsWhatAnotherWorkstationAdded();
+    void okKeepsHiddenLines_data();
+    void okKeepsHiddenLines();
+    void okWaitsForAListLockedElsewhere();
+    void playingChildIsNotDeleted_data();
+    void playingChildIsNotDeleted();
+    void filesThatCannotBeDeletedAreNamed();
 };
 
 void EditorsTest::addingNames_data()
@@ -204,19 +217,29 @@ void EditorsTest::deletingANameTakesOnlyItsFiles()
                             "Sound/S5/Klasse 2_Tim_ES1.WAV"};
     for (const QString& f : files)
         TestEnv::writeBytes(fx.env.dataDir + "/" + f, "1\r\n");
+    // Left by this machine before a restart: stale, so Tim may go.
+    TestEnv::writeBytes(fx.env.dataDir + "/Memo/Klasse 1_Tim.ply",
+                        lockContent(QDate::currentDate(), workstation().hostName(), 999999999, workstation().machineId(), "alter-start"));
     Namen& n = fx.names();
     n.List1->setListIndex(1);
     n.Command2_Click();
     QCOMPARE(n.entries(), (QStringList{"Anna", "Timo"}));
     QVERIFY(fx.env.messages.isEmpty()); // no question
-    QStringList left;
-    for (const QString& f : files)
-        if (QFile::exists(fx.env.dataDir + "/" + f))
-            left << f;
-    QCOMPARE(left, (QStringList{"Memo/Klasse 1_Timo.dat", "Sound/S2/Klasse 1_Timo_ES4.WAV", "Memo/Klasse 2_Tim.dat",
-                                "Sound/S5/Klasse 2_Tim_ES1.WAV"}));
-    // The list file changes only with "O.K.".
+    auto left = [&] {
+        QStringList out;
+        for (const QString& f : files)
+            if (QFile::exists(fx.env.dataDir + "/" + f))
+                out << f;
+        return out;
+    };
+    // Nothing goes before the list without the name is stored.
+    QCOMPARE(left(), files);
     QCOMPARE(TestEnv::readBytes(fx.env.dataDir + "/Klasse 1.txt"), QByteArray("Anna\r\nTim\r\nTimo\r\n"));
+    n.Command3_Click();
+    QCOMPARE(TestEnv::readBytes(fx.env.dataDir + "/Klasse 1.txt"), QByteArray("Anna\r\nTimo\r\n"));
+    QCOMPARE(left(), (QStringList{"Memo/Klasse 1_Timo.dat", "Sound/S2/Klasse 1_Timo_ES4.WAV", "Memo/Klasse 2_Tim.dat",
+                                  "Sound/S5/Klasse 2_Tim_ES1.WAV"}));
+    QVERIFY(fx.env.messages.isEmpty());
 }
 
 void EditorsTest::deletingAGroup()
@@ -228,12 +251,17 @@ void EditorsTest::deletingAGroup()
     k.List1->setListIndex(1);
     k.Command2_Click();
     QCOMPARE(k.entries(), QStringList{"Klasse 1"});
+    QVERIFY(QFile::exists(fx.env.dataDir + "/Klasse 2.txt"));
+    QVERIFY(QFile::exists(fx.env.dataDir + "/Memo/Klasse 2_Tim.dat"));
+    QCOMPARE(TestEnv::readBytes(fx.env.dataDir + "/Gruppen.lst"), QByteArray("Klasse 1\r\nKlasse 2\r\n"));
+    k.Command3_Click();
+    QCOMPARE(TestEnv::readBytes(fx.env.dataDir + "/Gruppen.lst"), QByteArray("Klasse 1\r\n"));
     QVERIFY(!QFile::exists(fx.env.dataDir + "/Klasse 2.txt"));
     QVERIFY(!QFile::exists(fx.env.dataDir + "/Memo/Klasse 2_Tim.dat"));
     QVERIFY(!QFile::exists(fx.env.dataDir + "/Sound/S7/Klasse 2_Anna_ES1.WAV"));
     QVERIFY(QFile::exists(fx.env.dataDir + "/Memo/Klasse 1_Tim.dat"));
     QVERIFY(QFile::exists(fx.env.dataDir + "/Klasse 1.txt"));
-    QCOMPARE(TestEnv::readBytes(fx.env.dataDir + "/Gruppen.lst"), QByteArray("Klasse 1\r\nKlasse 2\r\n"));
+    QVERIFY(fx.env.messages.isEmpty());
 }
 
 void EditorsTest::sortAndMove()
@@ -399,6 +427,166 @@ void EditorsTest::unwritableListTryAgainOrLeave()
     QCOMPARE(entriesOf(fx.admin->List2), (QStringList{"Anna", "Tim", "Timo"}));
     QVERIFY(!QFile::exists(fx.env.dataDir + "/Neu.txt"));
     QVERIFY(QFileInfo(file).isDir());
+}
+
+void EditorsTest::okKeepsWhatAnotherWorkstationAdded_data()
+{
+    QTest::addColumn<bool>("groups");
+    QTest::newRow("groups") << true;
+    QTest::newRow("names") << false;
+}
+
+void EditorsTest::okKeepsWhatAnotherWorkstationAdded()
+{
+    QFETCH(bool, groups);
+    Fixture fx;
+    const QString file = fx.env.dataDir + (groups ? "/Gruppen.lst" : "/Klasse 1.txt");
+    ListenEditor& e = groups ? static_cast<ListenEditor&>(fx.groups()) : fx.names();
+    e.Text1->setText("Neu");
+    e.Command1_Click();
+    e.List1->setListIndex(1);
+    e.Command2_Click();
+    // Meanwhile a child registers itself at another workstation (or another teacher adds a group).
+    QStringList there = *zpb::readLines(file);
+    there << "Paul";
+    TestEnv::writeFile(file, there);
+    QTest::mouseClick(e.Command3, Qt::LeftButton);
+    QVERIFY(!e.isVisible());
+    const QByteArray expected = groups ? "Klasse 1\r\nPaul\r\nNeu\r\n" : "Anna\r\nTimo\r\nPaul\r\nNeu\r\n";
+    QCOMPARE(TestEnv::readBytes(file), expected);
+    if (groups)
+        QCOMPARE(entriesOf(fx.admin->List1), (QStringList{"Klasse 1", "Paul", "Neu"}));
+    else
+        QCOMPARE(entriesOf(fx.admin->List2), (QStringList{"Anna", "Timo", "Paul", "Neu"}));
+}
+
+void EditorsTest::okKeepsHiddenLines_data()
+{
+    QTest::addColumn<bool>("groups");
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("names: second spelling") << false << QByteArray("Anna\r\nanna\r\nTim\r\n");
+    QTest::newRow("names: forbidden characters, blank line") << false << QByteArray("Anna\r\nLi:sa\r\n\r\nTim\r\n");
+    QTest::newRow("groups: second spelling") << true << QByteArray("Klasse 1\r\nKLASSE 1\r\nKlasse 2\r\n");
+}
+
+// Lines the lists do not offer are not the editor's to drop.
+void EditorsTest::okKeepsHiddenLines()
+{
+    QFETCH(bool, groups);
+    QFETCH(QByteArray, content);
+    Fixture fx;
+    const QString file = fx.env.dataDir + (groups ? "/Gruppen.lst" : "/Klasse 1.txt");
+    TestEnv::writeBytes(file, content);
+    fx.admin->List1->setListIndex(1);
+    fx.admin->List1->setListIndex(0); // reads the names file again
+    ListenEditor& e = groups ? static_cast<ListenEditor&>(fx.groups()) : fx.names();
+    QCOMPARE(e.entries().size(), 2);
+    e.Command3_Click();
+    QVERIFY(!e.isVisible());
+    QCOMPARE(TestEnv::readBytes(file), content);
+    QVERIFY(fx.env.messages.isEmpty());
+}
+
+void EditorsTest::okWaitsForAListLockedElsewhere()
+{
+    Fixture fx;
+    const QString file = fx.env.dataDir + "/Klasse 1.txt";
+    const QString lock = file + ".lck";
+    TestEnv::writeBytes(lock, lockContent(QDate::currentDate(), "anderer-rechner", 1234, "m2", "b2"));
+    Namen& n = fx.names();
+    n.Text1->setText("Ida");
+    n.Command1_Click();
+    n.Command3_Click();
+    // Told, the dialog stays open with what the teacher typed, nothing written.
+    QCOMPARE(fx.env.messages.size(), 1);
+    QVERIFY(fx.env.messages[0].text.startsWith("Die Namenliste wird gerade an einem anderen Arbeitsplatz geändert."));
+    QVERIFY(n.isVisible());
+    QCOMPARE(n.entries(), (QStringList{"Anna", "Tim", "Timo", "Ida"}));
+    QCOMPARE(TestEnv::readBytes(file), QByteArray("Anna\r\nTim\r\nTimo\r\n"));
+    QCOMPARE(TestEnv::readBytes(lock), lockContent(QDate::currentDate(), "anderer-rechner", 1234, "m2", "b2"));
+
+    // The other workstation is done: "O.K." again stores it.
+    QVERIFY(QFile::remove(lock));
+    n.Command3_Click();
+    QVERIFY(!n.isVisible());
+    QCOMPARE(TestEnv::readBytes(file), QByteArray("Anna\r\nTim\r\nTimo\r\nIda\r\n"));
+    QVERIFY(!QFile::exists(lock));
+}
+
+void EditorsTest::playingChildIsNotDeleted_data()
+{
+    QTest::addColumn<bool>("groups");
+    QTest::addColumn<bool>("loggedInAfterClick");
+    QTest::newRow("name") << false << false;
+    QTest::newRow("name, logs in before O.K.") << false << true;
+    QTest::newRow("group") << true << false;
+    QTest::newRow("group, logs in before O.K.") << true << true;
+}
+
+void EditorsTest::playingChildIsNotDeleted()
+{
+    QFETCH(bool, groups);
+    QFETCH(bool, loggedInAfterClick);
+    Fixture fx;
+    TestEnv::writeFile(fx.env.dataDir + "/Klasse 2.txt", {"Paul", "Tim"});
+    const QString group = groups ? "Klasse 2" : "Klasse 1";
+    const QString lock = fx.env.dataDir + "/Memo/" + group + "_Tim.ply";
+    const QString record = fx.env.dataDir + "/Memo/" + group + "_Tim.dat";
+    TestEnv::writeBytes(record, "1\r\n");
+    const QByteArray live = lockContent(QDate::currentDate(), "anderer-rechner", 1234, "m2", "b2");
+    if (!loggedInAfterClick)
+        TestEnv::writeBytes(lock, live);
+    ListenEditor& e = groups ? static_cast<ListenEditor&>(fx.groups()) : fx.names();
+    e.List1->setListIndex(1);
+    e.Command2_Click();
+    const QString file = fx.env.dataDir + (groups ? "/Gruppen.lst" : "/Klasse 1.txt");
+    const QByteArray before = TestEnv::readBytes(file);
+    if (loggedInAfterClick) {
+        QCOMPARE(e.entries().size(), groups ? 1 : 2);
+        TestEnv::writeBytes(lock, live);
+        e.Command3_Click();
+        QVERIFY(e.isVisible()); // refused, to be put right by the teacher
+        QCOMPARE(TestEnv::readBytes(file), before);
+    } else {
+        QCOMPARE(e.entries().size(), groups ? 2 : 3);
+    }
+    QCOMPARE(fx.env.messages.size(), 1);
+    QVERIFY2(fx.env.messages[0].text.contains("Tim ist gerade im Spiel"), qPrintable(fx.env.messages[0].text));
+    QVERIFY(QFile::exists(record));
+    QCOMPARE(TestEnv::readBytes(lock), live);
+
+    // A lock its killed program left on this machine does not refuse.
+    TestEnv::writeBytes(lock, lockContent(QDate::currentDate(), workstation().hostName(), 999999999, workstation().machineId(), "alter-start"));
+    if (!loggedInAfterClick) {
+        e.List1->setListIndex(1);
+        e.Command2_Click();
+    }
+    e.Command3_Click();
+    QVERIFY(!e.isVisible());
+    QVERIFY(!QFile::exists(record));
+}
+
+void EditorsTest::filesThatCannotBeDeletedAreNamed()
+{
+    Fixture fx;
+    zpb::test::Tmpfs disk;
+    ZPB_MOUNT_TMPFS(disk, fx.env.dataDir + "/Sound/S3", 64 * 1024);
+    const QString kept = fx.env.dataDir + "/Sound/S3/Klasse 1_Tim_ES2.WAV";
+    TestEnv::writeBytes(kept, "RIFF");
+    TestEnv::writeBytes(fx.env.dataDir + "/Memo/Klasse 1_Tim.dat", "1\r\n");
+    QVERIFY(disk.remountReadOnly());
+    Namen& n = fx.names();
+    n.List1->setListIndex(1);
+    n.Command2_Click();
+    n.Command3_Click();
+    QVERIFY(!n.isVisible());
+    QCOMPARE(TestEnv::readBytes(fx.env.dataDir + "/Klasse 1.txt"), QByteArray("Anna\r\nTimo\r\n"));
+    QVERIFY(!QFile::exists(fx.env.dataDir + "/Memo/Klasse 1_Tim.dat"));
+    QVERIFY(QFile::exists(kept));
+    QCOMPARE(fx.env.messages.size(), 1);
+    QCOMPARE(fx.env.messages[0].flags, vbExclamation);
+    QVERIFY(fx.env.messages[0].text.startsWith("Diese Dateien konnten nicht gelöscht werden:"));
+    QVERIFY(fx.env.messages[0].text.contains(QDir::toNativeSeparators(kept)));
 }
 
 QTEST_MAIN(EditorsTest)

@@ -22,6 +22,8 @@ private slots:
     void deletingAGroupTakesItsChildrenOnly();
     void deletingAGroupWithoutNamesFile();
     void locksRemovedAndFailuresReported();
+    void onlyTheEditorsChangeIsApplied_data();
+    void onlyTheEditorsChangeIsApplied();
 };
 
 void ListenTest::entryRules_data()
@@ -175,6 +177,40 @@ void ListenTest::locksRemovedAndFailuresReported()
     QCOMPARE(failed.size(), 1);
     QVERIFY(failed[0].endsWith("Memo/C_Udo.ply"));
     QVERIFY(!QFile::exists(env.dataDir + "/Memo/D_Eva.ply"));
+}
+
+void ListenTest::onlyTheEditorsChangeIsApplied_data()
+{
+    QTest::addColumn<QStringList>("current"); // the file when "O.K." takes its lock
+    QTest::addColumn<QStringList>("opened");  // what the editor showed at first
+    QTest::addColumn<QStringList>("edited");  // what it shows at "O.K."
+    QTest::addColumn<QStringList>("written");
+    using L = QStringList;
+    QTest::newRow("unchanged, hidden lines kept") << L{"Anna", "anna", "Li:sa", "", "Tim"} << L{"Anna", "Tim"} << L{"Anna", "Tim"}
+                                                  << L{"Anna", "anna", "Li:sa", "", "Tim"};
+    QTest::newRow("reordered, hidden lines go along") << L{"Anna", "anna", "Tim"} << L{"Anna", "Tim"} << L{"Tim", "Anna"}
+                                                      << L{"Tim", "Anna", "anna"};
+    QTest::newRow("hidden line before the first name") << L{" ", "Anna"} << L{"Anna"} << L{"Anna", "Ida"} << L{" ", "Anna", "Ida"};
+    QTest::newRow("added here and elsewhere") << L{"Anna", "Tim", "Paul"} << L{"Anna", "Tim"} << L{"Anna", "Tim", "Ida"}
+                                              << L{"Anna", "Tim", "Paul", "Ida"};
+    QTest::newRow("added here, moved up") << L{"Anna", "Tim", "Paul"} << L{"Anna", "Tim"} << L{"Ida", "Anna", "Tim"}
+                                          << L{"Ida", "Anna", "Tim", "Paul"};
+    QTest::newRow("deleted here, added elsewhere") << L{"Anna", "Tim", "Timo", "Paul"} << L{"Anna", "Tim", "Timo"} << L{"Anna", "Tim"}
+                                                   << L{"Anna", "Tim", "Paul"};
+    QTest::newRow("deleted elsewhere stays deleted") << L{"Anna"} << L{"Anna", "Tim"} << L{"Tim", "Anna"} << L{"Anna"};
+    QTest::newRow("added on both in other case") << L{"Anna", "ida"} << L{"Anna"} << L{"Anna", "Ida"} << L{"Anna", "ida"};
+    QTest::newRow("deleted and added in other case") << L{"Anna", "Tim"} << L{"Anna", "Tim"} << L{"Anna", "tim"} << L{"Anna", "tim"};
+    QTest::newRow("deleted with its hidden copies") << L{"Anna", "Tim", "Anna"} << L{"Anna", "Tim"} << L{"Tim"} << L{"Tim"};
+    QTest::newRow("file gone meanwhile") << L{} << L{"Anna", "Tim"} << L{"Anna", "Tim", "Ida"} << L{"Anna", "Tim", "Ida"};
+}
+
+void ListenTest::onlyTheEditorsChangeIsApplied()
+{
+    QFETCH(QStringList, current);
+    QFETCH(QStringList, opened);
+    QFETCH(QStringList, edited);
+    QFETCH(QStringList, written);
+    QCOMPARE(mergedList(current, opened, edited), written);
 }
 
 QTEST_MAIN(ListenTest)

@@ -38,6 +38,8 @@ private slots:
     void writeRemovesItsOwnLitter_data();
     void writeRemovesItsOwnLitter();
     void exclusiveLockRefusesSecondCreator();
+    void exclusiveLockIsWrittenWholeOrNotAtAll_data();
+    void exclusiveLockIsWrittenWholeOrNotAtAll();
     void resolvesLetterCase();
     void nameCheck_data();
     void nameCheck();
@@ -319,6 +321,42 @@ void TextFileTest::exclusiveLockRefusesSecondCreator()
     QVERIFY(createExclusive(path, "12-01-2026\r\n"));
     QVERIFY(!createExclusive(path, "other\r\n"));
     QCOMPARE(TestEnv::readBytes(path), QByteArray("12-01-2026\r\n"));
+}
+
+void TextFileTest::exclusiveLockIsWrittenWholeOrNotAtAll_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("full") << "full";
+    QTest::newRow("read-only") << "read-only";
+    QTest::newRow("write error") << "injected";
+}
+
+// A lock left empty would lock out whoever it was meant for.
+void TextFileTest::exclusiveLockIsWrittenWholeOrNotAtAll()
+{
+    QFETCH(QString, failure);
+    QTemporaryDir dir;
+    zpb::test::Tmpfs disk;
+    ZPB_MOUNT_TMPFS(disk, dir.filePath("disk"), 64 * 1024);
+    const QString path = disk.folder() + "/Klasse 1_Jeppo.ply";
+    const QByteArray content = "12-13-2026\r\nws01 4711 m1 b1\r\n";
+    if (failure == "full")
+        disk.fill();
+    else if (failure == "read-only")
+        QVERIFY(disk.remountReadOnly());
+    else
+        setFileFault([](FileStep step, const QString&) { return step == FileStep::Write ? EIO : 0; });
+    QString error;
+    QVERIFY(!createExclusive(path, content, &error));
+    setFileFault({});
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!QFile::exists(path));
+
+    if (failure == "read-only")
+        QVERIFY(disk.remountWritable());
+    disk.unfill();
+    QVERIFY(createExclusive(path, content, &error));
+    QCOMPARE(TestEnv::readBytes(path), content);
 }
 
 void TextFileTest::resolvesLetterCase()

@@ -9,6 +9,8 @@
 #include "startup/spielerkontrolle.h"
 #include "support/fakeplayback.h"
 #include "support/testenv.h"
+#include "support/tmpfs.h"
+#include "shared/platform/files.h"
 
 #include <QApplication>
 #include <QDate>
@@ -22,6 +24,7 @@
 using namespace zpb;
 using zpb::test::FakeAudio;
 using zpb::test::TestEnv;
+using zpb::test::Tmpfs;
 
 namespace {
 
@@ -45,15 +48,37 @@ class FakeWorkstation : public Workstation {
 public:
     QString host = "ws01";
     qint64 pid = 4711;
+    QString machine = "m1";
+    QString boot = "b1";
     QList<qint64> running;
     QString hostName() override { return host; }
     qint64 processId() override { return pid; }
     bool programRunning(qint64 p) override { return running.contains(p); }
+    QString machineId() override { return machine; }
+    QString bootId() override { return boot; }
 };
+
+QString firstLineOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readLine()).trimmed() : QString();
+}
+
+// This machine's ids as the system has them.
+QString realIds() { return firstLineOf("/etc/machine-id") + " " + firstLineOf("/proc/sys/kernel/random/boot_id"); }
+
+void age(const QString& path, int seconds)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::Append));
+    QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-seconds), QFileDevice::FileModificationTime));
+}
 
 // This test program run a second time: it logs Jeppo in on the data folder
 // named in the environment, earns a dot in memory only, says so and waits.
+// In the mode "killed writing" it is killed right after creating the lock.
 const char* kChildMode = "ZPB_LOGIN_CHILD";
+const char* kKilledWriting = "killed writing";
 const QByteArray kReady = "angemeldet";
 
 int runLoggedInChild(int argc, char** argv)
@@ -67,6 +92,12 @@ int runLoggedInChild(int argc, char** argv)
         return vbOK;
     });
     installSessionEnd();
+    if (qEnvironmentVariable(kChildMode) == QLatin1String(kKilledWriting))
+        setFileFault([](FileStep step, const QString& path) {
+            if (step == FileStep::Write && path.endsWith(".ply"))
+                ::raise(SIGKILL);
+            return 0;
+        });
     Form1& login = Forms::get<Form1>();
     login.Show();
     login.List2->setListIndex(0);
@@ -82,10 +113,10 @@ int runLoggedInChild(int argc, char** argv)
 // The child program logged in on the screen's data folder.
 struct Child {
     QProcess process;
-    explicit Child(const TestEnv& env)
+    explicit Child(const TestEnv& env, const QString& mode = "1")
     {
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert(kChildMode, "1");
+        e.insert(kChildMode, mode);
         e.insert("ZPB_CHILD_PROGRAM", env.programDir);
         e.insert("ZPB_CHILD_LOCAL", env.localDir);
         e.insert("ZPB_CHILD_DATA", env.dataDir);
@@ -145,6 +176,11 @@ private slots:
     void endedByTheSystemLogsOut_data();
     void endedByTheSystemLogsOut();
     void killedProgramLocksOutOnlyOtherWorkstations();
+    void emptyLockIsStaleAfterAMinute_data();
+    void emptyLockIsStaleAfterAMinute();
+    void killBetweenCreatingAndWritingLocksOutForAMinuteOnly();
+    void fullOrReadOnlyFolderRefusesLoginWithoutLock_data();
+    void fullOrReadOnlyFolderRefusesLoginWithoutLock();
 };
 
 void LoginTest::firstLoginWritesLockAndRecord()
@@ -156,7 +192,7 @@ void LoginTest::firstLoginWritesLockAndRecord()
 
     const QByteArray lock = TestEnv::readBytes(s.lock());
     QCOMPARE(lock, QDate::currentDate().toString("MM-dd-yyyy").toLatin1() + "\r\n" + QSysInfo::machineHostName().toLatin1()
-                       + " " + QByteArray::number(QCoreApplication::applicationPid()) + "\r\n");
+                       + " " + QByteArray::number(QCoreApplication::applicationPid()) + " " + realIds().toLatin1() + "\r\n");
     QCOMPARE(QFileInfo(s.record()).size(), 2205);
     QCOMPARE(G().Spielstand[0][0][0], int16_t(1));
     QVERIFY(s.loggedIn());
@@ -224,11 +260,14 @@ void LoginTest::logoutLeavesTheLockOfALaterLogin_data()
 {
     QTest::addColumn<QByteArray>("found"); // the lock at logout
     QTest::addColumn<bool>("deleted");
-    QTest::newRow("own") << lockContent(QDate::currentDate(), "ws01", 4711) << true;
-    QTest::newRow("own, host in other letter case") << lockContent(QDate::currentDate(), "WS01", 4711) << true;
+    const QDate today = QDate::currentDate();
+    QTest::newRow("own") << lockContent(today, "ws01", 4711, "m1", "b1") << true;
+    QTest::newRow("own, host in other letter case") << lockContent(today, "WS01", 4711, "m1", "b1") << true;
     QTest::newRow("older one-line lock") << QByteArray("12-01-2026\r\n") << true;
-    QTest::newRow("another workstation") << lockContent(QDate::currentDate(), "ws02", 4711) << false;
-    QTest::newRow("another program here") << lockContent(QDate::currentDate(), "ws01", 999) << false;
+    QTest::newRow("older two-field lock, own") << QByteArray("12-01-2026\r\nws01 4711\r\n") << true;
+    QTest::newRow("another workstation") << lockContent(today, "ws02", 4711, "m2", "b2") << false;
+    QTest::newRow("another program here") << lockContent(today, "ws01", 999, "m1", "b1") << false;
+    QTest::newRow("a clone with the same process id") << lockContent(today, "ws01", 4711, "m2", "b2") << false;
 }
 
 void LoginTest::logoutLeavesTheLockOfALaterLogin()
@@ -294,11 +333,20 @@ void LoginTest::staleLock_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("stale");
-    QTest::newRow("this workstation, process gone") << QByteArray("12-01-2026\r\nws01 1234\r\n") << true;
-    QTest::newRow("this very process") << QByteArray("12-01-2026\r\nws01 4711\r\n") << true;
-    QTest::newRow("host in other letter case") << QByteArray("12-01-2026\r\nWS01 1234\r\n") << true;
-    QTest::newRow("this workstation, still running") << QByteArray("12-01-2026\r\nws01 999\r\n") << false;
-    QTest::newRow("another workstation") << QByteArray("12-01-2026\r\nws02 1234\r\n") << false;
+    QTest::newRow("this workstation, process gone") << QByteArray("12-01-2026\r\nws01 1234 m1 b1\r\n") << true;
+    QTest::newRow("this very process") << QByteArray("12-01-2026\r\nws01 4711 m1 b1\r\n") << true;
+    QTest::newRow("host in other letter case") << QByteArray("12-01-2026\r\nWS01 1234 m1 b1\r\n") << true;
+    QTest::newRow("host with a blank") << QByteArray("12-01-2026\r\nws 01 1234 m1 b1\r\n") << false;
+    QTest::newRow("this workstation, still running") << QByteArray("12-01-2026\r\nws01 999 m1 b1\r\n") << false;
+    QTest::newRow("another workstation") << QByteArray("12-01-2026\r\nws02 1234 m2 b2\r\n") << false;
+    // Cloned computers share the host name: a live lock of the clone is not stale.
+    QTest::newRow("clone: same host, other machine id") << QByteArray("12-01-2026\r\nws01 1234 m2 b2\r\n") << false;
+    QTest::newRow("clone: same host and boot, other machine") << QByteArray("12-01-2026\r\nws01 1234 m2 b1\r\n") << false;
+    QTest::newRow("restarted: other boot, id reused") << QByteArray("12-01-2026\r\nws01 999 m1 b0\r\n") << true;
+    QTest::newRow("restarted, this process id") << QByteArray("12-01-2026\r\nws01 4711 m1 b0\r\n") << true;
+    QTest::newRow("boot unknown then, still running") << QByteArray("12-01-2026\r\nws01 999 m1 -\r\n") << false;
+    QTest::newRow("no machine id then") << QByteArray("12-01-2026\r\nws01 1234 - b1\r\n") << false;
+    QTest::newRow("older two-field lock, process gone") << QByteArray("12-01-2026\r\nws01 1234\r\n") << false;
     QTest::newRow("older lock, date only") << QByteArray("12-01-2026\r\n") << false;
     QTest::newRow("no process id") << QByteArray("12-01-2026\r\nws01\r\n") << false;
     QTest::newRow("process id not a number") << QByteArray("12-01-2026\r\nws01 x12\r\n") << false;
@@ -312,6 +360,9 @@ void LoginTest::staleLock()
     FakeWorkstation here;
     here.running = {999};
     QCOMPARE(isStaleLock(content, here), stale);
+    // Without a machine id of its own this machine cannot tell a clone.
+    here.machine.clear();
+    QVERIFY(!isStaleLock(content, here));
 }
 
 void LoginTest::staleLockOfThisWorkstationIsRemovedAtLogin()
@@ -319,11 +370,11 @@ void LoginTest::staleLockOfThisWorkstationIsRemovedAtLogin()
     Screen s;
     FakeWorkstation here;
     setWorkstation(&here);
-    TestEnv::writeBytes(s.lock(), "12-01-2026\r\nws01 1234\r\n");
+    TestEnv::writeBytes(s.lock(), "12-01-2026\r\nws01 1234 m1 b1\r\n");
     s.login().Command1_Click();
     setWorkstation(nullptr);
     QVERIFY(s.loggedIn());
-    QCOMPARE(TestEnv::readBytes(s.lock()), lockContent(QDate::currentDate(), "ws01", 4711));
+    QCOMPARE(TestEnv::readBytes(s.lock()), lockContent(QDate::currentDate(), "ws01", 4711, "m1", "b1"));
     QVERIFY(s.env.messages.isEmpty());
 }
 
@@ -356,7 +407,8 @@ void LoginTest::endedByTheSystemLogsOut()
     Child child(s.env);
     QVERIFY(child.loggedIn());
     QCOMPARE(*readLines(s.lock()), (QStringList{QDate::currentDate().toString("MM-dd-yyyy"),
-                                                QSysInfo::machineHostName() + " " + QString::number(child.process.processId())}));
+                                                QSysInfo::machineHostName() + " " + QString::number(child.process.processId()) + " "
+                                                    + realIds()}));
     QCOMPARE(savedDot(s.record(), 3, 7), int16_t(0));
 
     QVERIFY(child.end(sig));
@@ -390,7 +442,100 @@ void LoginTest::killedProgramLocksOutOnlyOtherWorkstations()
     // This workstation: the lock is stale, the login goes in.
     s.login().Command1_Click();
     QVERIFY(s.loggedIn());
-    QCOMPARE(TestEnv::readBytes(s.lock()), lockContent(QDate::currentDate(), QSysInfo::machineHostName(), QCoreApplication::applicationPid()));
+    QCOMPARE(TestEnv::readBytes(s.lock()), lockContent(QDate::currentDate(), workstation()));
+}
+
+void LoginTest::emptyLockIsStaleAfterAMinute_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("ageSeconds");
+    QTest::addColumn<bool>("goesIn");
+    QTest::newRow("empty, just made") << QByteArray() << 0 << false;
+    QTest::newRow("empty, 50 s") << QByteArray() << 50 << false;
+    QTest::newRow("empty, two minutes") << QByteArray() << 120 << true;
+    QTest::newRow("empty, a week") << QByteArray() << 7 * 86400 << true;
+    // Only an empty lock tells its age: a written one is live until its holder is gone.
+    QTest::newRow("another workstation's, two minutes") << lockContent(QDate::currentDate(), "ws02", 1234, "m2", "b2") << 120 << false;
+    QTest::newRow("date only, two minutes") << QByteArray("12-01-2026\r\n") << 120 << false;
+}
+
+void LoginTest::emptyLockIsStaleAfterAMinute()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, ageSeconds);
+    QFETCH(bool, goesIn);
+    Screen s;
+    TestEnv::writeBytes(s.lock(), content);
+    age(s.lock(), ageSeconds);
+    s.login().Command1_Click();
+    QCOMPARE(s.loggedIn(), goesIn);
+    QCOMPARE(Forms::get<Meldung>().isVisible(), !goesIn);
+    if (goesIn)
+        QCOMPARE(TestEnv::readBytes(s.lock()), lockContent(QDate::currentDate(), workstation()));
+    else
+        Forms::get<Meldung>().Command1_Click();
+}
+
+void LoginTest::killBetweenCreatingAndWritingLocksOutForAMinuteOnly()
+{
+    Screen s;
+    Child child(s.env, kKilledWriting);
+    QVERIFY(child.process.waitForFinished(60000));
+    QCOMPARE(child.process.exitStatus(), QProcess::CrashExit);
+    QVERIFY(QFile::exists(s.lock()));
+    QCOMPARE(QFileInfo(s.lock()).size(), 0);
+
+    // Just made, it may be a login about to write its lines.
+    s.login().Command1_Click();
+    QVERIFY(!s.loggedIn());
+    QVERIFY(Forms::get<Meldung>().isVisible());
+    Forms::get<Meldung>().Command1_Click();
+
+    // A minute on, it is stale on every workstation.
+    age(s.lock(), 61);
+    FakeWorkstation other;
+    other.host = "anderer-rechner";
+    setWorkstation(&other);
+    s.login().Command1_Click();
+    setWorkstation(nullptr);
+    QVERIFY(s.loggedIn());
+    QVERIFY(s.env.messages.isEmpty());
+}
+
+void LoginTest::fullOrReadOnlyFolderRefusesLoginWithoutLock_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("full") << false;
+    QTest::newRow("read-only") << true;
+}
+
+void LoginTest::fullOrReadOnlyFolderRefusesLoginWithoutLock()
+{
+    QFETCH(bool, readOnly);
+    Screen s;
+    Tmpfs disk;
+    ZPB_MOUNT_TMPFS(disk, s.env.dataDir + "/Memo", 64 * 1024);
+    if (readOnly)
+        QVERIFY(disk.remountReadOnly());
+    else
+        disk.fill();
+    s.login().Command1_Click();
+    QVERIFY(!s.loggedIn());
+    QVERIFY(!QFile::exists(s.lock()));
+    QCOMPARE(s.env.messages.size(), 1);
+    QCOMPARE(s.env.messages[0].flags, vbExclamation);
+    QVERIFY(s.env.messages[0].text.startsWith("Die Anmeldung ist im Moment nicht möglich"));
+    QVERIFY(s.env.messages[0].text.contains(QDir::toNativeSeparators(s.lock())));
+    QVERIFY(s.env.messages[0].text.endsWith("Der Datenordner ist voll oder nicht beschreibbar."));
+    QVERIFY(s.login().Timer2->isActive());
+
+    // Room again: the same child goes in.
+    if (readOnly)
+        QVERIFY(disk.remountWritable());
+    else
+        disk.unfill();
+    s.login().Command1_Click();
+    QVERIFY(s.loggedIn());
 }
 
 int main(int argc, char** argv)

@@ -5,7 +5,11 @@
 #include "startup/namen_eingeben.h"
 #include "support/testenv.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <cstdio>
 #include <QtTest>
 
 using namespace zpb;
@@ -26,6 +30,29 @@ QStringList entries(const ListBox* l)
 }
 
 // A login window showing group "Klasse 1" with the names of the file, and the dialog open.
+const char* kChildMode = "ZPB_NAMEN_OTHER_WORKSTATION";
+constexpr int kRounds = 40;
+
+QStringList names(const QString& prefix)
+{
+    QStringList out;
+    for (int i = 1; i <= kRounds; ++i)
+        out << prefix + QString::number(i);
+    return out;
+}
+
+// Registers the names one after the other, as children at one workstation would.
+QStringList registerNames(NamenEingeben& dialog, const QString& prefix)
+{
+    const QStringList all = names(prefix);
+    for (const QString& n : all) {
+        dialog.ShowModal();
+        dialog.Text1->setText(n);
+        dialog.Command1_Click();
+    }
+    return all;
+}
+
 struct Fixture {
     TestEnv env;
     QStringList shown; // texts of the message window, in order
@@ -72,6 +99,7 @@ private slots:
     void missingOrEmptyNamesFile_data();
     void missingOrEmptyNamesFile();
     void unwritableFolderKeepsListAndFileInStep();
+    void twoWorkstationsRegisteringAtOnceLoseNoName();
 };
 
 void NamenTest::rules_data()
@@ -227,10 +255,62 @@ void NamenTest::unwritableFolderKeepsListAndFileInStep()
     QCOMPARE(fx.env.messages.size(), 1);
     QVERIFY(fx.env.messages[0].text.startsWith("Der Name konnte nicht"));
     QVERIFY(!fx.dialog().isVisible());
-    // The list shows what the (unreachable) file holds: nothing, and not the unsaved name.
-    QCOMPARE(entries(Forms::get<Form1>().List2), QStringList{});
+    // The list does not show the unsaved name.
+    QCOMPARE(entries(Forms::get<Form1>().List2), QStringList{"Jeppo"});
     QVERIFY(!QFile::exists(G().Speicherpfad + "/Klasse 1.txt"));
 }
 
-QTEST_MAIN(NamenTest)
+// Two workstations registering children at the same moment, over and over:
+// every name of both ends up in the file, once.
+void NamenTest::twoWorkstationsRegisteringAtOnceLoseNoName()
+{
+    Fixture fx({"Jeppo"}, {"Jeppo"});
+    QProcess other;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(kChildMode, fx.env.dataDir);
+    e.insert("QT_QPA_PLATFORM", "offscreen");
+    other.setProcessEnvironment(e);
+    other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    other.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(other.waitForReadyRead(60000)); // it starts registering now
+    const QStringList mine = registerNames(fx.dialog(), "A");
+    QVERIFY(other.waitForFinished(120000));
+    QCOMPARE(other.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(other.exitCode(), 0);
+    QVERIFY(fx.env.messages.isEmpty());
+    QVERIFY(fx.shown.isEmpty());
+
+    const QStringList stored = *readLines(fx.file);
+    QCOMPARE(stored.size(), 1 + 2 * kRounds);
+    QCOMPARE(QSet<QString>(stored.cbegin(), stored.cend()).size(), stored.size());
+    for (const QString& n : mine + names("B"))
+        QVERIFY2(stored.contains(n), qPrintable(n + " lost"));
+    QVERIFY(!QFile::exists(fx.file + ".lck"));
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet(kChildMode)) {
+        TestEnv env;
+        G().Speicherpfad = qEnvironmentVariable(kChildMode);
+        G().Klasse = "Klasse 1";
+        Forms::setModalHook([](Form& f) {
+            if (auto* m = qobject_cast<Meldung*>(&f)) {
+                std::fprintf(stderr, "shown: %s\n", qUtf8Printable(m->Meldungstext->Text()));
+                m->Hide();
+            }
+        });
+        std::printf("bereit\n");
+        std::fflush(stdout);
+        registerNames(Forms::get<NamenEingeben>(), "B");
+        for (const ShownMessage& m : env.messages)
+            std::fprintf(stderr, "message: %s\n", qUtf8Printable(m.text));
+        return int(env.messages.size());
+    }
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    NamenTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_namen.moc"

@@ -96,6 +96,8 @@ void NetzTest::copiedNames_data()
     QTest::newRow("lock") << "Klasse 1_Jeppo.ply" << false;
     QTest::newRow("lock, other case") << "Klasse 1_Jeppo.PLY" << false;
     QTest::newRow("ply inside name") << "Klasse 1_plyus.dat" << true;
+    QTest::newRow("names file's short lock") << "Klasse 1.txt.lck" << false;
+    QTest::newRow("record's short lock") << "Klasse 1_Jeppo.dat.LCK" << false;
 }
 
 void NetzTest::copiedNames()

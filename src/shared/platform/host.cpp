@@ -5,6 +5,7 @@
 #include <QSysInfo>
 #include <cerrno>
 #include <csignal>
+#include <initializer_list>
 
 namespace zpb {
 
@@ -17,6 +18,21 @@ QByteArray commandOf(const QString& pid)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll().trimmed();
+}
+
+// The first line of the first of these files that can be read; read once,
+// as neither changes while the program runs.
+QString firstLineOf(std::initializer_list<const char*> paths)
+{
+    for (const char* path : paths) {
+        QFile f(QString::fromLatin1(path));
+        if (f.open(QIODevice::ReadOnly)) {
+            const QString line = QString::fromLatin1(f.readLine(200)).trimmed();
+            if (!line.isEmpty())
+                return line;
+        }
+    }
+    return {};
 }
 
 class RealWorkstation : public Workstation {
@@ -44,6 +60,18 @@ RealWorkstation g_real;
 Workstation* g_current = &g_real;
 
 } // namespace
+
+QString Workstation::machineId()
+{
+    static const QString id = firstLineOf({"/etc/machine-id", "/var/lib/dbus/machine-id"});
+    return id;
+}
+
+QString Workstation::bootId()
+{
+    static const QString id = firstLineOf({"/proc/sys/kernel/random/boot_id"});
+    return id;
+}
 
 Workstation& workstation() { return *g_current; }
 void setWorkstation(Workstation* w) { g_current = w ? w : &g_real; }

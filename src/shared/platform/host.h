@@ -14,6 +14,11 @@ public:
     // Whether a process of this program with that id runs on this machine. A
     // process of another program under a reused id does not count.
     virtual bool programRunning(qint64 pid) = 0;
+    // This installation's id (/etc/machine-id) and the id of the current
+    // boot: cloned computers share a host name, not (once set up) these.
+    // Empty when unknown. Defaults read the real ones.
+    virtual QString machineId();
+    virtual QString bootId();
 };
 
 Workstation& workstation();
