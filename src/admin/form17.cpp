@@ -24,6 +24,10 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QStyle>
+#include <QWindow>
+#include <cmath>
+#include <functional>
 
 namespace zpb {
 
@@ -67,6 +71,16 @@ QLineEdit* passwordBox(QWidget* parent, const char* name, double t)
     // Masked like the password dialog: the confirmation shows the new one once.
     e->setEchoMode(QLineEdit::Password);
     return e;
+}
+
+// How much wider than designed the row captions need their column.
+double gridShift(const QFontMetrics& fm)
+{
+    int widest = 0;
+    for (int k = 0; k < kSlots; ++k)
+        widest = std::max(widest, fm.horizontalAdvance(QString::fromUtf8(slotTable()[k].label)));
+    // A little to spare: scaled down for a small screen, text narrows less than its box.
+    return std::max(0.0, toTwips(widest) * 1.1 - 2100);
 }
 
 void fill(ListBox* list, const QStringList& entries)
@@ -129,10 +143,10 @@ Form17::Form17()
     QFont small = font();
     small.setPointSizeF(8);
     setFont(small);
-    const double width = 15360, height = 8640;
+    // The row captions decide how far right the grid starts: none may lose its end.
+    const double shift = gridShift(QFontMetrics(small));
+    const double width = 15360 + shift, height = 8640;
     setFixedSize(toPixels(width), toPixels(height));
-    if (QScreen* s = QGuiApplication::primaryScreen())
-        move(s->geometry().center() - QPoint(toPixels(width) / 2, toPixels(height) / 2));
 
     // Left: back, groups, names, the hidden profile switch.
     Command0 = control(new Button(QString::fromUtf8("zurück"), this), "Command0", 120, 120, 1575, 495);
@@ -148,9 +162,10 @@ Form17::Form17()
     Profil->hide();
 
     // Middle: the grid.
-    QGroupBox* overview = frame(this, QString::fromUtf8("Übersicht"), 2640, 120, 9480, 8400);
+    QGroupBox* overview = frame(this, QString::fromUtf8("Übersicht"), 2640, 120, 9480 + shift, 8400);
     for (int e = 0; e < kEpisodes; ++e) {
-        label(overview, QStringLiteral("Streich %1").arg(e + 1), kDotLeft[e] - 120, 480, 900, 240);
+        const double dotLeft = kDotLeft[e] + shift;
+        label(overview, QStringLiteral("Streich %1").arg(e + 1), dotLeft - 120, 480, 900, 240);
         auto& shapes = grid(e);
         auto& buttons = cells(e);
         for (int k = 0; k < kSlots; ++k) {
@@ -159,51 +174,51 @@ Form17::Form17()
             auto* s = new Shape(Shape::Circle, overview);
             s->setObjectName(QStringLiteral("Shape%1_%2").arg(e + 1).arg(k));
             s->setFillColor(kRot);
-            setTwGeometry(s, kDotLeft[e], rowTop(k), kDot, kDot);
+            setTwGeometry(s, dotLeft, rowTop(k), kDot, kDot);
             shapes[k] = s;
             auto* b = new Button(QString(), overview);
             b->setObjectName(QStringLiteral("Command%1_%2").arg(e + 1).arg(k));
             b->setAccessibleName(QStringLiteral("Punkt ändern: Streich %1, %2").arg(e + 1).arg(QString::fromUtf8(slotTable()[k].label)));
             b->setPicture(resourcePicture(QStringLiteral("gitter_knopf")));
             b->setFocusPolicy(Qt::NoFocus);
-            setTwGeometry(b, kDotLeft[e] + 360, rowTop(k), kDot, kDot);
+            setTwGeometry(b, dotLeft + 360, rowTop(k), kDot, kDot);
             connect(b, &QPushButton::clicked, this, [this, e, k] { Zelle_Click(e, k); });
             buttons[k] = b;
         }
     }
     for (int k = 0; k < kSlots; ++k) {
-        Label1[k] = label(overview, QStringLiteral("Label1"), 120, rowTop(k), 2100, 240);
+        Label1[k] = label(overview, QStringLiteral("Label1"), 120, rowTop(k), 2100 + shift, 240);
         Label1[k]->setObjectName(QStringLiteral("Label1_%1").arg(k));
     }
     const char* headers[] = {"schnuppern", "üben", "können", "Extras"};
     for (int i = 0; i < 4; ++i) {
-        QLabel* h = label(overview, QString::fromUtf8(headers[i]), 120, rowTop(i * 5) - 240, 2100, 240);
+        QLabel* h = label(overview, QString::fromUtf8(headers[i]), 120, rowTop(i * 5) - 240, 2100 + shift, 240);
         QFont bold = h->font();
         bold.setBold(true);
         h->setFont(bold);
     }
-    Command8 = control(new Button(QString::fromUtf8("Änderungen übernehmen"), overview), "Command8", 2280, 7620, 2280, 495);
-    Command9 = control(new Button(QString::fromUtf8("Änderungen verwerfen"), overview), "Command9", 4680, 7620, 2280, 495);
-    Command10 = control(new Button(QString::fromUtf8("Zurücksetzen"), overview), "Command10", 7080, 7620, 2040, 495);
+    Command8 = control(new Button(QString::fromUtf8("Änderungen übernehmen"), overview), "Command8", 2280 + shift, 7620, 2280, 495);
+    Command9 = control(new Button(QString::fromUtf8("Änderungen verwerfen"), overview), "Command9", 4680 + shift, 7620, 2280, 495);
+    Command10 = control(new Button(QString::fromUtf8("Zurücksetzen"), overview), "Command10", 7080 + shift, 7620, 2040, 495);
     Command8->setEnabled(false);
     Command9->setEnabled(false);
 
     // Right: the explanation, the bar, the locks, the password, self-registration.
-    QGroupBox* important = frame(this, QStringLiteral("Wichtig!"), 12240, 120, 3000, 1560);
+    QGroupBox* important = frame(this, QStringLiteral("Wichtig!"), 12240 + shift, 120, 3000, 1560);
     Label13 = label(important,
                     QStringLiteral("Wie an einer Kreuzung unterliegen die Ampeln der einzelnen Übungen einer fest vorgegebenen Logik "
                                    "und beeinflussen sich gegenseitig."),
                     120, 300, 2760, 1140);
     Label13->setObjectName(QStringLiteral("Label13"));
     Label13->setWordWrap(true);
-    Shape8 = control(new Shape(Shape::Rectangle, this), "Shape8", 12480, 1920, 360, 1920);
+    Shape8 = control(new Shape(Shape::Rectangle, this), "Shape8", 12480 + shift, 1920, 360, 1920);
     Shape8->setFilled(false);
-    Shape9 = control(new Shape(Shape::Rectangle, this), "Shape9", 12480, 3840, 360, 0);
+    Shape9 = control(new Shape(Shape::Rectangle, this), "Shape9", 12480 + shift, 3840, 360, 0);
     Shape9->setFillColor(kGruen);
-    Label14 = control(new QLabel(QStringLiteral("100%"), this), "Label14", 12960, 1920, 900, 240);
-    QGroupBox* locks = frame(this, QStringLiteral("Spielerkontrolle"), 12240, 4080, 3000, 840);
+    Label14 = control(new QLabel(QStringLiteral("100%"), this), "Label14", 12960 + shift, 1920, 900, 240);
+    QGroupBox* locks = frame(this, QStringLiteral("Spielerkontrolle"), 12240 + shift, 4080, 3000, 840);
     Command14 = control(new Button(QStringLiteral("reparieren"), locks), "Command14", 120, 300, 2760, 420);
-    QGroupBox* password = frame(this, QStringLiteral("Passwort"), 12240, 5040, 3000, 2040);
+    QGroupBox* password = frame(this, QStringLiteral("Passwort"), 12240 + shift, 5040, 3000, 2040);
     label(password, QStringLiteral("altes Passwort"), 120, 300, 1440, 315);
     label(password, QStringLiteral("neues Passwort"), 120, 720, 1440, 315);
     label(password, QStringLiteral("Passwortwiederh."), 120, 1140, 1440, 315);
@@ -211,12 +226,13 @@ Form17::Form17()
     Text2 = passwordBox(password, "Text2", 720);
     Text3 = passwordBox(password, "Text3", 1140);
     Command13 = control(new Button(QString::fromUtf8("ändern"), password), "Command13", 1560, 1560, 1320, 375);
-    QGroupBox* switchFrame = frame(this, QStringLiteral("Schüleranmeldung Ich bin neu"), 12240, 7200, 3000, 720);
+    QGroupBox* switchFrame = frame(this, QStringLiteral("Schüleranmeldung Ich bin neu"), 12240 + shift, 7200, 3000, 720);
     Check1 = control(new QCheckBox(QStringLiteral(" erlaubt (Ich bin neu)"), switchFrame), "Check1", 120, 300, 2760, 300);
     // Made anew after its close box: the switch as the login window shows it,
     // or the next "zurück" would store a switch the teacher never set.
     const auto* login = qobject_cast<Form1*>(Forms::find(QStringLiteral("Form1")));
     Check1->setChecked(!login || !login->image1->isHidden());
+    fitToScreen();
 
     connect(List1, &ListBox::Click, this, &Form17::List1_Click);
     connect(List2, &ListBox::Click, this, &Form17::List2_Click);
@@ -228,6 +244,52 @@ Form17::Form17()
     connect(Command12, &QPushButton::clicked, this, &Form17::Command12_Click);
     connect(Command13, &QPushButton::clicked, this, &Form17::Command13_Click);
     connect(Command14, &QPushButton::clicked, this, &Form17::Command14_Click);
+}
+
+void Form17::fitToScreen()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect avail = screen->availableGeometry();
+    // Before it is first shown the window manager's frame is not known: allow a title bar.
+    QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    if (frame.isNull() && QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        const int border = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+        frame = QMargins(border, style()->pixelMetric(QStyle::PM_TitleBarHeight) + border, border, border);
+    }
+    const QSize room = avail.size().shrunkBy(frame);
+    const double s = std::min({1.0, double(room.width()) / width(), double(room.height()) / height()});
+    if (s < 1.0) {
+        auto scaled = [s](const QRect& r) {
+            const int l = int(std::lround(r.left() * s)), t = int(std::lround(r.top() * s));
+            return QRect(l, t, int(std::lround((r.left() + r.width()) * s)) - l, int(std::lround((r.top() + r.height()) * s)) - t);
+        };
+        QFont f = font();
+        f.setPointSizeF(f.pointSizeF() * s);
+        setFont(f);
+        // Our controls and the frames' contents; the parts inside a list or
+        // text box place themselves.
+        std::function<void(QWidget*)> scaleChildren = [&](QWidget* parent) {
+            for (QWidget* c : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (c->testAttribute(Qt::WA_SetFont)) {
+                    QFont cf = c->font();
+                    cf.setPointSizeF(cf.pointSizeF() * s);
+                    c->setFont(cf);
+                }
+                c->setGeometry(scaled(c->geometry()));
+                if (qobject_cast<QGroupBox*>(c))
+                    scaleChildren(c);
+            }
+        };
+        scaleChildren(this);
+        setFixedSize(scaled(rect()).size());
+    }
+    // Centred, but never with its title bar or left edge off the screen.
+    QPoint topLeft = avail.center() - QPoint(width() / 2, height() / 2);
+    topLeft.setX(std::max(topLeft.x(), avail.left() + frame.left()));
+    topLeft.setY(std::max(topLeft.y(), avail.top() + frame.top()));
+    move(topLeft - QPoint(frame.left(), frame.top()));
 }
 
 std::array<Shape*, 21>& Form17::grid(int episode)

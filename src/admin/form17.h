@@ -88,6 +88,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Shrinks the laid-out window, fonts and all, to a screen too small for it.
+    void fitToScreen();
     void setChanged(bool changed);
     void showNoChild();
     QString childText() const;

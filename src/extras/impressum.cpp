@@ -1,5 +1,7 @@
 #include "extras/impressum.h"
 
+#include <algorithm>
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -103,11 +105,13 @@ Impressum::Impressum()
     Image1 = new PictureBox(this, QStringLiteral("Zappelbuben"));
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setPicture(resourcePicture(QStringLiteral("impressum_titel")));
-    setTwGeometry(Image1, 0, 0, 5040, 1485);
+    // The title is a little wider than the window: narrowed to it, in proportion.
+    const double titleW = std::min(5040.0, ScaleWidth());
+    setTwGeometry(Image1, 0, 0, titleW, 1485 * titleW / 5040);
 
     auto* line5 = new TitleLine(this);
     line5->setObjectName(QStringLiteral("Line5"));
-    setTwGeometry(line5, 0, 1500, 5040, 15);
+    setTwGeometry(line5, 0, 1500, titleW, 15);
 
     Picture1 = new CreditBox(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));

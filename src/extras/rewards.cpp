@@ -1,5 +1,7 @@
 #include "extras/rewards.h"
 
+#include <algorithm>
+
 namespace zpb::rewards {
 
 int greenDots(const SpielstandArray& s, int episode)
@@ -36,6 +38,28 @@ Fit fitSheet(double W, double H, double natW, double natH)
     }
     f.left = W / 2 - f.width / 2;
     f.top = H / 2 - f.height / 2 - H / 10;
+    return f;
+}
+
+Fit fitSheetOnScreen(double W, double H, double natW, double natH, double above, double below)
+{
+    Fit f = fitSheet(W, H, natW, natH);
+    if (f.top >= above && f.top + f.height + below <= H && f.left >= 0 && f.left + f.width <= W)
+        return f;
+    const double room = std::max(0.0, H - above - below);
+    double scale = 1;
+    if (f.height > room)
+        scale = f.height > 0 ? room / f.height : 0;
+    if (f.width * scale > W)
+        scale = f.width > 0 ? W / f.width : 0;
+    if (scale < 1) {
+        f.stretch = true;
+        f.width *= scale;
+        f.height *= scale;
+        f.left = W / 2 - f.width / 2;
+    }
+    f.top = std::max(above, std::min(f.top, H - below - f.height));
+    f.left = std::max(0.0, std::min(f.left, W - f.width));
     return f;
 }
 

@@ -24,6 +24,10 @@ struct Fit {
 // height less 1200; centred a tenth of H above the middle.
 Fit fitSheet(double W, double H, double natW, double natH);
 
+// As fitSheet, moved and if need be shrunk so that `above` twips over it and
+// `below` twips under it stay on the window; unchanged where that holds.
+Fit fitSheetOnScreen(double W, double H, double natW, double natH, double above, double below);
+
 // Print button under the picture, hint label on the button's vertical axis.
 struct Below {
     double buttonLeft = 0, buttonTop = 0, labelLeft = 0;

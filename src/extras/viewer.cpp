@@ -145,7 +145,11 @@ void RewardViewer::Zentrieren()
     Kaefer->hide();
     Image1->setStretch(false);
     const QSize nat = Image1->naturalSize();
-    const rewards::Fit fit = rewards::fitSheet(W, H, toTwips(nat.width()), toTwips(nat.height()));
+    // Room over the picture for the beetle on its edge and the count line above
+    // that, under it for the print button.
+    const double countHeight = Label2 ? toTwips(QFontMetrics(Label2->font()).height()) + 120 : 0;
+    const rewards::Fit fit = rewards::fitSheetOnScreen(W, H, toTwips(nat.width()), toTwips(nat.height()),
+                                                       twHeight(Kaefer) + countHeight, 200 + twHeight(Command4));
     Image1->setStretch(fit.stretch);
     setTwGeometry(Image1, fit.left, fit.top, fit.width, fit.height);
     // The print button goes under the picture; the gate then decides
@@ -159,6 +163,8 @@ void RewardViewer::Zentrieren()
     if (!m_design.beetleKeepsLeft)
         setTwLeft(Kaefer, twLeft(Image1) + std::floor(Rnd() * (twWidth(Image1) - twWidth(Kaefer))));
     setTwTop(Kaefer, twTop(Image1) - twHeight(Kaefer));
+    if (Label2)
+        setTwTop(Label2, twTop(Kaefer) - twHeight(Label2));
     Kaefer->show();
     Kaefer->raise();
 }

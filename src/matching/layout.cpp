@@ -126,7 +126,8 @@ Fit fitPicture(double natW, double natH, double limitW, double limitH)
 
 Point beetleOn(const Box& reference, double beetleW, double beetleH, double r)
 {
-    return {reference.left + std::floor(r * (reference.width - beetleW)), reference.top - beetleH};
+    // On its reference's top edge, but never above the screen.
+    return {reference.left + std::floor(r * (reference.width - beetleW)), std::max(0.0, reference.top - beetleH)};
 }
 
 SentenceForPictureLayout sentenceForPictureLayout(const SentenceForPictureInput& in)

@@ -1,5 +1,6 @@
 #include "selection/layout.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zpb {
@@ -19,6 +20,11 @@ SelectionLayout firstLayout(double W, double H, const SelectionSizes& s)
     const double lowest = l.command6.top + s.command6H + 200;
     if (y0 < lowest)
         y0 = lowest;
+    // On a low screen the episode list would run off the bottom: the column
+    // goes up instead, as far as its beetle on top allows.
+    const double column = s.command5H + 135 + s.image2H + s.list1H;
+    if (y0 + column > H)
+        y0 = std::max(s.kaeferH, H - column);
     l.command5 = {x0, y0};
     l.image2 = {x0, y0 + s.command5H + 135};
     l.list1 = {x0, l.image2.top + s.image2H};

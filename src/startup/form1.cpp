@@ -109,7 +109,8 @@ Form1::Form1()
     List2 = new ListBox(this);
     List2->setObjectName(QStringLiteral("List2"));
     List2->setFont(childFont(18));
-    setTwGeometry(List2, 0, 0, 3615, 5010);
+    // Wide enough for names of 25 letters without a sideways scroll bar.
+    setTwGeometry(List2, 0, 0, 5175, 5010);
     Label2 = new QLabel(QStringLiteral("Name"), this);
     Label2->setFont(childFont(18));
     setTwGeometry(Label2, 0, 0, 3375, 495);

@@ -67,7 +67,9 @@ Meldung::Meldung()
     Meldungstext->setFont(childFont(18));
     Meldungstext->setReadOnly(true);
     Meldungstext->setFrameShape(QFrame::NoFrame);
-    setTwGeometry(Meldungstext, 480, 480, 7695, 2775);
+    // Clear of the beetles: the box is opaque and lies over them, and the
+    // upright one on the right would lose half of itself.
+    setTwGeometry(Meldungstext, 480, 525, 7380, 2730);
 
     Command1 = new Button(QStringLiteral("weiter"), this);
     Command1->setObjectName(QStringLiteral("Command1"));

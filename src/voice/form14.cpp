@@ -13,6 +13,7 @@
 #include "voice/recordings.h"
 
 #include <QApplication>
+#include <algorithm>
 
 namespace zpb {
 
@@ -25,8 +26,10 @@ Form14::Form14()
     Label1 = new QLabel(QString::fromUtf8("Wen willst du hören?"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setFont(childFont(18));
+    // Its own box, the question wrapped inside: sized to the text it would move.
     setTwGeometry(Label1, 0, 0, 1935, 975);
-    Label1->adjustSize();
+    Label1->setWordWrap(true);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     List2 = new ListBox(this);
     List2->setObjectName(QStringLiteral("List2"));
     List2->setFont(childFont(18));
@@ -93,7 +96,8 @@ void Form14::Form_Activate()
     setTwTop(List2, H / 2 - twHeight(List2) / 2);
     setTwLeft(List2, W - twWidth(List2) - 400);
     setTwLeft(Label1, twLeft(List2));
-    setTwTop(Label1, twTop(List2) - twHeight(Label1) - 200);
+    // Above the beetle that walks the list's top edge, so it covers no word.
+    setTwTop(Label1, twTop(List2) - twHeight(Label1) - std::max(200.0, twHeight(Kaefer)));
     Image3->setGeometry(0, 0, width(), height());
     Image3->lower();
     Zentrieren();
@@ -110,7 +114,9 @@ void Form14::Form_Activate()
 void Form14::Zentrieren()
 {
     const QSize natural = Image1->naturalSize();
-    const voice::Box b = voice::classmatesPicture(toTwips(natural.width()), toTwips(natural.height()), ScaleWidth(), ScaleHeight());
+    const voice::Box b = voice::keepOnScreen(
+        voice::classmatesPicture(toTwips(natural.width()), toTwips(natural.height()), ScaleWidth(), ScaleHeight()),
+        ScaleWidth(), ScaleHeight());
     Image1->setStretch(b.stretched);
     setTwGeometry(Image1, b.left, b.top, b.width, b.height);
     setTwTop(Kaefer, twTop(List2) - twHeight(Kaefer));

@@ -53,6 +53,13 @@ Box classmatesPicture(double w, double h, double W, double H)
     return b;
 }
 
+Box keepOnScreen(Box b, double W, double H)
+{
+    b.left = std::max(0.0, std::min(b.left, W - b.width));
+    b.top = std::max(0.0, std::min(b.top, H - b.height));
+    return b;
+}
+
 Box presentationPicture(double w, double h, double W, double H, double backBottom)
 {
     Box b = classmatesPicture(w, h, W, H);

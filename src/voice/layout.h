@@ -16,6 +16,9 @@ Box recordingPicture(double naturalW, double naturalH, double W, double H, doubl
 // Classmates' window: a picture taller than H - 1200 is cut to that height.
 Box classmatesPicture(double naturalW, double naturalH, double W, double H);
 
+// The box moved the least it takes to lie inside W x H (its top edge first).
+Box keepOnScreen(Box b, double W, double H);
+
 // Presentation: as the classmates' window, then moved below "zurück"
 // (whose bottom edge is backBottom) keeping its bottom edge.
 Box presentationPicture(double naturalW, double naturalH, double W, double H, double backBottom);

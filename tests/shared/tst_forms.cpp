@@ -50,6 +50,8 @@ private slots:
     void pictureLoadFailsForMissingAndCorrupt();
     void twips();
     void messageBoxAnswerer();
+    void disabledPictureButtonLooksGreyed_data();
+    void disabledPictureButtonLooksGreyed();
 };
 
 void FormsTest::oneInstanceLoadedOnFirstUse()
@@ -230,6 +232,34 @@ void FormsTest::messageBoxAnswerer()
     QCOMPARE(env.messages.size(), 2);
     QCOMPARE(env.messages[0].title, QString("Titel"));
     QCOMPARE(env.messages[1].title, QString("ZPB"));
+}
+
+void FormsTest::disabledPictureButtonLooksGreyed_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("picture only") << QString();
+    QTest::newRow("picture and caption") << QStringLiteral("anhören");
+}
+
+void FormsTest::disabledPictureButtonLooksGreyed()
+{
+    QFETCH(QString, caption);
+    // A strongly coloured face: greying it cannot leave it as it was.
+    QPixmap face(32, 32);
+    face.fill(QColor(220, 30, 30));
+    Button b(caption);
+    b.setPicture(face);
+    b.resize(80, 80);
+    const QImage enabled = b.grab().toImage();
+    b.setEnabled(false);
+    const QImage disabled = b.grab().toImage();
+    // The middle of the face, away from the frame and the caption.
+    const QPoint mid = b.rect().center() - QPoint(0, caption.isEmpty() ? 0 : 8);
+    const QColor on = enabled.pixelColor(mid), off = disabled.pixelColor(mid);
+    QCOMPARE(on, QColor(220, 30, 30));
+    QVERIFY2(off.hsvSaturation() < on.hsvSaturation() / 2, qPrintable(off.name()));
+    b.setEnabled(true);
+    QCOMPARE(b.grab().toImage().pixelColor(mid), on);
 }
 
 QTEST_MAIN(FormsTest)

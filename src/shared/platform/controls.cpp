@@ -189,7 +189,10 @@ void Button::paintEvent(QPaintEvent* e)
         picArea.setBottom(textArea.top() - 2);
     }
     if (picArea.height() > 0 && picArea.width() > 0) {
-        const QPixmap face = m_picture.scaled(picArea.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QPixmap face = m_picture.scaled(picArea.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        // A button that does nothing now shows it, as a text button greys its caption.
+        if (!isEnabled())
+            face = style()->generatedIconPixmap(QIcon::Disabled, face, &opt);
         const QRect target(QPoint(0, 0), face.size());
         p.drawPixmap(target.translated(picArea.center() - target.center()), face);
     }

@@ -4,7 +4,9 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QScreen>
+#include <QWindow>
 #include <cmath>
 
 namespace zpb {
@@ -34,11 +36,78 @@ QPointer<Form>& screenWindow()
 }
 bool g_modalBlocking = true;
 std::function<void(Form&)> g_modalHook;
+
+// Children double-click everything: the first click closes or opens a window,
+// the second would land on whatever now lies under the pointer (the selection
+// window's "zurück" sits where the exercise's was). A press in another window
+// than the one before, within the double-click interval and with a window
+// activated in between, is swallowed together with its double click and release.
+class DoubleClickGuard : public QObject {
+public:
+    quint64 activations = 0;
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* e) override
+    {
+        const QEvent::Type t = e->type();
+        if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonDblClick && t != QEvent::MouseButtonRelease)
+            return false;
+        // Each press passes the window first, then its widget: judge it once.
+        if (!receiver->isWindowType())
+            return false;
+        auto* me = static_cast<QMouseEvent*>(e);
+        if (t == QEvent::MouseButtonRelease) {
+            if (!(m_swallowed & me->button()))
+                return false;
+            m_swallowed &= ~me->button();
+            return true;
+        }
+        if (t == QEvent::MouseButtonDblClick)
+            return (m_swallowed & me->button()) != 0;
+
+        auto* window = static_cast<QWindow*>(receiver);
+        const bool ignore = m_hasLast && m_lastWindow != window && m_lastActivations != activations
+            && me->timestamp() >= m_lastTime
+            && me->timestamp() - m_lastTime < static_cast<quint64>(QApplication::doubleClickInterval());
+        m_hasLast = true;
+        m_lastWindow = window;
+        m_lastTime = me->timestamp();
+        m_lastActivations = activations;
+        if (ignore)
+            m_swallowed |= me->button();
+        return ignore;
+    }
+
+private:
+    bool m_hasLast = false;
+    QPointer<QWindow> m_lastWindow;
+    quint64 m_lastTime = 0;
+    quint64 m_lastActivations = 0;
+    Qt::MouseButtons m_swallowed;
+};
+
+DoubleClickGuard* doubleClickGuard()
+{
+    static QPointer<DoubleClickGuard> guard;
+    if (!guard && qApp) {
+        guard = new DoubleClickGuard;
+        guard->setParent(qApp);
+        qApp->installEventFilter(guard);
+    }
+    return guard;
+}
+
+void noteActivation()
+{
+    if (DoubleClickGuard* guard = doubleClickGuard())
+        ++guard->activations;
+}
 } // namespace
 
 Form::Form(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
+    doubleClickGuard();
 }
 
 Form::~Form()
@@ -58,6 +127,7 @@ void Form::runLoad()
 
 void Form::raiseActivate()
 {
+    noteActivation();
     Form_Activate();
     emit activated();
 }

@@ -1,0 +1,316 @@
+// Every window on a small projector (800 x 600) and a large screen
+// (1920 x 1080): each control it shows lies inside the window and the window
+// inside the screen; texts that were cut show whole. The program folder is
+// the generated content, so pictures have their real sizes.
+
+#include "admin/form17.h"
+#include "admin/form24.h"
+#include "admin/listeneditor.h"
+#include "extras/form20.h"
+#include "extras/form21.h"
+#include "extras/form22.h"
+#include "extras/impressum.h"
+#include "selection/form2.h"
+#include "selection/progress.h"
+#include "shared/state.h"
+#include "shared/tables.h"
+#include "startup/form1.h"
+#include "startup/frmsplash.h"
+#include "startup/meldung.h"
+#include "startup/namen_eingeben.h"
+#include "startup/passwort.h"
+#include "support/fakeplayback.h"
+#include "support/testenv.h"
+#include "voice/form14.h"
+#include "voice/frmvolume.h"
+
+#include <QGroupBox>
+#include <QProcess>
+#include <QScrollBar>
+#include <QtTest>
+
+using namespace zpb;
+using namespace zpb::test;
+
+namespace {
+
+QString describe(const QWidget* w)
+{
+    const QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+    const QRect r(w->mapToGlobal(QPoint(0, 0)), w->size());
+    return QStringLiteral("%1 (%2,%3 %4x%5)").arg(name).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// The window's controls (those in frames too) that are shown but not wholly
+// inside the window, and the window itself when it is not inside the screen.
+QStringList outside(QWidget* window)
+{
+    QStringList bad;
+    const QRect screen = window->screen()->geometry();
+    if (!screen.contains(window->frameGeometry()))
+        bad << window->objectName() + QStringLiteral(" off the screen ") + describe(window);
+    std::function<void(QWidget*)> check = [&](QWidget* parent) {
+        for (QWidget* c : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (c->isWindow() || !c->isVisibleTo(window))
+                continue;
+            const QRect r(c->mapTo(window, QPoint(0, 0)), c->size());
+            if (!window->rect().contains(r))
+                bad << window->objectName() + QStringLiteral(": ") + describe(c);
+            if (qobject_cast<QGroupBox*>(c))
+                check(c);
+        }
+    };
+    check(window);
+    return bad;
+}
+
+#define FITS(window)                                                             \
+    do {                                                                         \
+        const QStringList bad = outside(window);                                 \
+        QVERIFY2(bad.isEmpty(), qPrintable(bad.join(QStringLiteral("; "))));     \
+    } while (false)
+
+void picture(const QString& path, int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Qt::darkYellow);
+    QVERIFY(img.save(path, "JPG"));
+}
+
+// A child with every dot green logged in on the generated content.
+struct Session {
+    TestEnv env;
+    FakeAudio audio;
+    Session()
+    {
+        audio.install();
+        env.makeDataFolder({QStringLiteral("Klasse 1")},
+                           {QStringLiteral("Jeppo"), QStringLiteral("Mohammed-Wilhelm Grünwald")});
+        G().Programmordner = QStringLiteral(ZPB_CONTENT_DIR);
+        G().SeitenProStreich = kSeitenProStreich;
+        Form1& login = Forms::get<Form1>();
+        login.Show();
+        G().Klasse = QStringLiteral("Klasse 1");
+        G().Spielername = QStringLiteral("Jeppo");
+        SpielstandLaden();
+        for (auto& e : G().Spielstand)
+            for (auto& k : e)
+                k[0] = 2;
+        Form2& f = Forms::get<Form2>();
+        f.List1->setListIndex(0);
+        f.Punktanzeige();
+        login.Hide();
+        f.Show();
+    }
+    ~Session() { Forms::unloadAll(); }
+};
+
+} // namespace
+
+class FitTest : public QObject {
+    Q_OBJECT
+private slots:
+    void exercisesAndExtras_data();
+    void exercisesAndExtras();
+    void dialogs();
+    void administration();
+    void countLineBesideTheSheet_data();
+    void countLineBesideTheSheet();
+    void tallPictureOfClassmates();
+    void classmatesQuestion();
+    void loginListTakesLongNames();
+    void messageBeetles();
+};
+
+void FitTest::exercisesAndExtras_data()
+{
+    QTest::addColumn<int>("slot");
+    for (int k = 0; k < kSlots; ++k)
+        QTest::newRow(slotTable()[k].window) << k;
+}
+
+void FitTest::exercisesAndExtras()
+{
+    QFETCH(int, slot);
+    Session s;
+    Form2& f = Forms::get<Form2>();
+    FITS(&f);
+    f.Label2_Click(slot);
+    f.Command1_Click();
+    Form* w = Forms::find(QString::fromLatin1(slotTable()[slot].window));
+    QVERIFY(w);
+    QVERIFY(w->isVisible());
+    FITS(w);
+    if (Meldung* m = qobject_cast<Meldung*>(Forms::top()))
+        FITS(m);
+}
+
+void FitTest::dialogs()
+{
+    Session s;
+    QList<Form*> shown{&Forms::get<Form1>(), &Forms::get<frmSplash>(), &Forms::get<Passwort>(),
+                       &Forms::get<NamenEingeben>(), &Forms::get<Form24>(), &Forms::get<Klassen>(),
+                       &Forms::get<Namen>(), &Forms::get<Impressum>(), &Forms::get<frmVolume>()};
+    showMessage(QStringLiteral("Prima!"), 100, 100);
+    shown << &Forms::get<Meldung>();
+    for (Form* w : shown) {
+        if (!w->isVisible())
+            w->ShowModal();
+        QVERIFY2(w->isVisible(), qPrintable(w->objectName()));
+        FITS(w);
+        w->Hide();
+    }
+}
+
+void FitTest::administration()
+{
+    Session s;
+    Form17& a = Forms::get<Form17>();
+    // As the login window's menu fills it.
+    for (int k = 0; k < kSlots; ++k)
+        a.Label1[k]->setText(QString::fromUtf8(slotTable()[k].label));
+    a.ShowModal();
+    QVERIFY(a.isVisible());
+    FITS(&a);
+    for (int k = 0; k < kSlots; ++k) {
+        QLabel* l = a.Label1[k];
+        QVERIFY2(l->fontMetrics().horizontalAdvance(l->text()) <= l->contentsRect().width(), qPrintable(l->text()));
+    }
+}
+
+void FitTest::countLineBesideTheSheet_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("sheet");
+    QTest::newRow("quartet 1") << "Form20" << 1;
+    QTest::newRow("quartet 8") << "Form20" << 8;
+    QTest::newRow("poster 1") << "Form21" << 1;
+}
+
+void FitTest::countLineBesideTheSheet()
+{
+    QFETCH(QString, name);
+    QFETCH(int, sheet);
+    Session s;
+    RewardViewer& v = name == "Form20" ? static_cast<RewardViewer&>(Forms::get<Form20>()) : Forms::get<Form21>();
+    G().Bildnummer = int16_t(sheet);
+    QVERIFY(v.Image1->LoadPicture(v.sheetPath(sheet)));
+    v.ShowModal();
+    QVERIFY(v.Label2->isVisible());
+    QVERIFY(!v.Label2->text().isEmpty());
+    QVERIFY(!v.Label2->geometry().intersects(v.Image1->geometry()));
+    QVERIFY(!v.Label2->geometry().intersects(v.Kaefer->geometry()));
+    FITS(&v);
+}
+
+void FitTest::tallPictureOfClassmates()
+{
+    Session s;
+    Form14& f = Forms::get<Form14>();
+    f.ShowModal();
+    // Taller than the screen less the button row: cut to that and kept on the screen.
+    QTemporaryDir dir;
+    const QString tall = dir.filePath("tall.jpg");
+    picture(tall, 300, f.height() + 200);
+    QVERIFY(f.Image1->LoadPicture(tall));
+    f.Zentrieren();
+    f.Image1->show();
+    FITS(&f);
+    // A picture that fits keeps its place: a tenth of the height above the middle.
+    const QString small = dir.filePath("small.jpg");
+    picture(small, 200, 100);
+    QVERIFY(f.Image1->LoadPicture(small));
+    f.Zentrieren();
+    QCOMPARE(f.Image1->y(), f.height() / 2 - 50 - f.height() / 10);
+}
+
+void FitTest::classmatesQuestion()
+{
+    Session s;
+    Form14& f = Forms::get<Form14>();
+    f.ShowModal();
+    QCOMPARE(toPixels(twWidth(f.Label1)), toPixels(1935));
+    QCOMPARE(f.Label1->height(), toPixels(975));
+    const QRect text = f.Label1->fontMetrics().boundingRect(f.Label1->contentsRect(), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
+                                                             f.Label1->text());
+    QVERIFY2(f.Label1->contentsRect().contains(text), "the question does not fit its box");
+    // Wherever the beetle walks along the list, the question stays clear.
+    for (float r : {0.0f, 0.3f, 0.6f, 0.99f}) {
+        s.env.random.queue = {r};
+        f.Kaefer_Click();
+        QVERIFY(!f.Kaefer->geometry().intersects(f.Label1->geometry()));
+    }
+}
+
+void FitTest::loginListTakesLongNames()
+{
+    Session s;
+    Form1& login = Forms::get<Form1>();
+    Forms::get<Form2>().Hide();
+    login.Show();
+    login.List1->setListIndex(0);
+    QVERIFY(login.List2->ListCount() >= 2);
+    login.List2->setListIndex(login.List2->ListCount() - 1);
+    QApplication::processEvents();
+    const int longest = login.List2->fontMetrics().horizontalAdvance(QStringLiteral("Mohammed-Wilhelm Grünwald"));
+    const QString sizes = QStringLiteral("name %1 px, list %2 px").arg(longest).arg(login.List2->viewport()->width());
+    QVERIFY2(!login.List2->horizontalScrollBar()->isVisible(), qPrintable(sizes));
+    QVERIFY2(longest <= login.List2->viewport()->width(), qPrintable(sizes));
+    // The wider list still leaves the group list and the help figure their room.
+    for (QWidget* other : std::initializer_list<QWidget*>{login.List1, login.Label1, login.Image2, login.Label3})
+        QVERIFY2(!other->isVisible() || !other->geometry().intersects(login.List2->geometry()), qPrintable(describe(other)));
+    FITS(&login);
+}
+
+void FitTest::messageBeetles()
+{
+    Session s;
+    showMessage(QStringLiteral("Prima!"), 100, 100);
+    Meldung& m = Forms::get<Meldung>();
+    QVERIFY(m.isVisible());
+    for (PictureBox* b : m.Image1) {
+        QVERIFY(m.rect().contains(b->geometry()));
+        // The text box lies over the beetles: none may be hidden under it.
+        QVERIFY2(!b->geometry().intersects(m.Meldungstext->geometry()), qPrintable(describe(b)));
+    }
+}
+
+int main(int argc, char** argv)
+{
+    // The offscreen screen is fixed for a process: one run per screen size.
+    const QByteArray size = qgetenv("ZPB_FIT_SCREEN");
+    if (size.isEmpty()) {
+        QCoreApplication app(argc, argv);
+        int failed = 0;
+        for (const char* screen : {"800x600", "1920x1080"}) {
+            QProcess run;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("ZPB_FIT_SCREEN"), QString::fromLatin1(screen));
+            run.setProcessEnvironment(env);
+            run.setProcessChannelMode(QProcess::ForwardedChannels);
+            run.start(QCoreApplication::applicationFilePath(), app.arguments().mid(1));
+            run.waitForFinished(-1);
+            if (run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0)
+                ++failed;
+        }
+        return failed;
+    }
+    const QList<QByteArray> wh = size.split('x');
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("screen.json"));
+    QFile f(config);
+    if (wh.size() != 2 || !f.open(QIODevice::WriteOnly))
+        return 1;
+    f.write(QStringLiteral(R"({"synchronousWindowSystemEvents": false, "windowFrameMargins": false,
+ "screens": [{"name": "fit", "x": 0, "y": 0, "width": %1, "height": %2,
+ "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                .arg(QString::fromLatin1(wh[0]), QString::fromLatin1(wh[1]))
+                .toUtf8());
+    f.close();
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
+    QApplication app(argc, argv);
+    FitTest t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_fit.moc"
