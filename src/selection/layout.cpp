@@ -1,6 +1,5 @@
 #include "selection/layout.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace zpb {
@@ -21,10 +20,10 @@ SelectionLayout firstLayout(double W, double H, const SelectionSizes& s)
     if (y0 < lowest)
         y0 = lowest;
     // On a low screen the episode list would run off the bottom: the column
-    // goes up instead, as far as its beetle on top allows.
+    // goes up instead where that brings it, with its beetle on top, on the screen.
     const double column = s.command5H + 135 + s.image2H + s.list1H;
-    if (y0 + column > H)
-        y0 = std::max(s.kaeferH, H - column);
+    if (y0 + column > H && H - column >= s.kaeferH)
+        y0 = H - column;
     l.command5 = {x0, y0};
     l.image2 = {x0, y0 + s.command5H + 135};
     l.list1 = {x0, l.image2.top + s.image2H};

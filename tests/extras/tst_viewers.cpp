@@ -195,7 +195,11 @@ void ViewersTest::quartetLines()
     QCOMPARE(v.Label2->text(), QString::fromUtf8("In Streich 2 hast du einen grünen Punkt."));
     QCOMPARE(v.Label1->text(), QString::fromUtf8("Ab 10 grünen Punkten."));
     QVERIFY(v.Label1->isVisible());
-    QCOMPARE(v.Label2->pos(), QPoint(toPixels(2520), toPixels(240)));
+    // Above the beetle on the sheet's top edge, not over the sheet.
+    QCOMPARE(v.Label2->x(), toPixels(2520));
+    QVERIFY(v.Label2->y() >= 0);
+    QVERIFY(v.Label2->geometry().bottom() < v.Kaefer->y());
+    QVERIFY(v.Kaefer->geometry().bottom() < v.Image1->y());
     while (G().Bildnummer < 9)
         v.Command3_Click();
     QCOMPARE(v.Label2->text(), QString::fromUtf8("Für die Rückseiten der Quartettkarten."));
@@ -245,18 +249,25 @@ void ViewersTest::tallSheetStretched()
     TestEnv env;
     Form22& v = Forms::get<Form22>();
     const double H = v.ScaleHeight();
-    const int room = toPixels(H - 1200);
-    picture(v.sheetPath(1), 100, room);
-    picture(v.sheetPath(2), 100, room + 60);
+    // Fits the room the sheet is given (H - 1200), and with the beetle above
+    // and the print button below it on the screen.
+    const int fits = toPixels(H - 345 - 200 - 1215) - 2;
+    picture(v.sheetPath(1), 100, fits);
+    picture(v.sheetPath(2), 100, toPixels(H - 1200) + 60);
     openViewer(v);
     QVERIFY(!v.Image1->stretch());
-    QCOMPARE(v.Image1->size(), QSize(100, room));
+    QCOMPARE(v.Image1->size(), QSize(100, fits));
     v.Command3_Click();
     QVERIFY(v.Image1->stretch());
-    QCOMPARE(v.Image1->height(), room);
-    // Widened by the room over the old height less 1200 twips.
-    const double width = toTwips(100) * (H - 1200) / (toTwips(room + 60) - 1200);
-    QCOMPARE(v.Image1->width(), toPixels(width));
+    // Designed: as high as the room, widened by the room over the old height
+    // less 1200 twips; then shrunk in proportion until beetle and button fit.
+    const double designW = toTwips(100) * (H - 1200) / (toTwips(toPixels(H - 1200) + 60) - 1200);
+    QVERIFY(v.Image1->height() < toPixels(H - 1200));
+    QVERIFY(std::abs(double(v.Image1->width()) / v.Image1->height() - toPixels(designW) / double(toPixels(H - 1200))) < 0.02);
+    QVERIFY(v.Kaefer->y() >= 0);
+    QVERIFY(v.Kaefer->geometry().bottom() < v.Image1->y());
+    QVERIFY(v.Command4->y() > v.Image1->geometry().bottom());
+    QVERIFY(v.Command4->geometry().bottom() < v.height());
 }
 
 void ViewersTest::beetle()

@@ -57,6 +57,8 @@ void SelectionTest::firstLayout_data()
     QTest::addColumn<double>("label1Left");
     QTest::newRow("1024 x 768") << 15360.0 << 11520.0 << 2022.5 << 1827.0 << 6347.5;
     QTest::newRow("low: buttons 200 below zurück") << 15360.0 << 6000.0 << 2022.5 << 1495.0 << 6347.5;
+    // 800 x 600: below zurück the list would end under the screen; it ends on its edge.
+    QTest::newRow("800 x 600: list up to the bottom edge") << 12000.0 << 9000.0 << 342.5 << 9000.0 - 1635 - 2441 - 3525 << 4667.5;
     QTest::newRow("narrow: title 200 right of zurück") << 6000.0 << 11520.0 << -2657.5 << 1827.0 << 1975.0;
 }
 

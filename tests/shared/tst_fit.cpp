@@ -126,7 +126,7 @@ void FitTest::exercisesAndExtras_data()
 {
     QTest::addColumn<int>("slot");
     for (int k = 0; k < kSlots; ++k)
-        QTest::newRow(slotTable()[k].window) << k;
+        QTest::addRow("slot %d %s", k, slotTable()[k].window) << k;
 }
 
 void FitTest::exercisesAndExtras()
