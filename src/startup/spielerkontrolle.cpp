@@ -58,6 +58,7 @@ std::optional<Holder> holderOf(const QByteArray& content)
 bool sameHost(const Holder& h, Workstation& here) { return h.host.compare(here.hostName(), Qt::CaseInsensitive) == 0; }
 
 struct Seen {
+    bool shortLock = false;
     QByteArray content;
     QDateTime changed; // asked of the file system only when the age counts
 };
@@ -67,7 +68,7 @@ std::optional<Seen> look(const QString& path, bool anyOld)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
-    Seen s{f.readAll(), {}};
+    Seen s{anyOld, f.readAll(), {}};
     if (f.error() != QFileDevice::NoError)
         return std::nullopt;
     if (s.content.isEmpty() || anyOld)
@@ -81,6 +82,9 @@ bool staleSeen(const Seen& s)
     // the future (clocks apart) is not old.
     if (s.changed.isValid() && s.changed.msecsTo(QDateTime::currentDateTime()) > kAbandonedAfterMs)
         return true;
+    // A short lock of this very process is held by a caller further up.
+    if (s.shortLock && !isOtherLogin(s.content, workstation()) && !s.content.isEmpty())
+        return false;
     return isStaleLock(s.content, workstation());
 }
 } // namespace
