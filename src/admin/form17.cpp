@@ -656,6 +656,8 @@ void Form17::Command14_Click()
         return;
     }
     const QStringList failed = removeAllLocks(G().Speicherpfad);
+    // Those of lists and records in use stay: a list is being written this moment.
+    removeStaleFileLocks(G().Speicherpfad);
     if (!failed.isEmpty()) {
         QStringList shown;
         for (const QString& f : failed)

@@ -203,4 +203,12 @@ QStringList removeAllLocks(const QString& dataDir)
     return removeAll(matching(joinPath(dataDir, QStringLiteral("Memo")), wholeName(QStringLiteral(".*\\.ply")), QDir::AllEntries));
 }
 
+void removeStaleFileLocks(const QString& dataDir)
+{
+    const QRegularExpression lock = wholeName(QStringLiteral(".*\\.lck"));
+    for (const QString& dir : {dataDir, joinPath(dataDir, QStringLiteral("Memo"))})
+        for (const QString& f : matching(dir, lock))
+            removeStaleLock(f, true);
+}
+
 } // namespace zpb

@@ -60,5 +60,8 @@ QStringList playingChildren(const QString& dataDir, const QString& group, const 
 
 // Deletes every login lock (Memo/*.ply); returns those that could not be deleted.
 QStringList removeAllLocks(const QString& dataDir);
+// Deletes the stale short locks beside the lists and records (*.lck in the
+// data folder and in Memo); one in use stays.
+void removeStaleFileLocks(const QString& dataDir);
 
 } // namespace zpb

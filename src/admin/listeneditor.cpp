@@ -181,9 +181,8 @@ void ListenEditor::showEvent(QShowEvent* event)
     Form::showEvent(event);
 }
 
-std::optional<QStringList> ListenEditor::storeList(const QString& file, bool* left)
+std::optional<QStringList> ListenEditor::storeList(const QString& file)
 {
-    *left = false;
     const QStringList edited = entries();
     const QString title = m_texts.duplicateTitle;
     // A child may have logged in since its entry was taken out of the list.
@@ -218,7 +217,6 @@ std::optional<QStringList> ListenEditor::storeList(const QString& file, bool* le
         }
         if (!tryAgain(m_texts.listName + QStringLiteral(" konnte nicht gespeichert werden."), file, why, title)) {
             Hide();
-            *left = true;
             return std::nullopt;
         }
     }
@@ -307,8 +305,7 @@ void Klassen::Command3_Click()
     if (!checkNotEmpty())
         return;
     const QString listFile = resolvePath(joinPath(G().Speicherpfad, QStringLiteral("Gruppen.lst")));
-    bool left = false;
-    const std::optional<QStringList> stored = storeList(listFile, &left);
+    const std::optional<QStringList> stored = storeList(listFile);
     if (!stored)
         return;
     const QStringList groups = offeredNames(*stored);
@@ -381,8 +378,7 @@ void Namen::Command3_Click()
         Hide();
         return;
     }
-    bool left = false;
-    const std::optional<QStringList> stored = storeList(file, &left);
+    const std::optional<QStringList> stored = storeList(file);
     if (!stored)
         return;
     const QStringList names = offeredNames(*stored);

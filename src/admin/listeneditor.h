@@ -59,9 +59,9 @@ protected:
     // Why the entry cannot be deleted now (a child of it is playing); empty when it can.
     virtual QString refusedDeletion(const QString& entry) = 0;
     // Writes the edited list into `file` under its lock, merged with what the
-    // file holds now. Returns the lines written; nothing when the dialog is
-    // to stay open (`left` false) or was left without storing (`left` true).
-    std::optional<QStringList> storeList(const QString& file, bool* left);
+    // file holds now. Returns the lines written; nothing when the dialog
+    // stays open or was left without storing.
+    std::optional<QStringList> storeList(const QString& file);
     // Deletes the files of the entries removed from the list as stored;
     // names what could not be deleted.
     void deleteRemoved(const QStringList& stored);

@@ -58,29 +58,33 @@ std::optional<Holder> holderOf(const QByteArray& content)
 bool sameHost(const Holder& h, Workstation& here) { return h.host.compare(here.hostName(), Qt::CaseInsensitive) == 0; }
 
 struct Seen {
+    bool shortLock = false;
     QByteArray content;
-    QDateTime changed;
+    QDateTime changed; // asked of the file system only when the age counts
 };
 
-std::optional<Seen> look(const QString& path)
+std::optional<Seen> look(const QString& path, bool anyOld)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
-    Seen s{f.readAll(), QFileInfo(f).lastModified()};
+    Seen s{anyOld, f.readAll(), {}};
     if (f.error() != QFileDevice::NoError)
         return std::nullopt;
+    if (s.content.isEmpty() || anyOld)
+        s.changed = QFileInfo(f).lastModified();
     return s;
 }
 
-bool staleSeen(const Seen& s, bool anyOld)
+bool staleSeen(const Seen& s)
 {
-    if (s.content.isEmpty() || anyOld) {
-        // The file system's time against this workstation's clock: a lock
-        // from the future (clocks apart) is not old.
-        if (s.changed.isValid() && s.changed.msecsTo(QDateTime::currentDateTime()) > kAbandonedAfterMs)
-            return true;
-    }
+    // The file system's time against this workstation's clock: a lock from
+    // the future (clocks apart) is not old.
+    if (s.changed.isValid() && s.changed.msecsTo(QDateTime::currentDateTime()) > kAbandonedAfterMs)
+        return true;
+    // A short lock of this very process is held by a caller further up.
+    if (s.shortLock && !isOtherLogin(s.content, workstation()) && !s.content.isEmpty())
+        return false;
     return isStaleLock(s.content, workstation());
 }
 } // namespace
@@ -125,18 +129,18 @@ bool isOtherLogin(const QByteArray& content, Workstation& here)
 
 bool isStaleLockFile(const QString& path, bool anyOld)
 {
-    const auto seen = look(path);
-    return seen && staleSeen(*seen, anyOld);
+    const auto seen = look(path, anyOld);
+    return seen && staleSeen(*seen);
 }
 
 bool removeStaleLock(const QString& path, bool anyOld)
 {
-    const auto seen = look(path);
-    if (!seen || !staleSeen(*seen, anyOld))
+    const auto seen = look(path, anyOld);
+    if (!seen || !staleSeen(*seen))
         return false;
     // Another workstation may have broken it and made its own meanwhile:
     // remove only what was judged.
-    const auto again = look(path);
+    const auto again = look(path, anyOld);
     if (!again || again->content != seen->content || again->changed != seen->changed)
         return false;
     return removeFile(path);
@@ -144,11 +148,10 @@ bool removeStaleLock(const QString& path, bool anyOld)
 
 bool isLiveLock(const QString& path)
 {
-    QFileInfo info(path);
-    if (!info.exists())
-        return false;
-    const auto seen = look(path);
-    return !seen || !staleSeen(*seen, false);
+    const auto seen = look(path, false);
+    if (!seen)
+        return QFileInfo::exists(path);
+    return !staleSeen(*seen);
 }
 
 } // namespace zpb

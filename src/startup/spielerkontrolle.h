@@ -34,7 +34,8 @@ bool isOtherLogin(const QByteArray& content, Workstation& here);
 // a minute (a live holder writes its lines at once, so a program killed
 // between creating and writing left it). With `anyOld` every lock older than
 // a minute is stale (the short locks beside shared files are held only for
-// a read, change and write). A missing or unreadable lock is not stale.
+// a read, change and write), and one of this very process is not (it is held
+// further up). A missing or unreadable lock is not stale.
 bool isStaleLockFile(const QString& path, bool anyOld = false);
 
 // Removes the lock at `path` when it is stale; true when it is gone then.

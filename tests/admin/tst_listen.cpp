@@ -1,6 +1,9 @@
 #include "admin/listen.h"
+#include "startup/spielerkontrolle.h"
 #include "support/testenv.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QtTest>
@@ -22,6 +25,7 @@ private slots:
     void deletingAGroupTakesItsChildrenOnly();
     void deletingAGroupWithoutNamesFile();
     void locksRemovedAndFailuresReported();
+    void staleFileLocksRemoved();
     void onlyTheEditorsChangeIsApplied_data();
     void onlyTheEditorsChangeIsApplied();
 };
@@ -177,6 +181,28 @@ void ListenTest::locksRemovedAndFailuresReported()
     QCOMPARE(failed.size(), 1);
     QVERIFY(failed[0].endsWith("Memo/C_Udo.ply"));
     QVERIFY(!QFile::exists(env.dataDir + "/Memo/D_Eva.ply"));
+}
+
+void ListenTest::staleFileLocksRemoved()
+{
+    TestEnv env;
+    env.makeDataFolder();
+    const QString inUse = env.dataDir + "/Klasse 1.txt.lck";
+    const QString old = env.dataDir + "/Gruppen.lst.lck";
+    const QString oldRecord = env.dataDir + "/Memo/Klasse 1_Jeppo.dat.lck";
+    const QByteArray other = lockContent(QDate::currentDate(), "anderer-rechner", 1234, "m2", "b2");
+    for (const QString& f : {inUse, old, oldRecord})
+        TestEnv::writeBytes(f, other);
+    for (const QString& f : {old, oldRecord}) {
+        QFile file(f);
+        QVERIFY(file.open(QIODevice::Append));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-120), QFileDevice::FileModificationTime));
+    }
+    removeStaleFileLocks(env.dataDir);
+    QVERIFY(QFile::exists(inUse));
+    QVERIFY(!QFile::exists(old));
+    QVERIFY(!QFile::exists(oldRecord));
+    QVERIFY(QFile::exists(env.dataDir + "/Gruppen.lst"));
 }
 
 void ListenTest::onlyTheEditorsChangeIsApplied_data()

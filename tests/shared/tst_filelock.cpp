@@ -80,6 +80,8 @@ void FileLockTest::foundLock_data()
     QTest::newRow("a clone, process gone") << lockContent(today, "ws01", 1234, "m2", "b2") << 0 << false;
     QTest::newRow("this machine, process gone") << lockContent(today, "ws01", 1234, "m1", "b1") << 0 << true;
     QTest::newRow("this machine, still running") << lockContent(today, "ws01", 999, "m1", "b1") << 0 << false;
+    QTest::newRow("this very process") << lockContent(today, "ws01", 4711, "m1", "b1") << 0 << false;
+    QTest::newRow("this very process, two minutes") << lockContent(today, "ws01", 4711, "m1", "b1") << 120 << true;
     QTest::newRow("this machine, before a restart") << lockContent(today, "ws01", 999, "m1", "b0") << 0 << true;
     QTest::newRow("empty, just made") << QByteArray() << 0 << false;
     QTest::newRow("empty, two minutes") << QByteArray() << 120 << true;
