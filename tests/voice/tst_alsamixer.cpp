@@ -30,14 +30,15 @@ private:
 
 void AlsaMixerTest::initTestCase()
 {
-    // ALSA reads ~/.asoundrc when it first loads its configuration: before
-    // anything here touches it.
+    // ALSA's whole configuration, read when it is first needed: before
+    // anything here touches it. (Not ~/.asoundrc: the system's files would
+    // put the sound server's mixer back in front whenever one runs.)
     QVERIFY(m_home.isValid());
-    TestEnv::writeBytes(m_home.filePath(".asoundrc"),
+    TestEnv::writeBytes(m_home.filePath("asound.conf"),
                         QByteArray("ctl_type.zpbcard { lib \"" ZPB_ALSA_CARD_PLUGIN "\" }\n"
-                                   "ctl.!default { type zpbcard; state \"")
+                                   "ctl.default { type zpbcard; state \"")
                             + QFile::encodeName(m_home.filePath("card")) + "\" }\n");
-    qputenv("HOME", QFile::encodeName(m_home.path()));
+    qputenv("ALSA_CONFIG_PATH", QFile::encodeName(m_home.filePath("asound.conf")));
 }
 
 void AlsaMixerTest::cleanup() { Forms::unloadAll(true); }
