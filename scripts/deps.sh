@@ -16,7 +16,7 @@ pkgs+=(libsndfile1-dev pkg-config)
 pkgs+=(libasound2-dev libasound2-plugins pulseaudio-utils pkg-config)
 
 # Administration
-pkgs+=(libsodium-dev libssl-dev pkg-config)
+pkgs+=(libsodium-dev pkg-config)
 
 # Rewards and printing
 pkgs+=(cups printer-driver-cups-pdf poppler-utils)

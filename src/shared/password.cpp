@@ -1,11 +1,17 @@
 #include "shared/password.h"
 
+#include "shared/textfile.h"
+
+#include <QFile>
+#include <QPasswordDigestor>
 #include <QRegularExpression>
 #include <QStringList>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <optional>
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
 #include <sodium.h>
+#include <unistd.h>
 
 namespace zpb {
 
@@ -83,12 +89,9 @@ PasswordLine classifyPasswordLine(const QString& line)
 
 QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations, int length)
 {
-    QByteArray out(length, '\0');
-    if (PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()), reinterpret_cast<const unsigned char*>(salt.constData()),
-                          int(salt.size()), iterations, EVP_sha256(), length, reinterpret_cast<unsigned char*>(out.data()))
-        != 1)
+    if (iterations < 1 || length < 1)
         return {};
-    return out;
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password, salt, iterations, quint64(length));
 }
 
 QString hashPassword(const QString& password)
@@ -123,10 +126,57 @@ bool verifyPassword(const QString& typed, const QString& storedLine)
     case PasswordLine::Pbkdf2: {
         const auto p = parsePbkdf2(storedLine);
         const QByteArray h = pbkdf2Sha256(typed.toUtf8(), p->salt, int(p->iterations), kPbkdf2HashBytes);
-        return h.size() == p->hash.size() && CRYPTO_memcmp(h.constData(), p->hash.constData(), size_t(h.size())) == 0;
+        return sodiumReady() && h.size() == p->hash.size()
+            && sodium_memcmp(h.constData(), p->hash.constData(), size_t(h.size())) == 0;
     }
     }
     return false;
+}
+
+PasswordFile readPasswordFile(const QString& path)
+{
+    // Plain system calls: the reason of a failure must tell a file that is
+    // not there from one that is there but cannot be read.
+    PasswordFile out;
+    out.path = resolvePath(path);
+    const int fd = ::open(QFile::encodeName(out.path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int e = errno;
+        if (e == ENOENT || e == ENOTDIR)
+            return out;
+        out.status = PasswordFile::Unreadable;
+        out.reason = QString::fromLocal8Bit(std::strerror(e));
+        return out;
+    }
+    QByteArray bytes;
+    char buf[4096];
+    // Only the first line counts; a file without a line end (a symbolic link
+    // to a device, say) must not keep the dialog reading.
+    while (bytes.size() < 65536 && !bytes.contains('\n') && !bytes.contains('\r')) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n > 0) {
+            bytes.append(buf, n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            out.status = PasswordFile::Unreadable;
+            out.reason = QString::fromLocal8Bit(std::strerror(errno));
+        }
+        break;
+    }
+    ::close(fd);
+    if (out.status == PasswordFile::Unreadable)
+        return out;
+    if (bytes.isEmpty()) {
+        out.status = PasswordFile::Empty;
+        return out;
+    }
+    out.status = PasswordFile::Line;
+    const QStringList lines = splitLines(decode1252(bytes));
+    out.line = lines.isEmpty() ? QString() : lines.first();
+    return out;
 }
 
 } // namespace zpb

@@ -7,7 +7,7 @@
 //
 // A hash line costs what its own parameters say. A line asking for more than
 // a few times what this program writes (a crafted Pass.dat) would freeze the
-// dialog, so it counts as a wrong password and is never computed.
+// dialog, so it is never computed: the file counts as damaged.
 
 #include <QByteArray>
 #include <QString>
@@ -31,7 +31,7 @@ enum class PasswordLine {
 };
 PasswordLine classifyPasswordLine(const QString& line);
 
-// PBKDF2 with HMAC-SHA256 (through OpenSSL), for the previous release's lines.
+// PBKDF2 with HMAC-SHA256, for the previous release's lines.
 QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations, int length = 32);
 
 // A new line for Pass.dat: Argon2id with a random salt at our cost. Empty
@@ -45,5 +45,17 @@ bool isPasswordHash(const QString& line);
 // hashing (refused when beyond the cost limit), any other line is compared
 // as a clear password (letter case counts).
 bool verifyPassword(const QString& typed, const QString& storedLine);
+
+// What Pass.dat holds. Only a file that is not there or has no bytes leaves
+// the default password in force: a file that exists but cannot be read must
+// not open the administration with the default.
+struct PasswordFile {
+    enum Status { Missing, Empty, Line, Unreadable };
+    Status status = Missing;
+    QString path;   // as found (letter case resolved)
+    QString line;   // the first line (Line)
+    QString reason; // why it could not be read (Unreadable)
+};
+PasswordFile readPasswordFile(const QString& path);
 
 } // namespace zpb

@@ -9,6 +9,7 @@
 #include "startup/form1.h"
 #include "startup/namen_eingeben.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
@@ -20,14 +21,22 @@ QString defaultPassword()
     return setting(QString::fromLatin1(kDefaultPasswordKey), QString::fromLatin1(kDefaultPasswordValue));
 }
 
-QString storedPassword()
+QString passwordFilePath() { return joinPath(G().Speicherpfad, QStringLiteral("Pass.dat")); }
+
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+
+// Refuses with the file named and the way back to the default password.
+void refusePasswordFile(const QString& what, const QString& file, const QString& reason)
 {
-    // Read at every try: a change made meanwhile (here or elsewhere) applies at once.
-    const std::optional<QStringList> lines = readLines(joinPath(G().Speicherpfad, QStringLiteral("Pass.dat")));
-    if (!lines || lines->isEmpty())
-        return defaultPassword();
-    return lines->first();
+    QString text = what + kCrLf + QDir::toNativeSeparators(file);
+    if (!reason.isEmpty())
+        text += kCrLf + reason;
+    text += kCrLf + kCrLf
+        + QStringLiteral("Wird die Datei gelöscht, gilt wieder das Passwort des Auslieferungszustands.");
+    MsgBox(text, vbExclamation, QStringLiteral("Passwort"));
 }
+} // namespace
 
 void prepareAdministration()
 {
@@ -99,6 +108,13 @@ Passwort::Passwort()
     setTabOrder(Command1, Check1);
 }
 
+void Passwort::showEvent(QShowEvent* event)
+{
+    const PasswordFile::Status st = readPasswordFile(passwordFilePath()).status;
+    Label1->setVisible(st == PasswordFile::Missing || st == PasswordFile::Empty);
+    Form::showEvent(event);
+}
+
 void Passwort::Check1_Click()
 {
     Text1->setEchoMode(Check1->isChecked() ? QLineEdit::Normal : QLineEdit::Password);
@@ -128,7 +144,21 @@ void Passwort::Text1_KeyPress(int& KeyAscii)
 void Passwort::Command1_Click()
 {
     ProgramState& g = G();
-    g.Verwaltungspasswort = storedPassword();
+    // Read at every try: a change made meanwhile (here or elsewhere) applies at once.
+    const PasswordFile stored = readPasswordFile(passwordFilePath());
+    if (stored.status == PasswordFile::Unreadable) {
+        Text1->clear();
+        Hide();
+        refusePasswordFile(QStringLiteral("Die Passwortdatei kann nicht gelesen werden:"), stored.path, stored.reason);
+        return;
+    }
+    if (stored.status == PasswordFile::Line && classifyPasswordLine(stored.line) == PasswordLine::TooCostly) {
+        Text1->clear();
+        Hide();
+        refusePasswordFile(QStringLiteral("Die Passwortdatei ist beschädigt:"), stored.path, QString());
+        return;
+    }
+    g.Verwaltungspasswort = stored.status == PasswordFile::Line ? stored.line : defaultPassword();
     if (!verifyPassword(trimBlanks(Text1->text()), g.Verwaltungspasswort)) {
         const int answer = MsgBox(QStringLiteral("Falsches Passwort"), vbOKCancel + vbExclamation + vbDefaultButton2,
                                   QStringLiteral("Hoppla!"));

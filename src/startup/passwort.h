@@ -15,10 +15,10 @@ inline constexpr const char* kDefaultPasswordKey = "Verwaltung/Standardpasswort"
 inline constexpr const char* kDefaultPasswordValue = "Quarz";
 QString defaultPassword();
 
-// The first line of Pass.dat in the data folder (a hash or, in older
-// folders, the password in clear); the default password when the file is
-// missing, empty or unreadable.
-QString storedPassword();
+// Pass.dat in the data folder: its first line is a hash or, in older
+// folders, the password in clear; missing or empty, the default password is
+// in force.
+QString passwordFilePath();
 
 // Fills the administration from the login window's lists (groups, names,
 // their selections, the row captions) before it is shown.
@@ -40,6 +40,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The default password is named only while no password has been set.
+    void showEvent(QShowEvent* event) override;
 };
 
 } // namespace zpb

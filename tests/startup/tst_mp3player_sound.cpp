@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <csignal>
+#include <cstring>
 
 using namespace zpb;
 using zpb::test::TestEnv;
@@ -27,6 +28,29 @@ QString makeSound(const QString& dir, const QString& name, double seconds)
 }
 
 constexpr int kRate = 22050;
+
+// A 16-bit PCM WAV file of 16 KB of samples whose header claims `rate` and
+// `channels`.
+QByteArray wavClaiming(int rate, int channels)
+{
+    const QByteArray tone = zpb::test::wavTone(16384.0 / 2 / 22050);
+    QByteArray pcm = tone.mid(44).leftJustified(16384, '\0', true);
+    QByteArray h(44, '\0');
+    char* p = h.data();
+    std::memcpy(p, "RIFF", 4);
+    qToLittleEndian<quint32>(36 + pcm.size(), p + 4);
+    std::memcpy(p + 8, "WAVEfmt ", 8);
+    qToLittleEndian<quint32>(16, p + 16);
+    qToLittleEndian<quint16>(1, p + 20);
+    qToLittleEndian<quint16>(quint16(channels), p + 22);
+    qToLittleEndian<quint32>(quint32(rate), p + 24);
+    qToLittleEndian<quint32>(quint32(rate) * 2 * channels, p + 28);
+    qToLittleEndian<quint16>(quint16(2 * channels), p + 32);
+    qToLittleEndian<quint16>(16, p + 34);
+    std::memcpy(p + 36, "data", 4);
+    qToLittleEndian<quint32>(pcm.size(), p + 40);
+    return h + pcm;
+}
 
 // Runs the event loop as the program does until `done` holds.
 bool runUntil(const std::function<bool()>& done, int timeoutMs)
@@ -116,6 +140,8 @@ private slots:
     void haltStopsAtOnce();
     void missingFileFailsAtOnce();
     void undecodableFileFailsAtOnce();
+    void headerRateAndChannels_data();
+    void headerRateAndChannels();
 };
 
 void Mp3PlayerSoundTest::soundPlaysToItsEndAndClearsTonlaeuft_data()
@@ -252,6 +278,48 @@ void Mp3PlayerSoundTest::undecodableFileFailsAtOnce()
     QCOMPARE(G().Tonlaeuft, False);
     QVERIFY(!Forms::get<mp3player>().GraphLaeuft());
     QVERIFY(!Forms::get<mp3player>().MusicTimer->isActive());
+}
+
+void Mp3PlayerSoundTest::headerRateAndChannels_data()
+{
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<bool>("plays");
+    QTest::newRow("1 Hz") << 1 << 1 << false;
+    QTest::newRow("100 Hz") << 100 << 1 << false;
+    QTest::newRow("3999 Hz") << 3999 << 1 << false;
+    QTest::newRow("4000 Hz") << 4000 << 1 << true;
+    QTest::newRow("192000 Hz") << 192000 << 1 << true;
+    QTest::newRow("192001 Hz") << 192001 << 1 << false;
+    QTest::newRow("8 channels") << 22050 << 8 << true;
+    QTest::newRow("9 channels") << 22050 << 9 << false;
+}
+
+// A header no sound is made with is refused at once like a broken file;
+// one within the limits plays and ends by its length.
+void Mp3PlayerSoundTest::headerRateAndChannels()
+{
+    QFETCH(int, rate);
+    QFETCH(int, channels);
+    QFETCH(bool, plays);
+    TestEnv env;
+    const QString file = env.programDir + "/Toene/kopf.wav";
+    TestEnv::writeBytes(file, wavClaiming(rate, channels));
+    mp3player& p = Forms::get<mp3player>();
+    QElapsedTimer t;
+    t.start();
+    QCOMPARE(playSound(file), plays);
+    if (!plays) {
+        QVERIFY(t.elapsed() < 1000);
+        QCOMPARE(G().Tonlaeuft, False);
+        QVERIFY(!p.GraphLaeuft());
+        QVERIFY(!p.MusicTimer->isActive());
+        QVERIFY(!p.EndTimer->isActive());
+        return;
+    }
+    const int ms = int(std::ceil(8192.0 / channels / rate * 1000));
+    QVERIFY2(std::abs(p.EndTimer->interval() - ms) <= 10, qPrintable(QString::number(p.EndTimer->interval())));
+    QTRY_COMPARE_WITH_TIMEOUT(G().Tonlaeuft, False, ms + 5000);
 }
 
 QTEST_MAIN(Mp3PlayerSoundTest)

@@ -7,9 +7,15 @@
 #include "startup/passwort.h"
 #include "support/testenv.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QtTest>
+#include <optional>
+
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace zpb;
 using zpb::test::TestEnv;
@@ -33,6 +39,21 @@ struct Fixture {
     }
     void passFile(const QByteArray& bytes) { TestEnv::writeBytes(env.dataDir + "/Pass.dat", bytes); }
 };
+
+// Reads of this thread as an ordinary user: root reads any file whatever its
+// permissions, so a file it may not read cannot be made otherwise.
+class AsOrdinaryUser {
+public:
+    AsOrdinaryUser() : m_was(geteuid() == 0 ? setfsuid(65534) : -1) {}
+    ~AsOrdinaryUser()
+    {
+        if (m_was >= 0)
+            setfsuid(uid_t(m_was));
+    }
+
+private:
+    int m_was;
+};
 } // namespace
 
 class PasswortTest : public QObject {
@@ -40,6 +61,8 @@ class PasswortTest : public QObject {
 private slots:
     void passwordCases_data();
     void passwordCases();
+    void passwordFileStates_data();
+    void passwordFileStates();
     void cancelAfterWrongLeaves();
     void enterActsAsOk();
     void readAtEveryTry();
@@ -100,6 +123,107 @@ void PasswortTest::passwordCases()
     }
     const QString expectedLine = !exists || file.isEmpty() ? QString("Quarz") : QString::fromLatin1(file).section("\r\n", 0, 0);
     QCOMPARE(G().Verwaltungspasswort, expectedLine);
+}
+
+void PasswortTest::passwordFileStates_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("forAdministration");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("defaultNamed"); // the line with the default password shows
+    QTest::addColumn<QString>("refusal");   // first line of the message; empty when the password was checked
+    QTest::addColumn<bool>("accepted");
+    const QString unreadable = "Die Passwortdatei kann nicht gelesen werden:";
+    QTest::newRow("missing") << "missing" << true << "Quarz" << true << "" << true;
+    QTest::newRow("zero bytes") << "empty" << true << "Quarz" << true << "" << true;
+    QTest::newRow("set, default typed") << "set" << true << "Quarz" << false << "" << false;
+    QTest::newRow("set, right one typed") << "set" << true << "geheim" << false << "" << true;
+    QTest::newRow("set to empty") << "setEmpty" << true << "" << false << "" << true;
+    QTest::newRow("no permission") << "permission" << true << "Quarz" << false << unreadable << false;
+    QTest::newRow("a folder") << "folder" << true << "Quarz" << false << unreadable << false;
+    QTest::newRow("read error") << "readError" << true << "Quarz" << false << unreadable << false;
+    QTest::newRow("read error, folder choice") << "readError" << false << "Quarz" << false << unreadable << false;
+    QTest::newRow("too costly, right one typed") << "tooCostly" << true << "geheim" << false
+                                                 << "Die Passwortdatei ist beschädigt:" << false;
+}
+
+// A Pass.dat that is there but cannot be read or used refuses (naming the
+// file); deleting it gives the default password back.
+void PasswortTest::passwordFileStates()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, forAdministration);
+    QFETCH(QString, typed);
+    QFETCH(bool, defaultNamed);
+    QFETCH(QString, refusal);
+    QFETCH(bool, accepted);
+    Fixture fx;
+    fx.env.answers = {vbCancel}; // the folder choice's first question
+    const QString file = fx.env.dataDir + "/Pass.dat";
+    if (kind == "empty") {
+        fx.passFile("");
+    } else if (kind == "set") {
+        fx.passFile(hashPassword("geheim").toLatin1() + "\r\n");
+    } else if (kind == "setEmpty") {
+        fx.passFile("\r\n");
+    } else if (kind == "permission") {
+        fx.passFile("Quarz\r\n");
+        // Only the file keeps the reader out, not the folders above it.
+        for (QDir d(fx.env.dataDir); d.path().startsWith(fx.env.root.path()); d.cdUp())
+            QVERIFY(::chmod(QFile::encodeName(d.path()).constData(), 0755) == 0);
+        QVERIFY(::chmod(QFile::encodeName(file).constData(), 0600) == 0);
+        if (geteuid() != 0)
+            QVERIFY(::chmod(QFile::encodeName(file).constData(), 0) == 0);
+    } else if (kind == "folder") {
+        QVERIFY(QDir().mkpath(file));
+    } else if (kind == "readError") {
+        // Opens, then fails to read (EIO).
+        QVERIFY(QFile::link("/proc/self/mem", file));
+    } else if (kind == "tooCostly") {
+        const QByteArray salt("0123456789abcdef");
+        fx.passFile("pbkdf2-sha256$" + QByteArray::number(kPasswordIterations * kPasswordCostFactor + 1) + "$" + salt.toBase64()
+                    + "$" + pbkdf2Sha256("geheim", salt, 1).toBase64() + "\r\n");
+    }
+
+    G().PasswortFuerVerwaltung = forAdministration ? True : False;
+    Passwort& p = Forms::get<Passwort>();
+    {
+        std::optional<AsOrdinaryUser> user;
+        if (kind == "permission")
+            user.emplace();
+        p.ShowModal();
+        QCOMPARE(p.Label1->isVisible(), defaultNamed);
+        p.Text1->setText(typed);
+        p.Command1_Click();
+    }
+    QCOMPARE(p.Text1->text(), QString());
+    QCOMPARE(adminShown(), accepted && forAdministration);
+    if (refusal.isEmpty()) {
+        for (const auto& m : fx.env.messages)
+            QVERIFY2(!m.text.contains("Passwortdatei"), qPrintable(m.text));
+        return;
+    }
+    QVERIFY(!p.isVisible());
+    QCOMPARE(fx.env.messages.size(), 1);
+    const QStringList lines = fx.env.messages[0].text.split("\r\n");
+    QCOMPARE(lines[0], refusal);
+    QCOMPARE(lines[1], QDir::toNativeSeparators(file));
+    QVERIFY(fx.env.messages[0].text.contains("gelöscht"));
+    QCOMPARE(fx.env.messages[0].flags, int(vbExclamation));
+
+    // The way back: without the file the default password is in force again.
+    QVERIFY(kind == "folder" ? QDir(file).removeRecursively() : QFile::remove(file));
+    fx.env.messages.clear();
+    fx.env.answers = {vbCancel};
+    p.ShowModal();
+    QVERIFY(p.Label1->isVisible());
+    p.Text1->setText("Quarz");
+    p.Command1_Click();
+    QCOMPARE(adminShown(), forAdministration);
+    if (!forAdministration) {
+        QCOMPARE(fx.env.messages.size(), 1);
+        QCOMPARE(fx.env.messages[0].title, QString("Netzwerkverzeichnis einstellen"));
+    }
 }
 
 void PasswortTest::cancelAfterWrongLeaves()

@@ -103,8 +103,10 @@ public:
 
     void install()
     {
-        setMixerFactory([this] { return std::unique_ptr<Mixer>(new Fake(this)); });
+        setMixerFactory([this] { return make(); });
     }
+    // A mixer over these controls, for a test that wraps it.
+    std::unique_ptr<Mixer> make() { return std::unique_ptr<Mixer>(new Fake(this)); }
 
 private:
     class Fake : public Mixer {

@@ -1,11 +1,19 @@
 #include "fakes.h"
+#include "shared/platform/alsamixer.h"
 #include "support/fakeplayback.h"
 #include "support/testenv.h"
 #include "voice/clsvolume.h"
 #include "voice/frmvolume.h"
 #include "voice/volumescale.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QScreen>
 #include <QtTest>
+
+#include <cstdio>
 
 using namespace zpb;
 using zpb::test::FakeAudio;
@@ -33,6 +41,11 @@ private slots:
     void rangeTooSmall();
     void dialogWithoutMixer();
     void closingUnloads();
+    void cardRanges_data();
+    void cardRanges();
+    void centredOnTheScreen();
+    void centredOnScreensOfTwoSizes_data();
+    void centredOnScreensOfTwoSizes();
 };
 
 void VolumeTest::clamping_data()
@@ -378,6 +391,130 @@ void VolumeTest::closingUnloads()
     // A new opening makes a new mixer object with a new lookup.
     t.hub.wave().value = 65535;
     QCOMPARE(t.open().knobTop(0), 743.0);
+}
+
+void VolumeTest::cardRanges_data()
+{
+    QTest::addColumn<int>("lo");
+    QTest::addColumn<int>("hi");
+    QTest::newRow("0-31") << 0 << 31;
+    QTest::newRow("0-87") << 0 << 87;
+    QTest::newRow("0-127") << 0 << 127;
+    QTest::newRow("0-65535") << 0 << 65535;
+    QTest::newRow("0-65536, the sound server") << 0 << 65536;
+    QTest::newRow("-127-0") << -127 << 0;
+    QTest::newRow("-6000-0") << -6000 << 0;
+    QTest::newRow("-20-107") << -20 << 107;
+}
+
+// Whatever the card's range, the dialog works in 0-65535: it opens without
+// an error, its knobs stand for the card's volumes, and every value it can
+// set reaches the card inside its range and reads back as set.
+void VolumeTest::cardRanges()
+{
+    QFETCH(int, lo);
+    QFETCH(int, hi);
+    Dialog t;
+    auto memory = std::make_shared<MixerMemory>();
+    setMixerFactory([&] { return scaledMixer(t.hub.make(), memory); });
+    for (auto* c : {&t.hub.wave(), &t.hub.mic()}) {
+        c->min = lo;
+        c->max = hi;
+    }
+    t.hub.wave().value = hi;
+    t.hub.mic().value = lo;
+    frmVolume& d = t.open();
+    QVERIFY2(t.env.messages.isEmpty(), qPrintable(t.env.messages.value(0).text));
+    QVERIFY(d.Label2[10] && d.Label2[10]->isVisible());
+    QCOMPARE(d.knobTop(0), 743.0); // loudest: the top end as for 0-65535
+    QCOMPARE(d.knobTop(1), 3473.0);
+
+    // Every knob place, top to bottom.
+    clsVolume& mx = *d.mixer();
+    const float f = d.scale().factor(mx.MinWaveVolume(), mx.MaxWaveVolume());
+    long lastCard = hi;
+    for (int top = int(d.scale().topEnd()); top <= d.scale().bottomEnd(); ++top) {
+        const int32_t v = d.scale().valueAt(top, f);
+        mx.setWaveVolume(v);
+        const long card = t.hub.wave().value;
+        QVERIFY2(card >= lo && card <= lastCard, qPrintable(QString("%1 -> %2").arg(v).arg(card)));
+        lastCard = card;
+        QCOMPARE(mx.WaveVolume(), v);
+    }
+    QCOMPARE(lastCard, long(lo));
+    mx.setWaveVolume(65535);
+    QCOMPARE(t.hub.wave().value, long(hi));
+
+    // Set in one opening, read in the next.
+    d.picVolume[1]->setFocus();
+    QTest::keyClick(d.picVolume[1], Qt::Key_PageUp);
+    const int32_t micSet = d.scale().valueAt(d.knobTop(1), f);
+    d.close();
+    QApplication::processEvents();
+    QCOMPARE(t.open().mixer()->MicroVolume(), micSet);
+
+    // A step set by another program reads as its nearest value, which sets
+    // that step again.
+    clsVolume fresh;
+    for (long card = lo; card <= hi; ++card) {
+        t.hub.mic().value = card;
+        const int32_t v = fresh.MicroVolume();
+        QVERIFY(v >= 0 && v <= 65535);
+        if (card == lo || card == hi)
+            QCOMPARE(v, card == lo ? 0 : 65535);
+        fresh.setMicroVolume(v);
+        // More steps than values: a neighbour may share the value.
+        if (hi - lo <= 65535)
+            QCOMPARE(t.hub.mic().value, card);
+        else
+            QVERIFY(std::abs(t.hub.mic().value - card) <= 1);
+    }
+}
+
+// Centred on whatever screen the test runs on.
+void VolumeTest::centredOnTheScreen()
+{
+    Dialog t;
+    frmVolume& d = t.open();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect at = d.frameGeometry();
+    std::printf("zpb-geometry %d %d %d %d %d %d\n", screen.width(), screen.height(), at.x(), at.y(), at.width(), at.height());
+    std::fflush(stdout);
+    QVERIFY(screen.contains(at));
+    QVERIFY(std::abs(at.center().x() - screen.center().x()) <= 10);
+    QVERIFY(std::abs(at.center().y() - screen.center().y()) <= 20);
+}
+
+void VolumeTest::centredOnScreensOfTwoSizes_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("800 x 600") << QSize(800, 600);
+    QTest::newRow("1920 x 1080") << QSize(1920, 1080);
+}
+
+// The check above run again by a copy of this test on a screen of each size.
+void VolumeTest::centredOnScreensOfTwoSizes()
+{
+    QFETCH(QSize, size);
+    QTemporaryDir dir;
+    const QString config = dir.filePath("screen.json");
+    const QJsonObject screen{{"name", "zpb"},       {"x", 0},           {"y", 0}, {"width", size.width()},
+                             {"height", size.height()}, {"logicalDpi", 96}, {"logicalBaseDpi", 96}, {"dpr", 1}};
+    TestEnv::writeBytes(config, QJsonDocument(QJsonObject{{"screens", QJsonArray{screen}}}).toJson());
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + config);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {"centredOnTheScreen"});
+    QVERIFY(child.waitForFinished(60000));
+    const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
+    QVERIFY2(child.exitCode() == 0, qPrintable(out + child.readAllStandardError()));
+    const QRegularExpressionMatch m = QRegularExpression("zpb-geometry (\\d+) (\\d+) (-?\\d+) (-?\\d+) (\\d+) (\\d+)").match(out);
+    QVERIFY2(m.hasMatch(), qPrintable(out));
+    QCOMPARE(QSize(m.captured(1).toInt(), m.captured(2).toInt()), size);
+    const QRect at(m.captured(3).toInt(), m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+    QVERIFY2(std::abs(at.center().x() - size.width() / 2) <= 10 && std::abs(at.center().y() - size.height() / 2) <= 20,
+             qPrintable(out));
 }
 
 QTEST_MAIN(VolumeTest)

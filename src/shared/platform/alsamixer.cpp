@@ -2,6 +2,7 @@
 
 #include <alsa/asoundlib.h>
 
+#include <algorithm>
 #include <array>
 
 namespace zpb {
@@ -64,7 +65,8 @@ public:
             long lo = 0, hi = 0;
             const int rc = capture ? snd_mixer_selem_get_capture_volume_range(elem, &lo, &hi)
                                    : snd_mixer_selem_get_playback_volume_range(elem, &lo, &hi);
-            if (rc < 0)
+            // A control that cannot move is no volume.
+            if (rc < 0 || hi <= lo)
                 continue;
             e = {elem, capture};
             *min = lo;
@@ -105,8 +107,99 @@ private:
     Element m_mic;
 };
 
+class ScaledMixer : public Mixer {
+public:
+    ScaledMixer(std::unique_ptr<Mixer> card, std::shared_ptr<MixerMemory> memory)
+        : m_card(std::move(card)), m_memory(std::move(memory))
+    {
+    }
+
+    bool open() override { return m_card->open(); }
+
+    bool findControl(MixerControl c, long* min, long* max) override
+    {
+        Range& r = range(c);
+        r = {};
+        long lo = 0, hi = 0;
+        if (!m_card->findControl(c, &lo, &hi) || hi <= lo)
+            return false;
+        r = {true, lo, hi};
+        *min = 0;
+        *max = kMixerFull;
+        return true;
+    }
+
+    bool readControl(MixerControl c, long* value) override
+    {
+        const Range& r = range(c);
+        long card = 0;
+        if (!r.found || !m_card->readControl(c, &card))
+            return false;
+        const MixerMemory::Entry& m = memory(c);
+        *value = m.set && m.lo == r.lo && m.hi == r.hi && m.card == card ? m.value : cardToFull(card, r.lo, r.hi);
+        return true;
+    }
+
+    bool writeControl(MixerControl c, long value) override
+    {
+        const Range& r = range(c);
+        if (!r.found)
+            return false;
+        value = std::clamp(value, 0L, kMixerFull);
+        const long card = fullToCard(value, r.lo, r.hi);
+        MixerMemory::Entry& m = memory(c);
+        if (!m_card->writeControl(c, card)) {
+            m.set = false; // the card may hold anything now
+            return false;
+        }
+        m = {true, r.lo, r.hi, card, value};
+        return true;
+    }
+
+private:
+    struct Range {
+        bool found = false;
+        long lo = 0, hi = 0;
+    };
+    Range& range(MixerControl c) { return c == MixerControl::Wave ? m_wave : m_mic; }
+    MixerMemory::Entry& memory(MixerControl c) { return c == MixerControl::Wave ? m_memory->wave : m_memory->mic; }
+
+    std::unique_ptr<Mixer> m_card;
+    std::shared_ptr<MixerMemory> m_memory;
+    Range m_wave, m_mic;
+};
+
 } // namespace
 
-std::unique_ptr<Mixer> createAlsaMixer() { return std::make_unique<AlsaMixer>(); }
+long cardToFull(long card, long lo, long hi)
+{
+    if (hi <= lo)
+        return 0;
+    card = std::clamp(card, lo, hi);
+    // In 128 bits: a card's range may span most of a long.
+    const __int128 span = __int128(hi) - lo;
+    return long((2 * (__int128(card) - lo) * kMixerFull + span) / (2 * span));
+}
+
+long fullToCard(long value, long lo, long hi)
+{
+    if (hi <= lo)
+        return lo;
+    value = std::clamp(value, 0L, kMixerFull);
+    const __int128 span = __int128(hi) - lo;
+    return long(lo + (2 * __int128(value) * span + kMixerFull) / (2 * kMixerFull));
+}
+
+std::unique_ptr<Mixer> scaledMixer(std::unique_ptr<Mixer> card, std::shared_ptr<MixerMemory> memory)
+{
+    return std::make_unique<ScaledMixer>(std::move(card), memory ? std::move(memory) : std::make_shared<MixerMemory>());
+}
+
+std::unique_ptr<Mixer> createAlsaMixer()
+{
+    // One memory for the run: each opening of the dialog makes a new mixer.
+    static const auto memory = std::make_shared<MixerMemory>();
+    return scaledMixer(std::make_unique<AlsaMixer>(), memory);
+}
 
 } // namespace zpb

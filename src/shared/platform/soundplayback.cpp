@@ -51,6 +51,10 @@ QAudioSink* newSink(const QAudioDevice& device, const QAudioFormat& format)
 // The decoder: 16-bit frames, a few milliseconds at a time.
 class SoundFileReader {
 public:
+    static constexpr int kMinRate = 4000;
+    static constexpr int kMaxRate = 192000;
+    static constexpr int kMaxChannels = 8;
+
     ~SoundFileReader()
     {
         if (m_file)
@@ -60,7 +64,10 @@ public:
     bool open(const QString& path)
     {
         m_file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &m_info);
-        return m_file && m_info.samplerate > 0 && m_info.channels > 0 && m_info.channels <= 8 && m_info.frames > 0;
+        // A header claiming a rate no sound is made at would make a small
+        // file "play" for hours (1 Hz: 16 KB last 8,000 s): undecodable.
+        return m_file && m_info.samplerate >= kMinRate && m_info.samplerate <= kMaxRate && m_info.channels > 0
+            && m_info.channels <= kMaxChannels && m_info.frames > 0;
     }
 
     int rate() const { return m_info.samplerate; }

@@ -27,7 +27,7 @@ public:
     ~SoundPlayback() override;
 
     // False at once for an empty path, a missing file or one that does not
-    // decode.
+    // decode (also a rate outside 4,000-192,000 Hz or more than 8 channels).
     bool renderFile(const QString& path) override;
     void run() override;
     void stop() override;
