@@ -18,6 +18,10 @@
 #include <QtEndian>
 #include <QtTest>
 #include <cmath>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace zpb;
 using zpb::test::TestEnv;
@@ -85,7 +89,8 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void defaultSourceOfTheServer();
-    void noServerAnswersAtOnce();
+    void noServerAnswersSoon_data();
+    void noServerAnswersSoon();
     void inputOfTheServersChoice_data();
     void inputOfTheServersChoice();
     void takeOfTheToneIsAWholeWav();
@@ -119,16 +124,37 @@ void VoiceSoundTest::defaultSourceOfTheServer()
     QCOMPARE(defaultSourceName(), QString("zpbtone"));
 }
 
-void VoiceSoundTest::noServerAnswersAtOnce()
+void VoiceSoundTest::noServerAnswersSoon_data()
 {
+    QTest::addColumn<bool>("listening");
+    QTest::newRow("no server runs") << false;
+    QTest::newRow("a server that never answers") << true;
+}
+
+void VoiceSoundTest::noServerAnswersSoon()
+{
+    QFETCH(bool, listening);
     TestEnv env;
+    const QByteArray socketPath = QFile::encodeName(env.root.path()) + "/no-server";
+    int fd = -1;
+    if (listening) {
+        // Accepts connections into its backlog and says nothing.
+        fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, socketPath.constData(), sizeof addr.sun_path - 1);
+        QVERIFY(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0);
+        QVERIFY(::listen(fd, 4) == 0);
+    }
     const QByteArray server = qgetenv("PULSE_SERVER");
-    qputenv("PULSE_SERVER", QByteArray("unix:") + QFile::encodeName(env.root.path()) + "/no-server");
+    qputenv("PULSE_SERVER", "unix:" + socketPath);
     QElapsedTimer clock;
     clock.start();
     const QString name = pulseDefaultSource();
     const qint64 took = clock.elapsed();
     qputenv("PULSE_SERVER", server);
+    if (fd >= 0)
+        ::close(fd);
     QCOMPARE(name, QString());
     QVERIFY2(took < 1000, qPrintable(QString("%1 ms").arg(took)));
 }
