@@ -147,7 +147,13 @@ bool QtRecorder::save(QString* error)
             *error = QStringLiteral("Der Ordner %1 kann nicht angelegt werden.").arg(QDir::toNativeSeparators(dir));
         return false;
     }
-    return writeFileWhole(resolvePath(joinPath(dir, file.fileName())), wavFile(m_format, m_pcm), error);
+    QString why;
+    if (writeFileWhole(resolvePath(joinPath(dir, file.fileName())), wavFile(m_format, m_pcm), &why))
+        return true;
+    // A failed write always has a reason: the window tells only those.
+    if (error)
+        *error = why.isEmpty() ? QStringLiteral("Die Datei konnte nicht geschrieben werden.") : why;
+    return false;
 }
 
 bool QtRecorder::close()
