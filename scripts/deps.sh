@@ -14,6 +14,7 @@ pkgs+=(libsndfile1-dev pkg-config)
 
 # Recording and mixer
 pkgs+=(libasound2-dev libasound2-plugins pulseaudio-utils pkg-config)
+pkgs+=(libpulse-dev)
 
 # Administration
 pkgs+=(libsodium-dev pkg-config)

@@ -60,6 +60,8 @@ Form14::Form14()
     connect(Command6, &QPushButton::clicked, this, [this] { Command6_Click(); });
     connect(Kaefer, &PictureBox::clicked, this, [this] { Kaefer_Click(); });
     connect(Timer1, &QTimer::timeout, this, &Form14::Timer1_Timer);
+    // The chain plays from the data folder: never while the window is away.
+    connect(this, &Form::hiddenNow, Timer1, &QTimer::stop);
 }
 
 void Form14::Aufnahmeprüfung()

@@ -5,33 +5,20 @@
 #include "shared/platform/system.h"
 #include "shared/state.h"
 #include "shared/textfile.h"
+#include "startup/meldung.h"
 #include "startup/mp3player.h"
 #include "voice/frmvolume.h"
 #include "voice/layout.h"
 #include "voice/parts.h"
+#include "voice/recordings.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 namespace zpb {
 
 namespace {
 void pendingEvents() { QApplication::processEvents(); }
-
-// The page's take in every letter case it may have on disk, and nothing else.
-void deleteTake(const QString& path)
-{
-    if (path.isEmpty())
-        return;
-    const QFileInfo file(path);
-    const QDir dir(resolvePath(file.path()));
-    const QStringList entries = dir.entryList(QDir::Files | QDir::System | QDir::Hidden);
-    for (const QString& e : entries)
-        if (e.compare(file.fileName(), Qt::CaseInsensitive) == 0)
-            QFile::remove(dir.filePath(e)); // a file in use stays; nothing is said
-}
 
 void bump(int16_t& counter)
 {
@@ -80,6 +67,9 @@ Form6::Form6()
     connect(Command6, &QPushButton::clicked, this, [this] { Command6_Click(); });
     connect(Kaefer, &PictureBox::clicked, this, [this] { Kaefer_Click(); });
     connect(Timer1, &QTimer::timeout, this, &Form6::Timer1_Timer);
+    // The poll asks the data folder (perhaps a network share) for the page's
+    // take: only while the window is on screen.
+    connect(this, &Form::hiddenNow, Timer1, &QTimer::stop);
     connect(Timer2, &QTimer::timeout, this, &Form6::Timer2_Timer);
 }
 
@@ -88,8 +78,6 @@ Form6::~Form6() = default;
 void Form6::Form_Load()
 {
     m_mci = createRecorder();
-    // Enabled in the design: ticks from the preloading to the end of the run.
-    Timer1->start();
 }
 
 bool Form6::taking() const { return Command4->property("Tag").toString().toDouble() != 0; }
@@ -106,13 +94,13 @@ void Form6::Command4_Click()
 {
     ProgramState& g = G();
     if (!taking()) {
-        bump(g.RichtigeLoesungen);
         setTag(true);
         m_mci->stop();
         pendingEvents();
         m_mci->close();
+        // The page's old take stays (and classmates hear it) until the new
+        // one has replaced it as a whole.
         g.Tondatei = pagePath();
-        deleteTake(g.Tondatei);
         m_mci->open(g.Tondatei);
         pendingEvents();
         m_mci->record();
@@ -122,12 +110,21 @@ void Form6::Command4_Click()
         Timer2->stop();
         m_mci->stop();
         pendingEvents();
-        m_mci->save();
+        // Only a take that is kept counts. A take lost to a page turn has
+        // nothing to save and says nothing; a failed write is told.
+        QString why;
+        const bool saved = m_mci->save(&why);
         pendingEvents();
         m_mci->close();
         pendingEvents();
         setTag(false);
         Command4->setToolTip(QStringLiteral("Aufnahme starten"));
+        if (saved) {
+            bump(g.RichtigeLoesungen);
+        } else if (!why.isEmpty()) {
+            reportTakeFailure(resolvePath(pagePath()), why);
+            showMessage(takeNotStoredText(), 100, 100);
+        }
     }
 }
 
@@ -195,6 +192,9 @@ void Form6::Kaefer_Click()
 
 void Form6::Form_Activate()
 {
+    // The playback button is right at once, then kept right while shown.
+    Timer1_Timer();
+    Timer1->start();
     const double W = ScaleWidth();
     const double H = ScaleHeight();
     const double row = H - H / 10;

@@ -1,8 +1,9 @@
 #pragma once
 // "selbst erzählen": the child tells the episode into the microphone page by
-// page. A take replaces the page's recording, lasts at most 30 seconds and
-// can be heard back at once. The 400 ms poll runs from the preloading to the
-// end of the program and keeps Tondatei on the shown page's recording.
+// page. A take replaces the page's recording once it is saved whole (the old
+// one stays until then), lasts at most 30 seconds and can be heard back at
+// once. The 400 ms poll runs while the window is shown and keeps Tondatei on
+// the shown page's recording.
 
 #include "shared/platform/controls.h"
 #include "shared/platform/form.h"
@@ -28,7 +29,7 @@ public:
     Button* Command3 = nullptr;     // next page
     Button* Command6 = nullptr;     // "zurück"
     PictureBox* Kaefer = nullptr;   // help beetle, object name "Käfer"
-    QTimer* Timer1 = nullptr;       // availability poll, 400 ms
+    QTimer* Timer1 = nullptr;       // availability poll, 400 ms while shown
     QTimer* Timer2 = nullptr;       // take limit, 30 s
 
     Recorder* MMControl1() const { return m_mci.get(); }

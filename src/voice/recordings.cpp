@@ -1,5 +1,6 @@
 #include "voice/recordings.h"
 
+#include "shared/platform/controls.h"
 #include "shared/textfile.h"
 
 #include <QDir>
@@ -76,6 +77,18 @@ int countRecordings(const QString& dataDir, const QString& folder, const QString
         if (names->contains(stem + QString::number(p) + QStringLiteral(".wav")))
             ++count;
     return count;
+}
+
+QString takeNotStoredText()
+{
+    return QString::fromUtf8("Deine Aufnahme konnte leider nicht gespeichert werden.\r\n"
+                             "Sag bitte deiner Lehrerin oder deinem Lehrer Bescheid.\r\n");
+}
+
+void reportTakeFailure(const QString& path, const QString& error)
+{
+    MsgBox(QStringLiteral("Die Aufnahme konnte nicht gespeichert werden.\n\n%1: %2").arg(QDir::toNativeSeparators(path), error),
+           vbExclamation, QStringLiteral("Zappelbuben"));
 }
 
 } // namespace zpb

@@ -28,6 +28,11 @@ public:
     RecordingPass& operator=(const RecordingPass&) = delete;
 };
 
+// A take that could not be stored: the sentence for the child, and the
+// teacher's message box with the file and the reason.
+QString takeNotStoredText();
+void reportTakeFailure(const QString& path, const QString& error);
+
 // Folder listings made so far (benchmark and tests).
 long long recordingListings();
 

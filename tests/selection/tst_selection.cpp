@@ -116,8 +116,7 @@ void SelectionTest::preloadBeforeAnyLogin()
     QVERIFY(!Forms::isLoaded<Form23>());
     QVERIFY(Forms::get<Form1>().isVisible());
 
-    QVERIFY(Forms::get<Form6>().Timer1->isActive());
-    QCOMPARE(Forms::get<Form6>().Timer1->interval(), 400);
+    QVERIFY(!Forms::get<Form6>().Timer1->isActive()); // its poll waits until it is shown
     for (RewardViewer* v : {static_cast<RewardViewer*>(&Forms::get<Form20>()), static_cast<RewardViewer*>(&Forms::get<Form21>()),
                             static_cast<RewardViewer*>(&Forms::get<Form22>())}) {
         QVERIFY(v->Timer1->isActive());

@@ -2,6 +2,7 @@
 // A recorder and a mixer that only remember what was asked of them.
 
 #include "shared/platform/media.h"
+#include "shared/textfile.h"
 #include "support/testenv.h"
 
 #include <QFile>
@@ -12,7 +13,8 @@
 namespace zpb::test {
 
 // Commands in order ("open <path>", "record", "stop", ...); "save" writes a
-// small file to the open path when a take is recording or recorded.
+// small file to the open path through the program's writer when a take is
+// recording or recorded, so a full or read-only folder fails it for real.
 class FakeRecorderHub {
 public:
     QStringList log;
@@ -56,13 +58,12 @@ private:
             m_hub->log << "stop";
             return m_open;
         }
-        bool save() override
+        bool save(QString* error = nullptr) override
         {
             m_hub->log << "save";
             if (!m_open || !m_taken)
                 return false;
-            TestEnv::writeBytes(m_path, "RIFF take");
-            return true;
+            return writeFileWhole(resolvePath(m_path), "RIFF take", error);
         }
         bool close() override
         {

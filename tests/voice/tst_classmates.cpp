@@ -18,6 +18,7 @@ private slots:
     void chainWithSilentPage();
     void arrowsAndStop();
     void playOnLastPage();
+    void hiddenChainStops();
     void presentation();
     void pictureFits_data();
     void pictureFits();
@@ -143,6 +144,21 @@ void ClassmatesTest::playOnLastPage()
     }
     QCOMPARE(s.audio.played, (QStringList{s.take("Mira", 2), s.take("Mira", 2)}));
     QVERIFY(!w.Timer1->isActive());
+}
+
+void ClassmatesTest::hiddenChainStops()
+{
+    Story s(3);
+    s.record("Mira", {1, 2, 3});
+    Form14& w = s.openClassmates();
+    w.List2->setListIndex(0);
+    w.Command2_Click();
+    QVERIFY(w.Timer1->isActive());
+    s.soundEnds();
+    w.Hide(); // taken off the screen by another way than its own buttons
+    QVERIFY(!w.Timer1->isActive());
+    QTest::qWait(1300); // a hidden window plays nothing from the data folder
+    QCOMPARE(s.audio.played, QStringList{s.take("Mira", 1)});
 }
 
 void ClassmatesTest::presentation()

@@ -2,13 +2,18 @@
 #include "reading/fixture.h"
 #include "selection/form2.h"
 #include "support/fakeplayback.h"
+#include "startup/meldung.h"
 #include "support/testenv.h"
+#include "support/tmpfs.h"
 #include "voice/form6.h"
 #include "voice/frmvolume.h"
 #include "voice/layout.h"
 #include "voice/recordings.h"
 
+#include <QProcess>
 #include <QtTest>
+#include <csignal>
+#include <cstdio>
 
 using namespace zpb;
 using namespace zpb::test;
@@ -19,11 +24,15 @@ private slots:
     void recordingPath_data();
     void recordingPath();
     void takeCycle();
+    void takeNotSaved_data();
+    void takeNotSaved();
+    void killedDuringTake();
     void takeLimit();
     void pageTurnLosesTake();
     void leavingDuringTake();
-    void takeDeletesOnlyThatPage();
+    void takeStartTouchesNoFile();
     void takeWithUnsafeName();
+    void pollsOnlyWhileShown();
     void playback();
     void paging();
     void singlePicture();
@@ -33,6 +42,8 @@ private slots:
 };
 
 namespace {
+const char* const kChildMode = "ZPB_TAKING_CHILD";
+
 struct Recording {
     TestEnv env;
     FakeRecorderHub rec;
@@ -100,7 +111,6 @@ void Form6Test::takeCycle()
     Recording t;
     TestEnv::writeBytes(t.page(1), "old take");
     Form6& w = t.open();
-    w.Timer1_Timer();
     QVERIFY(w.Command2->isEnabled());
 
     w.Command4_Click(); // start
@@ -108,12 +118,15 @@ void Form6Test::takeCycle()
     QCOMPARE(w.Command4->toolTip(), QString("STOPP und speichern"));
     QVERIFY(w.Timer2->isActive());
     QCOMPARE(w.Timer2->interval(), 30000);
-    QVERIFY(!QFile::exists(t.page(1))); // the old take is gone at once
     QCOMPARE(t.rec.commands(), (QStringList{"stop", "close", "open", "record"}));
     QCOMPARE(t.rec.log[2], "open " + t.page(1));
     QCOMPARE(G().Tondatei, t.page(1));
+    // During the take the page keeps its old recording: it plays here and a
+    // classmate still finds and hears it.
+    QCOMPARE(TestEnv::readBytes(t.page(1)), QByteArray("old take"));
+    QCOMPARE(countRecordings(t.env.dataDir, "S2", "Klasse 1", "Jeppo", 12), 1);
     w.Timer1_Timer();
-    QVERIFY(!w.Command2->isEnabled());
+    QVERIFY(w.Command2->isEnabled());
 
     t.rec.log.clear();
     w.Command4_Click(); // stop and save
@@ -122,11 +135,84 @@ void Form6Test::takeCycle()
     QCOMPARE(w.Command4->toolTip(), QString("Aufnahme starten"));
     QVERIFY(!w.Timer2->isActive());
     QCOMPARE(TestEnv::readBytes(t.page(1)), QByteArray("RIFF take"));
+    QCOMPARE(QDir(t.env.dataDir + "/Sound/S2").entryList(QDir::Files | QDir::Hidden), QStringList{"Klasse 1_Jeppo_ES1.WAV"});
     w.Timer1_Timer();
     QVERIFY(w.Command2->isEnabled());
     QCOMPARE(G().RichtigeLoesungen, int16_t(1));
+    QVERIFY(t.env.messages.isEmpty());
+    QVERIFY(!Forms::isLoaded<Meldung>() || Forms::get<Meldung>().isHidden());
 }
 
+void Form6Test::takeNotSaved_data()
+{
+    QTest::addColumn<bool>("full");
+    QTest::newRow("data folder full") << true;
+    QTest::newRow("data folder read-only") << false;
+}
+
+void Form6Test::takeNotSaved()
+{
+    QFETCH(bool, full);
+    Recording t;
+    Tmpfs share;
+    ZPB_MOUNT_TMPFS(share, t.env.dataDir + "/Sound/S2", 256 * 1024);
+    TestEnv::writeBytes(t.page(1), "old take");
+    Form6& w = t.open();
+    w.Command4_Click();
+    // The share fills up or turns read-only while the child speaks.
+    if (full)
+        share.fill();
+    else
+        QVERIFY(share.remountReadOnly());
+    w.Command4_Click();
+
+    QCOMPARE(TestEnv::readBytes(t.page(1)), QByteArray("old take"));
+    QVERIFY(!QDir(share.folder()).entryList(QDir::Files | QDir::Hidden).join(' ').contains("ES1.WAV."));
+    QCOMPARE(G().RichtigeLoesungen, int16_t(0));
+    QCOMPARE(w.Command4->property("Tag").toString(), QString("0"));
+    // The teacher learns which file and why, the child that it was not kept.
+    QCOMPARE(t.env.messages.size(), 1);
+    const QString box = t.env.messages[0].text;
+    QVERIFY2(box.startsWith("Die Aufnahme konnte nicht gespeichert werden.\n\n" + t.page(1) + ": "), qPrintable(box));
+    QVERIFY2(box.size() > QString("Die Aufnahme konnte nicht gespeichert werden.\n\n" + t.page(1) + ": ").size(), qPrintable(box));
+    QCOMPARE(t.env.messages[0].title, QString("Zappelbuben"));
+    Meldung& m = Forms::get<Meldung>();
+    QVERIFY(m.isVisible());
+    QCOMPARE(m.Meldungstext->Text(), QString("Deine Aufnahme konnte leider nicht gespeichert werden.\r\n"
+                                             "Sag bitte deiner Lehrerin oder deinem Lehrer Bescheid.\r\n"));
+    m.Command1_Click();
+
+    // Once the share takes files again, the next take replaces the old one.
+    if (full)
+        share.unfill();
+    else
+        QVERIFY(share.remountWritable());
+    w.Command4_Click();
+    w.Command4_Click();
+    QCOMPARE(TestEnv::readBytes(t.page(1)), QByteArray("RIFF take"));
+    QCOMPARE(G().RichtigeLoesungen, int16_t(1));
+    QCOMPARE(t.env.messages.size(), 1);
+}
+
+void Form6Test::killedDuringTake()
+{
+    Recording t;
+    TestEnv::writeBytes(t.page(1), "old take");
+    QProcess child;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(kChildMode, t.env.dataDir);
+    child.setProcessEnvironment(e);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QByteArray out;
+    while (!out.contains("taking")) {
+        QVERIFY2(child.waitForReadyRead(60000), "the child did not start its take");
+        out += child.readAllStandardOutput();
+    }
+    ::kill(pid_t(child.processId()), SIGKILL);
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(TestEnv::readBytes(t.page(1)), QByteArray("old take"));
+}
 void Form6Test::takeLimit()
 {
     Recording t;
@@ -145,19 +231,23 @@ void Form6Test::takeLimit()
 void Form6Test::pageTurnLosesTake()
 {
     Recording t;
+    TestEnv::writeBytes(t.page(1), "old take");
     Form6& w = t.open();
     w.Command4_Click();
     w.Command3_Click(); // the arrow closes the device: the take is lost
     QCOMPARE(G().Bildnummer, int16_t(2));
-    QVERIFY(!QFile::exists(t.page(1)));
+    QCOMPARE(TestEnv::readBytes(t.page(1)), QByteArray("old take"));
     QCOMPARE(w.Command4->property("Tag").toString(), QString("1")); // still "STOPP"
     QVERIFY(w.Timer2->isActive());
     t.rec.log.clear();
     w.Command4_Click(); // back to the microphone, nothing saved
     QCOMPARE(w.Command4->property("Tag").toString(), QString("0"));
-    QVERIFY(!QFile::exists(t.page(1)));
+    QCOMPARE(TestEnv::readBytes(t.page(1)), QByteArray("old take"));
     QVERIFY(!QFile::exists(t.page(2)));
     QVERIFY(!t.rec.commands().contains("record"));
+    // A lost take is neither told nor counted.
+    QVERIFY(t.env.messages.isEmpty());
+    QCOMPARE(G().RichtigeLoesungen, int16_t(0));
     w.Command4_Click(); // the next click records page 2
     QVERIFY(t.rec.log.contains("open " + t.page(2)));
     QCOMPARE(t.rec.commands().last(), QString("record"));
@@ -166,6 +256,7 @@ void Form6Test::pageTurnLosesTake()
 void Form6Test::leavingDuringTake()
 {
     Recording t;
+    TestEnv::writeBytes(t.page(1), "old take");
     G().Uebung = 10;
     G().Spielstand[1][10][0] = 1;
     Form6& w = t.open();
@@ -179,20 +270,21 @@ void Form6Test::leavingDuringTake()
     QCOMPARE(w.Command4->property("Tag").toString(), QString("1"));
     w.Timer2_Timer(); // 30 s after the take began
     QCOMPARE(w.Command4->property("Tag").toString(), QString("0"));
-    QVERIFY(!QFile::exists(t.page(1)));
+    QCOMPARE(TestEnv::readBytes(t.page(1)), QByteArray("old take"));
 }
 
-void Form6Test::takeDeletesOnlyThatPage()
+void Form6Test::takeStartTouchesNoFile()
 {
     Recording t;
     const QString dir = t.env.dataDir + "/Sound/S2/";
-    for (const char* f : {"Klasse 1_Jeppo_ES1.wav", "klasse 1_jeppo_es1.WAV", "Klasse 1_Jeppo_ES11.WAV",
-                          "Klasse 1_Jeppo_ES1.WAV.bak", "Klasse 1_Mira_ES1.WAV"})
+    const QStringList files{"Klasse 1_Jeppo_ES1.WAV.bak", "Klasse 1_Jeppo_ES11.WAV", "Klasse 1_Mira_ES1.WAV", "klasse 1_jeppo_es1.wav"};
+    for (const QString& f : files)
         TestEnv::writeBytes(dir + f, "x");
     Form6& w = t.open();
     w.Command4_Click();
-    const QStringList left = QDir(dir).entryList(QDir::Files, QDir::Name);
-    QCOMPARE(left, (QStringList{"Klasse 1_Jeppo_ES1.WAV.bak", "Klasse 1_Jeppo_ES11.WAV", "Klasse 1_Mira_ES1.WAV"}));
+    QCOMPARE(QDir(dir).entryList(QDir::Files, QDir::Name), files);
+    w.Command3_Click(); // the take is lost: still nothing gone
+    QCOMPARE(QDir(dir).entryList(QDir::Files, QDir::Name), files);
 }
 
 void Form6Test::takeWithUnsafeName()
@@ -205,6 +297,31 @@ void Form6Test::takeWithUnsafeName()
     QVERIFY(QFile::exists(t.env.dataDir + "/Sound/Jeppo_ES1.WAV"));
     w.Command4_Click();
     QCOMPARE(w.Command4->property("Tag").toString(), QString("0"));
+}
+
+void Form6Test::pollsOnlyWhileShown()
+{
+    Recording t;
+    TestEnv::writeBytes(t.page(1), "take");
+    Form6& w = Forms::get<Form6>(); // loaded hidden, as the selection window does
+    QVERIFY(!w.Timer1->isActive());
+    QTest::qWait(900); // two intervals: a hidden window asks nothing
+    QCOMPARE(G().Tondatei, QString());
+
+    w.Command2->setEnabled(false);
+    t.open();
+    QVERIFY(w.Timer1->isActive());
+    QCOMPARE(w.Timer1->interval(), 400);
+    QVERIFY(w.Command2->isEnabled()); // at once, not a tick later
+    QFile::remove(t.page(1));
+    QTRY_VERIFY_WITH_TIMEOUT(!w.Command2->isEnabled(), 2000);
+
+    w.Command6_Click();
+    QVERIFY(w.isHidden());
+    QVERIFY(!w.Timer1->isActive());
+    G().Tondatei.clear();
+    QTest::qWait(900);
+    QCOMPARE(G().Tondatei, QString());
 }
 
 void Form6Test::playback()
@@ -301,5 +418,36 @@ void Form6Test::volumeButton()
     QCOMPARE(t.env.messages.value(0).text, QString("Es wurde kein Sound-Mixer gefunden!"));
 }
 
-QTEST_MAIN(Form6Test)
+namespace {
+// A program that starts a take on page 1 and waits to be killed.
+int runTakingChild(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    TestEnv env;
+    G().Speicherpfad = qEnvironmentVariable(kChildMode);
+    FakeRecorderHub rec;
+    rec.install();
+    G().Klasse = "Klasse 1";
+    G().Spielername = "Jeppo";
+    G().Streich = 1;
+    G().Tonordner = "S2";
+    makeStory(env, 2, {1, 2});
+    Form6& w = Forms::get<Form6>();
+    G().Bildnummer = 1;
+    w.ShowModal();
+    w.Command4_Click();
+    std::printf("taking\n");
+    std::fflush(stdout);
+    return app.exec();
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsSet(kChildMode))
+        return runTakingChild(argc, argv);
+    QApplication app(argc, argv);
+    Form6Test test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_form6.moc"

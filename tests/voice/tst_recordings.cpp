@@ -114,6 +114,8 @@ void RecordingsTest::recordingTimer()
     G().Tonordner = "S3";
     G().Bildnummer = 4;
     Form6& w = Forms::get<Form6>();
+    QVERIFY(!w.Timer1->isActive()); // hidden: it asks the data folder nothing
+    w.ShowModal();
     QVERIFY(w.Timer1->isActive());
     QCOMPARE(w.Timer1->interval(), 400);
     w.Timer1_Timer();

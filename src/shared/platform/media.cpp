@@ -19,7 +19,7 @@ public:
     bool open(const QString&) override { return false; }
     bool record() override { return false; }
     bool stop() override { return false; }
-    bool save() override { return false; }
+    bool save(QString* = nullptr) override { return false; }
     bool close() override { return false; }
     bool play() override { return false; }
     bool playing() override { return false; }

@@ -29,14 +29,15 @@ public:
 // A wave recording device for one file at a time, driven by command words:
 // open a file, record into it, stop, save, close (what was not saved is
 // gone), play the open file. A command the device cannot carry out returns
-// false and changes nothing.
+// false and changes nothing. A save that could not write the file gives the
+// reason; the file then stays as it was.
 class Recorder {
 public:
     virtual ~Recorder() = default;
     virtual bool open(const QString& path) = 0;
     virtual bool record() = 0;
     virtual bool stop() = 0;
-    virtual bool save() = 0;
+    virtual bool save(QString* error = nullptr) = 0;
     virtual bool close() = 0;
     virtual bool play() = 0;
     virtual bool playing() = 0;

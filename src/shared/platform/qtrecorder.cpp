@@ -1,5 +1,6 @@
 #include "shared/platform/qtrecorder.h"
 
+#include "shared/platform/pulseserver.h"
 #include "shared/textfile.h"
 
 #include <QAudioDevice>
@@ -50,6 +51,18 @@ QByteArray wavFile(const QAudioFormat& format, const QByteArray& pcm)
     return b;
 }
 
+QAudioDevice recordingInput(const QList<QAudioDevice>& inputs, const QString& serverDefault,
+                            const QAudioDevice& qtDefault)
+{
+    if (!serverDefault.isEmpty()) {
+        const QByteArray id = serverDefault.toUtf8();
+        for (const QAudioDevice& d : inputs)
+            if (d.id() == id)
+                return d;
+    }
+    return qtDefault;
+}
+
 QtRecorder::QtRecorder() : m_buffer(&m_pcm) {}
 
 QtRecorder::~QtRecorder()
@@ -72,7 +85,9 @@ bool QtRecorder::record()
 {
     if (!m_open || m_source)
         return false;
-    const QAudioDevice device = QMediaDevices::defaultAudioInput();
+    // Asked at every take, so a headset plugged in meanwhile is used.
+    const QAudioDevice device =
+        recordingInput(QMediaDevices::audioInputs(), defaultSourceName(), QMediaDevices::defaultAudioInput());
     if (device.isNull())
         return false;
     // The device's own rate and channels, as 16-bit samples every player reads.
@@ -118,7 +133,7 @@ bool QtRecorder::stop()
     return was;
 }
 
-bool QtRecorder::save()
+bool QtRecorder::save(QString* error)
 {
     if (!m_open || !m_recorded)
         return false;
@@ -127,9 +142,18 @@ bool QtRecorder::save()
     // file of another letter case is replaced rather than doubled.
     const QFileInfo file(m_path);
     const QString dir = resolvePath(file.path());
-    if (!QDir().mkpath(dir))
+    if (!QDir().mkpath(dir)) {
+        if (error)
+            *error = QStringLiteral("Der Ordner %1 kann nicht angelegt werden.").arg(QDir::toNativeSeparators(dir));
         return false;
-    return writeFileWhole(resolvePath(joinPath(dir, file.fileName())), wavFile(m_format, m_pcm));
+    }
+    QString why;
+    if (writeFileWhole(resolvePath(joinPath(dir, file.fileName())), wavFile(m_format, m_pcm), &why))
+        return true;
+    // A failed write always has a reason: the window tells only those.
+    if (error)
+        *error = why.isEmpty() ? QStringLiteral("Die Datei konnte nicht geschrieben werden.") : why;
+    return false;
 }
 
 bool QtRecorder::close()
