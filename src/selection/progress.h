@@ -1,6 +1,8 @@
 #pragma once
 // The progress record Memo/<Klasse>_<Spielername>.dat: 441 numbers.
 
+#include "shared/state.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -20,10 +22,33 @@ struct RecordReset {
 // untouched, when an existing record cannot be opened or the starting state
 // cannot be written and read back: the caller must not go on with this child.
 bool SpielstandLaden(QString* error = nullptr, RecordReset* reset = nullptr);
-// Rewrites the whole record from Spielstand (temporary file and rename);
-// false with a reason when it failed, the old record then stays as it was.
-bool SpielstandSpeichern(QString* error = nullptr);
+enum class SaveOutcome {
+    Saved,
+    Failed,     // with a reason; the record on disk and Spielstand stay as they were
+    RecordGone, // the record was deleted since it was read (the child was removed): not written again
+};
+
+// Writes this session's own changes onto the record as it is on disk now,
+// under the short lock beside it: read again, changed cells applied (see
+// mergeRecord), written whole. Spielstand then holds what was written.
+SaveOutcome SpielstandSpeichern(QString* error = nullptr);
+// The teacher's reset: every cell to the starting state, saved the same way.
+SaveOutcome SpielstandZuruecksetzen(QString* error = nullptr);
+// Writes the starting state over the whole record (a new or damaged record).
 bool AusgangszustandSchreiben(QString* error = nullptr);
+
+// The record a save writes. Where `wanted` differs from `derived` (the
+// record as read plus what the unlock rules opened since) the cell is this
+// session's own change and wins, also over a change made elsewhere meanwhile.
+// A cell the unlock rules opened here is taken only while nobody wrote that
+// cell since `read`; every other cell keeps what is on disk.
+SpielstandArray mergeRecord(const SpielstandArray& onDisk, const SpielstandArray& read, const SpielstandArray& derived,
+                            const SpielstandArray& wanted);
+// Called after the unlock rules changed Spielstand from `before`: what they
+// changed is derived, not this session's own change (an opened dot must not
+// overwrite a green one earned elsewhere). A cell changed by hand stays the
+// session's own.
+void unlockRulesApplied(const SpielstandArray& before);
 
 // Where a record that could not be parsed is kept for the teacher:
 // "<record>.<yyyy-MM-dd_HH-mm-ss>.defekt", with "-2", "-3" ... before
@@ -33,5 +58,8 @@ QString progressRecordCopyPath(const QDateTime& when);
 QString recordResetText(const RecordReset& reset);
 // Standard message box for a failed save (title "Zappelbuben").
 void reportSaveFailure(const QString& error);
+// For the teacher and for the child: the record was deleted, nothing was saved.
+QString recordGoneText();
+QString recordGoneChildText();
 
 } // namespace zpb
