@@ -191,6 +191,8 @@ namespace {
 bool withRecordLock(const QString& file, const std::function<bool(QString*)>& change, QString* error)
 {
     const QString lock = FileLock::lockPathOf(file);
+    QElapsedTimer total;
+    total.start();
     for (int attempt = 1;; ++attempt) {
         const QFileInfo info(lock);
         if (info.exists()) {
@@ -199,8 +201,7 @@ bool withRecordLock(const QString& file, const std::function<bool(QString*)>& ch
                 return false;
         }
         bool ran = false;
-        QElapsedTimer waited;
-        waited.start();
+        const qint64 started = total.elapsed();
         const bool ok = withFileLock(
             file,
             [&](QString* e) {
@@ -208,7 +209,9 @@ bool withRecordLock(const QString& file, const std::function<bool(QString*)>& ch
                 return change(e);
             },
             error);
-        if (ok || ran || attempt == 3 || waited.elapsed() > 1000)
+        // A lock held for the whole wait is not tried again, nor a folder
+        // where no lock can be made more than a few times.
+        if (ok || ran || attempt == 5 || total.elapsed() - started >= 4000)
             return ok;
     }
 }

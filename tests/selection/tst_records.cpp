@@ -313,6 +313,7 @@ void RecordsTest::laterSaveWinsOnOneCell()
     // A repair lets the teacher save although the child plays.
     QCOMPARE(teacher.ask("repair").result, QString("ok"));
     QCOMPARE(teacher.ask("cell 0 2").result, QString("1")); // red to yellow
+    QCOMPARE(teacher.ask("cell 6 2").result, QString("1")); // a dot the child leaves alone
     if (teacherLater) {
         QCOMPARE(child.ask("pass 0 2").result, QString("2"));
         ASK_OK(teacher, "save");
@@ -324,7 +325,8 @@ void RecordsTest::laterSaveWinsOnOneCell()
         ASK_OK(child, "logout");
         QCOMPARE(f.dot(0, 2), int16_t(2));
     }
-    QCOMPARE(f.dot(0, 0), int16_t(2)); // nobody else changed this one
+    QCOMPARE(f.dot(0, 0), int16_t(2)); // only the child changed this one,
+    QCOMPARE(f.dot(6, 2), int16_t(1)); // only the teacher this one: the logout keeps it
 }
 
 void RecordsTest::deletedRecordIsNotWrittenAgain_data()
