@@ -161,6 +161,7 @@ bool SpielstandLaden(QString* error, RecordReset* reset)
     return true;
 }
 
+namespace {
 SpielstandArray mergeRecord(const SpielstandArray& onDisk, const SpielstandArray& read, const SpielstandArray& derived,
                             const SpielstandArray& wanted)
 {
@@ -172,6 +173,7 @@ SpielstandArray mergeRecord(const SpielstandArray& onDisk, const SpielstandArray
                     out[s][k][t] = wanted[s][k][t];
     return out;
 }
+} // namespace
 
 void unlockRulesApplied(const SpielstandArray& before)
 {

@@ -29,21 +29,18 @@ enum class SaveOutcome {
 };
 
 // Writes this session's own changes onto the record as it is on disk now,
-// under the short lock beside it: read again, changed cells applied (see
-// mergeRecord), written whole. Spielstand then holds what was written.
+// under the short lock beside it: read again, changes applied, written whole.
+// A cell where Spielstand differs from SpielstandAbgeleitet is this session's
+// own change and wins, also over a change made elsewhere meanwhile (the later
+// save wins). A cell the unlock rules opened here is taken only while nobody
+// wrote that cell since it was read; every other cell keeps what is on disk.
+// Spielstand then holds what was written.
 SaveOutcome SpielstandSpeichern(QString* error = nullptr);
 // The teacher's reset: every cell to the starting state, saved the same way.
 SaveOutcome SpielstandZuruecksetzen(QString* error = nullptr);
 // Writes the starting state over the whole record (a new or damaged record).
 bool AusgangszustandSchreiben(QString* error = nullptr);
 
-// The record a save writes. Where `wanted` differs from `derived` (the
-// record as read plus what the unlock rules opened since) the cell is this
-// session's own change and wins, also over a change made elsewhere meanwhile.
-// A cell the unlock rules opened here is taken only while nobody wrote that
-// cell since `read`; every other cell keeps what is on disk.
-SpielstandArray mergeRecord(const SpielstandArray& onDisk, const SpielstandArray& read, const SpielstandArray& derived,
-                            const SpielstandArray& wanted);
 // Called after the unlock rules changed Spielstand from `before`: what they
 // changed is derived, not this session's own change (an opened dot must not
 // overwrite a green one earned elsewhere). A cell changed by hand stays the
