@@ -73,6 +73,7 @@ private slots:
     void missingMemoFolderFailsOnce();
     void saveAndLoadRoundTrip();
     void failedSaveKeepsOldRecordAndSaysWhy();
+    void recordDamagedSinceItWasReadIsWrittenWhole();
 };
 
 void ProgressTest::firstLoadWritesStartingRecord()
@@ -241,6 +242,20 @@ void ProgressTest::failedSaveKeepsOldRecordAndSaysWhy()
     reportSaveFailure(error);
     QCOMPARE(c.env.messages.size(), 1);
     QVERIFY(c.env.messages[0].text.contains(error));
+}
+
+void ProgressTest::recordDamagedSinceItWasReadIsWrittenWhole()
+{
+    Child c;
+    QVERIFY(SpielstandLaden());
+    G().Spielstand[1][0][0] = 2;
+    const SpielstandArray session = G().Spielstand;
+    TestEnv::writeBytes(c.record(), " 1 \r\nkaputt\r\n");
+    QVERIFY(SpielstandSpeichern() == SaveOutcome::Saved);
+    G().Spielstand = {};
+    QVERIFY(SpielstandLaden());
+    QVERIFY(G().Spielstand == session);
+    QVERIFY(c.copies().isEmpty());
 }
 
 QTEST_MAIN(ProgressTest)
