@@ -14,6 +14,7 @@
 #include "shared/textfile.h"
 #include "startup/form1.h"
 #include "startup/namen_eingeben.h"
+#include "startup/spielerkontrolle.h"
 #include "voice/form13.h"
 #include "voice/form14.h"
 #include "voice/recordings.h"
@@ -202,6 +203,12 @@ Form17::Form17()
     Command10 = control(new Button(QString::fromUtf8("Zurücksetzen"), overview), "Command10", 7080 + shift, 7620, 2040, 495);
     Command8->setEnabled(false);
     Command9->setEnabled(false);
+    Label15 = control(new QLabel(overview), "Label15", 2280, 7335, 6840, 270);
+    QFont warning = Label15->font();
+    warning.setBold(true);
+    Label15->setFont(warning);
+    Label15->setStyleSheet(QStringLiteral("color: rgb(192, 0, 0);"));
+    Label15->hide();
 
     // Right: the explanation, the bar, the locks, the password, self-registration.
     QGroupBox* important = frame(this, QStringLiteral("Wichtig!"), 12240 + shift, 120, 3000, 1560);
@@ -346,7 +353,9 @@ void Form17::Logik()
         own.Aufnahmenvorhanden();
         facts.ownRecordings[e] = g.HatAufnahmen != False;
     }
+    const SpielstandArray before = g.Spielstand;
     const int greens = applyUnlockRules(g.Spielstand, facts);
+    unlockRulesApplied(before);
 
     const ProgressBar bar = progressBar(greens, twTop(Shape8), twHeight(Shape8), twHeight(Label14));
     Shape9->hide();
@@ -386,6 +395,7 @@ void Form17::showNoChild()
     // Dots of a child shown before must not stand under another name.
     m_childShown = false;
     setChanged(false);
+    Label15->hide();
     for (int e = 0; e < kEpisodes; ++e)
         for (Shape* s : grid(e))
             if (s)
@@ -401,6 +411,46 @@ void Form17::setChanged(bool changed)
 }
 
 QString Form17::childText() const { return G().Spielername + QStringLiteral(" aus der Gruppe: ") + G().Klasse; }
+
+bool Form17::childPlaying()
+{
+    // Looked at when the child is chosen and again before each write: the
+    // child may have logged in or out meanwhile.
+    const bool playing = m_childShown && isLiveLock(resolvePath(lockFilePath()));
+    Label15->setText(QStringLiteral("%1 spielt gerade. Speichern und Zurücksetzen erst nach dem Abmelden.").arg(G().Spielername));
+    Label15->setVisible(playing);
+    return playing;
+}
+
+bool Form17::refusedWhilePlaying()
+{
+    if (!childPlaying())
+        return false;
+    MsgBox(childText() + QStringLiteral(" spielt gerade an einem anderen Arbeitsplatz. Der Spielstand kann erst geändert werden, "
+                                        "wenn sich das Kind abgemeldet hat.")
+               + kCrLf + kCrLf
+               + QStringLiteral("Ist das Kind nicht mehr angemeldet, reparieren Sie die Spielerkontrolle."),
+           vbExclamation, QStringLiteral("Verwaltung"));
+    return true;
+}
+
+void Form17::showSaved(SaveOutcome outcome, const QString& why)
+{
+    switch (outcome) {
+    case SaveOutcome::Saved:
+        // What the record holds now, with dots earned elsewhere since it was chosen.
+        setChanged(false);
+        Logik();
+        break;
+    case SaveOutcome::Failed:
+        reportSaveFailure(why);
+        break;
+    case SaveOutcome::RecordGone:
+        MsgBox(why, vbExclamation, QStringLiteral("Verwaltung"));
+        showNoChild();
+        break;
+    }
+}
 
 void Form17::List1_Click()
 {
@@ -431,6 +481,7 @@ void Form17::List2_Click()
     m_childShown = true;
     Logik();
     Anzeigen();
+    childPlaying();
     // As at login: the teacher learns that the dots shown are not the child's own.
     if (reset.reset)
         MsgBox(recordResetText(reset), vbInformation, QStringLiteral("Verwaltung"));
@@ -470,7 +521,7 @@ void Form17::Zelle_Click(int e, int k)
 
 void Form17::Command8_Click()
 {
-    if (!m_childShown)
+    if (!m_childShown || refusedWhilePlaying())
         return;
     if (MsgBox(QStringLiteral("Wollen Sie die Änderungen am Spielstand von ") + childText() + QStringLiteral(" übernehmen?"),
                vbYesNo + vbQuestion, QStringLiteral("Änderungen übernehmen"))
@@ -478,11 +529,8 @@ void Form17::Command8_Click()
         return;
     G().Spielername = List2->Text();
     QString why;
-    if (!SpielstandSpeichern(&why)) {
-        reportSaveFailure(why);
-        return;
-    }
-    setChanged(false);
+    const SaveOutcome outcome = SpielstandSpeichern(&why);
+    showSaved(outcome, why);
 }
 
 void Form17::Command9_Click()
@@ -502,11 +550,12 @@ void Form17::Command9_Click()
     }
     setChanged(false);
     Anzeigen();
+    childPlaying();
 }
 
 void Form17::Command10_Click()
 {
-    if (!m_childShown)
+    if (!m_childShown || refusedWhilePlaying())
         return;
     if (MsgBox(QStringLiteral("Wollen Sie den Spielstand von ") + childText()
                    + QStringLiteral(" wirklich in den Ausgangszustand zurücksetzen?"),
@@ -515,14 +564,8 @@ void Form17::Command10_Click()
         return;
     G().Spielername = List2->Text();
     QString why;
-    if (!AusgangszustandSchreiben(&why)) {
-        reportSaveFailure(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(progressRecordPath()), why));
-        return;
-    }
-    setChanged(false);
-    G().Spielstand = Ausgangszustand();
-    Anzeigen();
-    Logik();
+    const SaveOutcome outcome = SpielstandZuruecksetzen(&why);
+    showSaved(outcome, why);
 }
 
 void Form17::Command0_Click()

@@ -5,6 +5,7 @@
 // hidden profile mode. The unlock rules live here because they colour this
 // grid too.
 
+#include "selection/progress.h"
 #include "shared/platform/controls.h"
 #include "shared/platform/form.h"
 
@@ -38,6 +39,7 @@ public:
     Shape* Shape8 = nullptr;     // progress bar frame
     Shape* Shape9 = nullptr;     // progress bar fill
     QLabel* Label14 = nullptr;   // percentage
+    QLabel* Label15 = nullptr;   // the chosen child is playing elsewhere
     QCheckBox* Profil = nullptr; // profile mode, hidden until the access code
     Button* Command14 = nullptr; // "reparieren"
     QLineEdit* Text1 = nullptr;  // old password
@@ -92,6 +94,11 @@ private:
     void fitToScreen();
     void setChanged(bool changed);
     void showNoChild();
+    // Whether the chosen child is logged in somewhere (its lock is live); shown in Label15.
+    bool childPlaying();
+    // Says so and returns true while the child plays: its record is not to be written then.
+    bool refusedWhilePlaying();
+    void showSaved(SaveOutcome outcome, const QString& why);
     QString childText() const;
     bool m_childShown = false;
     bool m_logikHeld = false;

@@ -402,8 +402,17 @@ bool Form2::saveForLogout()
 {
     for (;;) {
         QString why;
-        if (SpielstandSpeichern(&why))
+        switch (SpielstandSpeichern(&why)) {
+        case SaveOutcome::Saved:
             return true;
+        case SaveOutcome::RecordGone:
+            // The child was deleted meanwhile: its record must not come back,
+            // and there is nothing to try again.
+            showMessage(recordGoneChildText(), 100, 100);
+            return true;
+        case SaveOutcome::Failed:
+            break;
+        }
         if (MsgBox(saveRetryText(why), vbYesNo + vbExclamation, QStringLiteral("Zappelbuben")) != vbYes)
             return false;
     }
@@ -415,7 +424,7 @@ void Form2::logoutAtEnd()
     if (!login || !login->angemeldet())
         return;
     QString why;
-    if (!SpielstandSpeichern(&why))
+    if (SpielstandSpeichern(&why) != SaveOutcome::Saved)
         qWarning("Spielstand nicht gespeichert: %s", qUtf8Printable(why));
     // Deleted also after a failed save: the dots are lost with the process
     // anyway, and the child should not be locked out.
@@ -468,17 +477,21 @@ void Form2::Memosichern()
             Shape1[k]->setFillColor(kGruen);
             g.Spielstand[s][k][0] = 2;
             QString why;
-            if (SpielstandSpeichern(&why)) {
+            switch (SpielstandSpeichern(&why)) {
+            case SaveOutcome::Saved:
                 Lobholen();
                 g.Meldungspraefix = QStringLiteral("QXL");
                 showMessage(g.Bewertungstext.toString(), g.Meldungston1, g.Meldungston2);
-            } else {
+                break;
+            case SaveOutcome::Failed:
                 // No praise for a dot that is not stored. It stays green in
                 // memory, so the logout's save (which insists) takes it along.
                 reportSaveFailure(why);
-                g.Meldungston1 = 100;
-                g.Meldungston2 = 100;
                 showMessage(dotNotStoredText(), 100, 100);
+                break;
+            case SaveOutcome::RecordGone:
+                showMessage(recordGoneChildText(), 100, 100);
+                break;
             }
         } else {
             Tadelholen();

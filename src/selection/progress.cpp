@@ -1,10 +1,13 @@
 #include "selection/progress.h"
 
+#include "shared/filelock.h"
 #include "shared/platform/controls.h"
 #include "shared/state.h"
 #include "shared/textfile.h"
+#include "startup/spielerkontrolle.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -57,7 +60,7 @@ ReadResult readRecord(const QString& path, SpielstandArray& out, QByteArray* raw
     return ReadResult::Ok;
 }
 
-bool writeRecord(const SpielstandArray& a, QString* error)
+bool writeRecord(const QString& path, const SpielstandArray& a, QString* error)
 {
     QList<double> numbers;
     numbers.reserve(kItems);
@@ -65,7 +68,15 @@ bool writeRecord(const SpielstandArray& a, QString* error)
         for (int k = 0; k < kSlots; ++k)
             for (int t = 0; t < kPlanes; ++t)
                 numbers << a[s][k][t];
-    return writeNumbers(progressRecordPath(), numbers, error);
+    return writeNumbers(path, numbers, error);
+}
+
+void setBase(const SpielstandArray& record)
+{
+    ProgramState& g = G();
+    g.Spielstand = record;
+    g.SpielstandGelesen = record;
+    g.SpielstandAbgeleitet = record;
 }
 
 void setError(QString* error, const QString& text)
@@ -111,7 +122,7 @@ bool SpielstandLaden(QString* error, RecordReset* reset)
     bool damaged = false;
     switch (readRecord(path, values, &raw)) {
     case ReadResult::Ok:
-        G().Spielstand = values;
+        setBase(values);
         if (reset)
             *reset = {};
         return true;
@@ -144,26 +155,135 @@ bool SpielstandLaden(QString* error, RecordReset* reset)
         setError(error, QStringLiteral("Der Spielstand %1 konnte nicht wieder gelesen werden.").arg(QDir::toNativeSeparators(path)));
         return false;
     }
-    G().Spielstand = values;
+    setBase(values);
     if (reset)
         *reset = RecordReset{damaged, copy};
     return true;
 }
 
-bool SpielstandSpeichern(QString* error)
+namespace {
+SpielstandArray mergeRecord(const SpielstandArray& onDisk, const SpielstandArray& read, const SpielstandArray& derived,
+                            const SpielstandArray& wanted)
 {
-    QString why;
-    if (writeRecord(G().Spielstand, &why))
-        return true;
-    setError(error, QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(progressRecordPath()), why));
-    return false;
+    SpielstandArray out = onDisk;
+    for (int s = 0; s < kEpisodes; ++s)
+        for (int k = 0; k < kSlots; ++k)
+            for (int t = 0; t < kPlanes; ++t)
+                if (wanted[s][k][t] != derived[s][k][t] || onDisk[s][k][t] == read[s][k][t])
+                    out[s][k][t] = wanted[s][k][t];
+    return out;
+}
+} // namespace
+
+void unlockRulesApplied(const SpielstandArray& before)
+{
+    ProgramState& g = G();
+    for (int s = 0; s < kEpisodes; ++s)
+        for (int k = 0; k < kSlots; ++k)
+            for (int t = 0; t < kPlanes; ++t)
+                if (g.Spielstand[s][k][t] != before[s][k][t] && before[s][k][t] == g.SpielstandAbgeleitet[s][k][t])
+                    g.SpielstandAbgeleitet[s][k][t] = g.Spielstand[s][k][t];
 }
 
-bool AusgangszustandSchreiben(QString* error) { return writeRecord(Ausgangszustand(), error); }
+namespace {
+// Runs `change` under the short lock beside `file`. Two things the lock
+// itself does not yet do are done here: a stale lock that cannot be removed
+// fails the save at once (instead of being tried forever), and a lock that
+// its holder removed just as it was looked at is tried again.
+bool withRecordLock(const QString& file, const std::function<bool(QString*)>& change, QString* error)
+{
+    const QString lock = FileLock::lockPathOf(file);
+    QElapsedTimer total;
+    total.start();
+    for (int attempt = 1;; ++attempt) {
+        const QFileInfo info(lock);
+        if (info.exists()) {
+            const bool stale = !isLiveLock(lock) || info.lastModified().secsTo(QDateTime::currentDateTime()) > 60;
+            if (stale && !removeFile(lock, error))
+                return false;
+        }
+        bool ran = false;
+        const qint64 started = total.elapsed();
+        const bool ok = withFileLock(
+            file,
+            [&](QString* e) {
+                ran = true;
+                return change(e);
+            },
+            error);
+        // A lock held for the whole wait is not tried again, nor a folder
+        // where no lock can be made more than a few times.
+        if (ok || ran || attempt == 5 || total.elapsed() - started >= 4000)
+            return ok;
+    }
+}
+
+SaveOutcome saveMerged(const SpielstandArray& wanted, QString* error)
+{
+    ProgramState& g = G();
+    const QString path = progressRecordPath();
+    // The lock beside the name the record has on disk, whatever spelling this session uses.
+    const QString file = resolvePath(path);
+    SpielstandArray written{};
+    bool gone = false;
+    QString why;
+    const bool ok = withRecordLock(
+        file,
+        [&](QString* e) {
+            SpielstandArray onDisk{};
+            switch (readRecord(file, onDisk, nullptr)) {
+            case ReadResult::Missing:
+                gone = true;
+                return false;
+            case ReadResult::NotOpened:
+                setError(e, QStringLiteral("Der Spielstand kann im Moment nicht gelesen werden."));
+                return false;
+            case ReadResult::Damaged:
+                // Nothing on disk to keep: this session's view of the record is all there is.
+                onDisk = g.SpielstandGelesen;
+                break;
+            case ReadResult::Ok:
+                break;
+            }
+            written = mergeRecord(onDisk, g.SpielstandGelesen, g.SpielstandAbgeleitet, wanted);
+            return writeRecord(file, written, e);
+        },
+        &why);
+    if (gone) {
+        setError(error, recordGoneText());
+        return SaveOutcome::RecordGone;
+    }
+    if (!ok) {
+        setError(error, QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), why));
+        return SaveOutcome::Failed;
+    }
+    setBase(written);
+    return SaveOutcome::Saved;
+}
+} // namespace
+
+SaveOutcome SpielstandSpeichern(QString* error) { return saveMerged(G().Spielstand, error); }
+
+SaveOutcome SpielstandZuruecksetzen(QString* error) { return saveMerged(Ausgangszustand(), error); }
+
+bool AusgangszustandSchreiben(QString* error) { return writeRecord(progressRecordPath(), Ausgangszustand(), error); }
 
 void reportSaveFailure(const QString& error)
 {
     MsgBox(QStringLiteral("Der Spielstand konnte nicht gespeichert werden.\n\n%1").arg(error), vbExclamation, QStringLiteral("Zappelbuben"));
+}
+
+QString recordGoneText()
+{
+    const ProgramState& g = G();
+    return QString::fromUtf8("Der Spielstand von %1 aus der Gruppe: %2 ist nicht mehr vorhanden und wurde nicht wieder angelegt.\r\n\r\n%3")
+        .arg(g.Spielername, g.Klasse, QDir::toNativeSeparators(progressRecordPath()));
+}
+
+QString recordGoneChildText()
+{
+    return QString::fromUtf8("Deine Punkte konnten nicht gespeichert werden, weil dein Spielstand gelöscht wurde.\r\n"
+                             "Sag bitte deiner Lehrerin oder deinem Lehrer Bescheid.\r\n");
 }
 
 } // namespace zpb

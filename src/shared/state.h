@@ -50,6 +50,11 @@ struct ProgramState {
     int16_t RichtigeLoesungen = 0;
     int16_t Fehlversuche = 0;
     SpielstandArray Spielstand{};
+    // The record as this session last read or wrote it, and the same with what
+    // the unlock rules derived from it since: a save writes the cells where
+    // Spielstand differs from the latter as this session's own changes.
+    SpielstandArray SpielstandGelesen{};
+    SpielstandArray SpielstandAbgeleitet{};
     ProfilArray Anforderungsprofil{};
     int16_t LogikStreich = 0;
     std::array<int16_t, kEpisodes> SeitenProStreich{};

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <cerrno>
@@ -210,15 +211,26 @@ bool isLitterSuffix(QStringView suffix)
 // writing the same file at this moment.
 constexpr qint64 kLitterAgeSeconds = 60;
 
-// Removes what interrupted writes of `target` left, judged by the file
-// system's own clock (the file just written), not by this workstation's.
-void removeWriteLitter(const QString& target)
+// Removes what interrupted writes left in the folder of `target`, judged by
+// the file system's own clock (the file just written), not by this
+// workstation's. Once per folder and program run: a folder of thousands of
+// records on a share is too slow to list at every save.
+void sweepWriteLitterOnce(const QString& target)
 {
+    static QSet<QString> swept;
     const QFileInfo written(target);
+    const QString folder = written.absolutePath();
+    if (swept.contains(folder))
+        return;
+    swept.insert(folder);
     const QDateTime now = written.lastModified();
-    const QFileInfoList entries = QDir(written.absolutePath()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QFileInfo& e : entries) {
-        if (isWriteLitterOf(e.fileName(), written.fileName()) && e.lastModified().secsTo(now) >= kLitterAgeSeconds)
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        it.next();
+        if (!isWriteLitter(it.fileName()))
+            continue;
+        const QFileInfo e(it.filePath());
+        if (e.lastModified().secsTo(now) >= kLitterAgeSeconds)
             QFile::remove(e.absoluteFilePath());
     }
 }
@@ -282,7 +294,7 @@ bool writeFileWhole(const QString& path, const QByteArray& bytes, QString* error
     const QFileInfo written(target);
     if (!written.exists() || written.size() != bytes.size())
         return fail(error, QStringLiteral("Die Datei %1 hat nach dem Schreiben nicht die erwartete Größe.").arg(QDir::toNativeSeparators(target)));
-    removeWriteLitter(target);
+    sweepWriteLitterOnce(target);
     return true;
 }
 

@@ -55,7 +55,8 @@ bool writeNumbers(const QString& path, const QList<double>& numbers, QString* er
 
 // A temporary file that an interrupted whole-file write of the file named
 // `of` left beside it: "<of>." and six letters or digits (never the kept
-// copy "<of>.defekt"). Writing a file removes such litter of it.
+// copy "<of>.defekt"). The first write into a folder in a program run
+// removes such litter of every data file there.
 bool isWriteLitterOf(const QString& name, const QString& of);
 // The same for any data file (.dat, .txt, .lst, .wav), letter case ignored.
 bool isWriteLitter(const QString& name);

@@ -8,11 +8,15 @@
 #include "shared/textfile.h"
 #include "startup/form1.h"
 #include "startup/passwort.h"
+#include "startup/spielerkontrolle.h"
 #include "support/fakeplayback.h"
 #include "support/testenv.h"
 
 #include <QDir>
+#include <QDate>
 #include <QFile>
+#include <QProcess>
+#include <QSysInfo>
 #include <QtTest>
 
 using namespace zpb;
@@ -72,6 +76,8 @@ private slots:
     void questions_data();
     void questions();
     void failedSaveKeepsTheChanges();
+    void playingChildIsNotWritten_data();
+    void playingChildIsNotWritten();
     void backWritesTheSwitch_data();
     void backWritesTheSwitch();
     void switchReadBackAtNextStart();
@@ -101,13 +107,9 @@ void Form17Test::choosingAChildShowsItsDots()
     Forms::get<Form1>();
     G().SeitenProStreich = kSeitenProStreich;
     // Mira's record: episode 3 has green 0.
-    G().Klasse = "Klasse 2";
-    G().Spielername = "Mira";
-    G().Spielstand = Ausgangszustand();
-    G().Spielstand[2][0][0] = 2;
-    QVERIFY(SpielstandSpeichern());
-    G().Spielstand = {};
-    G().Klasse.clear();
+    SpielstandArray mira = Ausgangszustand();
+    mira[2][0][0] = 2;
+    TestEnv::writeBytes(env.dataDir + "/Memo/Klasse 2_Mira.dat", Fixture::bytesOf(mira));
     G().LogikStreich = 2;
 
     Form17& a = Forms::get<Form17>();
@@ -275,7 +277,7 @@ void Form17Test::questions()
     Fixture fx;
     // On file: episode 1 slot 2 green; in memory one more change.
     G().Spielstand[0][2][0] = 2;
-    QVERIFY(SpielstandSpeichern());
+    QVERIFY(SpielstandSpeichern() == SaveOutcome::Saved);
     const QByteArray onFile = fx.recordBytes();
     fx.admin->List2->setListIndex(1);
     fx.admin->Command1_Click(0); // slot 0 green
@@ -335,6 +337,67 @@ void Form17Test::failedSaveKeepsTheChanges()
     fx.admin->Command10_Click();
     QCOMPARE(fx.env.messages.size(), 4);
     QCOMPARE(G().Spielstand, changed);
+}
+
+void Form17Test::playingChildIsNotWritten_data()
+{
+    QTest::addColumn<QString>("lock");   // "", "live", "stale"
+    QTest::addColumn<bool>("afterChoice"); // the child logs in after the teacher chose it
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("not logged in") << "" << false << false;
+    QTest::newRow("logged in elsewhere") << "live" << false << true;
+    QTest::newRow("logged in after the choice") << "live" << true << true;
+    QTest::newRow("lock left by a killed program") << "stale" << false << false;
+}
+
+void Form17Test::playingChildIsNotWritten()
+{
+    QFETCH(QString, lock);
+    QFETCH(bool, afterChoice);
+    QFETCH(bool, refused);
+    Fixture fx(false);
+    QByteArray content;
+    if (lock == "live") {
+        content = lockContent(QDate::currentDate(), "anderer-rechner", 4711);
+    } else if (lock == "stale") {
+        QProcess gone;
+        gone.start("sleep", {"5"});
+        QVERIFY(gone.waitForStarted());
+        const qint64 pid = gone.processId();
+        gone.kill();
+        QVERIFY(gone.waitForFinished());
+        content = lockContent(QDate::currentDate(), QSysInfo::machineHostName(), pid);
+    }
+    const QString lockFile = fx.env.dataDir + "/Memo/Klasse 2_Mira.ply";
+    if (!content.isEmpty() && !afterChoice)
+        TestEnv::writeBytes(lockFile, content);
+    fx.admin->List1->setListIndex(1);
+    fx.admin->List2->setListIndex(1);
+    QVERIFY(fx.admin->childShown());
+    QCOMPARE(fx.admin->Label15->isVisibleTo(fx.admin), refused && !afterChoice);
+    if (afterChoice)
+        TestEnv::writeBytes(lockFile, content);
+    const QByteArray onFile = fx.recordBytes();
+
+    for (Button* b : {fx.admin->Command8, fx.admin->Command10}) {
+        fx.admin->Command1_Click(3); // slot 3 of episode 1: red to yellow
+        fx.env.messages.clear();
+        fx.env.answers = {vbYes};
+        QTest::mouseClick(b, Qt::LeftButton);
+        QCOMPARE(fx.env.messages.size(), 1);
+        if (refused) {
+            QVERIFY(fx.env.messages[0].text.startsWith("Mira aus der Gruppe: Klasse 2 spielt gerade"));
+            QCOMPARE(fx.recordBytes(), onFile);
+            QVERIFY(fx.admin->Label15->isVisibleTo(fx.admin));
+            QCOMPARE(fx.admin->Label15->text(), QString("Mira spielt gerade. Speichern und Zurücksetzen erst nach dem Abmelden."));
+        } else {
+            QVERIFY(fx.env.messages[0].text.startsWith("Wollen Sie"));
+            const double saved = b == fx.admin->Command8 ? 1 : 0; // saved, then reset
+            QCOMPARE(readNumbers(fx.record(), 441)->at(3 * 3), saved);
+            QVERIFY(!fx.admin->Label15->isVisibleTo(fx.admin));
+        }
+    }
+    QCOMPARE(TestEnv::readBytes(lockFile), content); // the administration leaves every lock alone
 }
 
 void Form17Test::backWritesTheSwitch_data()

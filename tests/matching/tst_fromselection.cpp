@@ -48,6 +48,7 @@ struct Child {
         sentences << "Satz 4" << "Satz 5" << "" << "Ende";
         TestEnv::writeFile(env.programDir + "/Listen/streich 1 Fr.txt", sentences);
         f = &Forms::get<Form2>();
+        SpielstandLaden(); // the login's read
         G().Spielstand = Ausgangszustand();
         for (int slot : {8, 12})
             G().Spielstand[0][slot] = {1, 1, 1};

@@ -23,7 +23,8 @@ struct Run {
         G().Klasse = "Klasse 1";
         G().Spielername = "Jeppo";
         G().SeitenProStreich = kSeitenProStreich;
-        G().Spielstand = Ausgangszustand();
+        SpielstandLaden(); // the login's read: the starting record
+        atStart = TestEnv::readBytes(record());
         G().Streich = static_cast<int16_t>(streich);
         G().Uebung = static_cast<int16_t>(uebung);
         G().Spielstand[streich][uebung][0] = 1;
@@ -31,6 +32,7 @@ struct Run {
         G().Startzeit = 1000.0f;
         env.clock.now = 1000.0f;
     }
+    QByteArray atStart;
     QString record() const { return env.dataDir + "/Memo/Klasse 1_Jeppo.dat"; }
     QString messageText() const { return Forms::get<Meldung>().Meldungstext->Text(); }
     bool messageShown() const { return Forms::isLoaded<Meldung>() && Forms::get<Meldung>().isVisible(); }
@@ -157,7 +159,7 @@ void GradingTest::failReproachesAndSavesNothing()
     Forms::get<Form2>().Memosichern();
 
     QCOMPARE(G().Spielstand[0][5][0], int16_t(1));
-    QVERIFY(!QFile::exists(r.record()));
+    QCOMPARE(TestEnv::readBytes(r.record()), r.atStart);
     QVERIFY(r.messageShown());
     QCOMPARE(r.messageText(), QString::fromUtf8("Schade!\r\nDas reicht noch nicht.\r\n"));
     QCOMPARE(G().Meldungspraefix.toString(), QString("QXT"));
@@ -183,7 +185,7 @@ void GradingTest::greenOrOddDotIsNotGraded()
     QCOMPARE(G().Verweilzeit, 42);
     QCOMPARE(G().Spielstand[1][12][0], int16_t(dot));
     QVERIFY(!r.messageShown());
-    QVERIFY(!QFile::exists(r.record()));
+    QCOMPARE(TestEnv::readBytes(r.record()), r.atStart);
 }
 
 void GradingTest::failedSaveIsReported()

@@ -73,6 +73,7 @@ private slots:
     void missingMemoFolderFailsOnce();
     void saveAndLoadRoundTrip();
     void failedSaveKeepsOldRecordAndSaysWhy();
+    void recordDamagedSinceItWasReadIsWrittenWhole();
 };
 
 void ProgressTest::firstLoadWritesStartingRecord()
@@ -215,8 +216,9 @@ void ProgressTest::saveAndLoadRoundTrip()
     a[0][17][0] = 7;
     a[6][20][2] = -5;
     a[3][14][1] = 123;
+    QVERIFY(SpielstandLaden());
     G().Spielstand = a;
-    QVERIFY(SpielstandSpeichern());
+    QVERIFY(SpielstandSpeichern() == SaveOutcome::Saved);
     const QByteArray bytes = TestEnv::readBytes(c.record());
     QVERIFY(bytes.startsWith(" 2 \r\n 1 \r\n 1 \r\n"));
     QVERIFY(bytes.endsWith("-5 \r\n"));
@@ -229,15 +231,31 @@ void ProgressTest::saveAndLoadRoundTrip()
 void ProgressTest::failedSaveKeepsOldRecordAndSaysWhy()
 {
     Child c;
-    QVERIFY(QDir().mkpath(c.record())); // the rename cannot replace it
-    G().Spielstand = Ausgangszustand();
+    QVERIFY(SpielstandLaden());
+    QVERIFY(QFile::remove(c.record()));
+    QVERIFY(QDir().mkpath(c.record())); // neither read nor replaced
+    G().Spielstand[0][0][0] = 2;
     QString error;
-    QVERIFY(!SpielstandSpeichern(&error));
+    QVERIFY(SpielstandSpeichern(&error) == SaveOutcome::Failed);
     QVERIFY(error.contains("Klasse 1_Jeppo.dat"));
     QVERIFY(QFileInfo(c.record()).isDir());
     reportSaveFailure(error);
     QCOMPARE(c.env.messages.size(), 1);
     QVERIFY(c.env.messages[0].text.contains(error));
+}
+
+void ProgressTest::recordDamagedSinceItWasReadIsWrittenWhole()
+{
+    Child c;
+    QVERIFY(SpielstandLaden());
+    G().Spielstand[1][0][0] = 2;
+    const SpielstandArray session = G().Spielstand;
+    TestEnv::writeBytes(c.record(), " 1 \r\nkaputt\r\n");
+    QVERIFY(SpielstandSpeichern() == SaveOutcome::Saved);
+    G().Spielstand = {};
+    QVERIFY(SpielstandLaden());
+    QVERIFY(G().Spielstand == session);
+    QVERIFY(c.copies().isEmpty());
 }
 
 QTEST_MAIN(ProgressTest)

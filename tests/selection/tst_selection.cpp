@@ -293,6 +293,7 @@ void SelectionTest::logout()
     Window w;
     G().Klasse = "Klasse 1";
     G().Spielername = "Jeppo";
+    QVERIFY(SpielstandLaden()); // the login's read
     Form2& f = *w.f;
     f.List1->setListIndex(0);
     f.Show();

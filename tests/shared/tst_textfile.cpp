@@ -35,8 +35,8 @@ private slots:
     void fullDiskFailsAndKeepsOldFile();
     void injectedWriteErrorKeepsOldFile();
     void removeFileTellsWhetherItIsGone();
-    void writeRemovesItsOwnLitter_data();
-    void writeRemovesItsOwnLitter();
+    void firstWriteSweepsTheFolder_data();
+    void firstWriteSweepsTheFolder();
     void exclusiveLockRefusesSecondCreator();
     void exclusiveLockIsWrittenWholeOrNotAtAll_data();
     void exclusiveLockIsWrittenWholeOrNotAtAll();
@@ -272,23 +272,25 @@ void TextFileTest::removeFileTellsWhetherItIsGone()
     QVERIFY(error.contains("Memo"));
 }
 
-void TextFileTest::writeRemovesItsOwnLitter_data()
+void TextFileTest::firstWriteSweepsTheFolder_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("age");
     QTest::addColumn<bool>("removed");
     QTest::newRow("interrupted write") << "Klasse 1_Jeppo.dat.AbC123" << 7200 << true;
     QTest::newRow("only letters") << "Klasse 1_Jeppo.dat.mrAzlo" << 120 << true;
+    QTest::newRow("another child's") << "Klasse 1_Mira.dat.AbC123" << 7200 << true;
+    QTest::newRow("another spelling") << "klasse 1_jeppo.dat.AbC123" << 7200 << true;
+    QTest::newRow("a recording's") << "Klasse 1_Jeppo_ES3.WAV.x1Y2z3" << 7200 << true;
     QTest::newRow("a write under way elsewhere") << "Klasse 1_Jeppo.dat.Q1w2E3" << 0 << false;
     QTest::newRow("older kept copy") << "Klasse 1_Jeppo.dat.defekt" << 7200 << false;
     QTest::newRow("dated kept copy") << "Klasse 1_Jeppo.dat.2026-12-12_18-30-05.defekt" << 7200 << false;
     QTest::newRow("seven characters") << "Klasse 1_Jeppo.dat.AbC1234" << 7200 << false;
     QTest::newRow("not letters or digits") << "Klasse 1_Jeppo.dat.AbC-12" << 7200 << false;
-    QTest::newRow("another child's") << "Klasse 1_Mira.dat.AbC123" << 7200 << false;
-    QTest::newRow("another spelling") << "klasse 1_jeppo.dat.AbC123" << 7200 << false;
+    QTest::newRow("not a data file") << "Klasse 1_Jeppo.ply.AbC123" << 7200 << false;
 }
 
-void TextFileTest::writeRemovesItsOwnLitter()
+void TextFileTest::firstWriteSweepsTheFolder()
 {
     QFETCH(QString, name);
     QFETCH(int, age);
@@ -296,12 +298,14 @@ void TextFileTest::writeRemovesItsOwnLitter()
     TestEnv env;
     const QString memo = env.dataDir + "/Memo";
     const QString path = memo + "/Klasse 1_Jeppo.dat";
-    TestEnv::writeFile(path, {" 1 "});
-    TestEnv::writeBytes(memo + "/" + name, " 1 \r\n 2");
-    QFile litter(memo + "/" + name);
-    QVERIFY(litter.open(QIODevice::ReadWrite));
-    QVERIFY(litter.setFileTime(QDateTime::currentDateTime().addSecs(-age), QFileDevice::FileModificationTime));
-    litter.close();
+    QDir().mkpath(memo);
+    auto plant = [&](const QString& litterName) {
+        TestEnv::writeBytes(memo + "/" + litterName, " 1 \r\n 2");
+        QFile litter(memo + "/" + litterName);
+        QVERIFY(litter.open(QIODevice::ReadWrite));
+        QVERIFY(litter.setFileTime(QDateTime::currentDateTime().addSecs(-age), QFileDevice::FileModificationTime));
+    };
+    plant(name);
 
     // A failed write leaves everything as it was.
     setFileFault([](FileStep, const QString&) { return EIO; });
@@ -312,6 +316,13 @@ void TextFileTest::writeRemovesItsOwnLitter()
     QVERIFY(writeLines(path, {" 2 "}));
     QCOMPARE(QFile::exists(memo + "/" + name), !removed);
     QCOMPARE(*zpb::readLines(path), QStringList{" 2 "});
+
+    // Later writes into the folder do not list it again.
+    QFile::remove(memo + "/" + name);
+    plant(name);
+    QVERIFY(writeLines(path, {" 3 "}));
+    QVERIFY(writeLines(memo + "/Klasse 1_Mira.dat", {" 3 "}));
+    QVERIFY(QFile::exists(memo + "/" + name));
 }
 
 void TextFileTest::exclusiveLockRefusesSecondCreator()

@@ -59,7 +59,7 @@ bool runWriter(Writer w, TestEnv& env)
     case Writer::Record: {
         G().Spielstand[0][2][0] = 2;
         QString why;
-        const bool ok = SpielstandSpeichern(&why);
+        const bool ok = SpielstandSpeichern(&why) == SaveOutcome::Saved;
         return !ok && why.contains("Klasse 1_Jeppo.dat");
     }
     case Writer::Names: {
@@ -155,8 +155,7 @@ void WritersTest::failedWriteIsToldAndKeepsOldFile()
     TestEnv::writeFile(env.dataDir + "/Pass.dat", {"geheim"});
     G().Klasse = "Klasse 1";
     G().Spielername = "Jeppo";
-    G().Spielstand = Ausgangszustand();
-    QVERIFY(SpielstandSpeichern());
+    QVERIFY(SpielstandLaden()); // writes the starting record
     Forms::get<Form1>();
 
     const QString target = env.dataDir + "/" + fileOf(writer);
