@@ -40,7 +40,15 @@ QByteArray encode1252(const QString& text)
 
 bool fitsIn1252(const QString& text)
 {
-    return decode1252(encode1252(text)) == text;
+    // Plain ASCII, as most names are, fits without converting (a list of
+    // ten thousand names is checked at every change).
+    bool ascii = true;
+    for (QChar c : text)
+        if (c.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+    return ascii || decode1252(encode1252(text)) == text;
 }
 
 namespace {
