@@ -9,6 +9,7 @@
 #include "bench/bench.h"
 
 #include "bench/bench_recordings.h"
+#include "bench/bench_requests.h"
 #include "reading/form3.h"
 #include "selection/form2.h"
 #include "shared/password.h"
@@ -286,11 +287,18 @@ void loginSeries(Series& s, int runs)
     }
 }
 
-// The login window's once-a-second names poll.
-void pollSeries(Series& s, int runs)
+// The login window's once-a-second names poll; `changed`: before each tick
+// another workstation registers a child, so the tick reads and takes it over.
+void pollSeries(Series& s, int runs, bool changed = false)
 {
     Form1& f1 = Forms::get<Form1>();
+    const QString file = namesFilePath(f1.List1->Text());
     for (int i = 0; i < runs; ++i) {
+        if (changed) {
+            auto names = readLines(file).value_or(QStringList());
+            names << QStringLiteral("Neu %1").arg(i);
+            writeLines(file, names);
+        }
         QElapsedTimer t;
         t.start();
         f1.Timer2_Timer();
@@ -351,11 +359,23 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screenConfig(tmp)).toLocal8Bit());
     if (argc > 1 && qstrcmp(argv[1], "--startup-child") == 0)
         return startupChild(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--requests-child") == 0)
+        return requestsChild(argc, argv);
     SoundServer sound(tmp.path() + QStringLiteral("/pulse"));
     QApplication app(argc, argv);
 
     ProgramState& g = G();
+    // "--requests [folder]": only the count of requests to the data folder.
+    const bool requestsOnly = argc > 1 && qstrcmp(argv[1], "--requests") == 0;
+    if (requestsOnly) {
+        --argc;
+        ++argv;
+    }
     const QString sample = argc > 1 ? QDir(QString::fromLocal8Bit(argv[1])).absolutePath() : QCoreApplication::applicationDirPath();
+    if (requestsOnly) {
+        benchRequests(QCoreApplication::applicationFilePath(), sample);
+        return 0;
+    }
     g.Programmordner = sample;
     if (!QFileInfo::exists(joinPath(g.Programmordner, QStringLiteral("Bilder/1streich-1.jpg")))) {
         std::fprintf(stderr, "zpb_bench: no sample content in %s (build the content first)\n", qPrintable(g.Programmordner));
@@ -466,6 +486,10 @@ int main(int argc, char** argv)
             Series poll{c.poll, {}};
             pollSeries(poll, 10);
             report(poll, 16);
+            const QByteArray readName = QByteArray(c.poll) + ", file changed";
+            Series read{readName.constData(), {}};
+            pollSeries(read, 10, true);
+            report(read, 16);
         }
     }
     restartOn(lokal, lokal + QStringLiteral("/Daten"));
@@ -481,6 +505,7 @@ int main(int argc, char** argv)
     }
     report(password, 500);
     benchRecordings();
+    benchRequests(QCoreApplication::applicationFilePath(), sample);
 
     stopSound();
     Forms::unloadAll(true);

@@ -2,7 +2,11 @@
 
 #include "shared/textfile.h"
 
+#include <QFile>
 #include <QSet>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zpb {
 
@@ -33,6 +37,101 @@ std::optional<QStringList> readNameList(const QString& path)
     if (!lines)
         return std::nullopt;
     return offeredNames(*lines);
+}
+
+int indexOfName(const QStringList& names, const QString& name)
+{
+    const int exact = names.indexOf(name);
+    if (exact >= 0 || name.isEmpty())
+        return exact;
+    for (int i = 0; i < names.size(); ++i)
+        if (names[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+NameChoice takeOverNames(const NameChoice& shown, const std::optional<QStringList>& read, bool groupDeleted)
+{
+    if (groupDeleted)
+        return NameChoice{};
+    if (!read || *read == shown.names)
+        return shown;
+    NameChoice next;
+    next.names = *read;
+    if (shown.chosen >= 0 && shown.chosen < shown.names.size())
+        next.chosen = indexOfName(next.names, shown.names[shown.chosen]);
+    next.loginShown = next.chosen >= 0;
+    return next;
+}
+
+namespace {
+
+using Stamp = NamesFileWatch::Stamp;
+
+Stamp stampOf(const struct stat& st)
+{
+    Stamp s;
+    s.device = st.st_dev;
+    s.inode = st.st_ino;
+    s.size = st.st_size;
+    s.modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    s.changed = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return s;
+}
+
+bool isMissing(int error) { return error == ENOENT || error == ENOTDIR; }
+
+} // namespace
+
+NamesFileWatch::Result NamesFileWatch::poll(const QString& path)
+{
+    if (path != m_path || !m_stamp)
+        return read(path);
+    struct stat st {};
+    if (::stat(QFile::encodeName(m_actual).constData(), &st) == 0) {
+        if (stampOf(st) == *m_stamp)
+            return {State::Unchanged, {}};
+    } else if (!isMissing(errno)) {
+        // Not reachable at the moment: nothing is known, nothing changes.
+        return {State::Unreadable, {}};
+    }
+    return read(path);
+}
+
+NamesFileWatch::Result NamesFileWatch::read(const QString& path)
+{
+    m_path = path;
+    m_stamp.reset();
+    QString opened;
+    const int fd = openForReading(path, &opened);
+    if (fd < 0)
+        return {isMissing(errno) ? State::Missing : State::Unreadable, {}};
+    m_actual = opened;
+    // The stamp of what is read, not of a file that replaced it meanwhile.
+    struct stat st {};
+    const bool stamped = ::fstat(fd, &st) == 0;
+    QByteArray bytes;
+    bool ok = true;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        bytes.append(buffer, n);
+    }
+    ::close(fd);
+    if (!ok)
+        return {State::Unreadable, {}};
+    if (stamped)
+        m_stamp = stampOf(st);
+    // An empty file is what a writer leaves for a moment: read again once it changes.
+    if (bytes.isEmpty())
+        return {State::Unreadable, {}};
+    return {State::Read, offeredNames(splitLines(decode1252(bytes)))};
 }
 
 } // namespace zpb

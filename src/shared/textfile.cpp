@@ -3,6 +3,7 @@
 #include "shared/platform/files.h"
 
 #include <QDir>
+#include <QHash>
 #include <QDirIterator>
 #include <QFile>
 #include <QDateTime>
@@ -12,7 +13,9 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <cerrno>
+#include <atomic>
 #include <cmath>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,80 +41,250 @@ QByteArray encode1252(const QString& text)
 
 bool fitsIn1252(const QString& text)
 {
-    return decode1252(encode1252(text)) == text;
+    // Plain ASCII, as most names are, fits without converting (a list of
+    // ten thousand names is checked at every change).
+    bool ascii = true;
+    for (QChar c : text)
+        if (c.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+    return ascii || decode1252(encode1252(text)) == text;
 }
 
-QString resolvePath(const QString& path)
+namespace {
+
+struct LookupCache {
+    int depth = 0;
+    QHash<QString, QString> folders; // folder as asked -> as it is spelt
+};
+thread_local LookupCache t_lookup;
+std::atomic<long long> g_listings{0};
+
+QString parentOf(const QString& path)
 {
-    if (path.isEmpty() || QFileInfo::exists(path))
-        return path;
-    const bool absolute = path.startsWith(QLatin1Char('/'));
-    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QString current = absolute ? QStringLiteral("/") : QStringLiteral(".");
-    QString built = absolute ? QStringLiteral("") : QString();
-    for (int i = 0; i < parts.size(); ++i) {
-        const QString& part = parts[i];
-        QString next = current == QStringLiteral("/") ? QLatin1Char('/') + part : current + QLatin1Char('/') + part;
-        if (!QFileInfo::exists(next)) {
-            // Read unsorted (a data folder may hold thousands of records);
-            // of several matches the first in name order wins.
-            QString match;
-            QDirIterator it(current, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-            while (it.hasNext()) {
-                it.next();
-                const QString e = it.fileName();
-                if (e.compare(part, Qt::CaseInsensitive) == 0 && (match.isEmpty() || e < match))
-                    match = e;
-            }
-            if (match.isEmpty())
-                return path;
-            next = current == QStringLiteral("/") ? QLatin1Char('/') + match : current + QLatin1Char('/') + match;
+    const int cut = path.lastIndexOf(QLatin1Char('/'));
+    if (cut < 0)
+        return QStringLiteral(".");
+    return cut == 0 ? QStringLiteral("/") : path.left(cut);
+}
+
+QString nameOf(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+
+QString inFolder(const QString& folder, const QString& name)
+{
+    if (folder == QStringLiteral("/"))
+        return QLatin1Char('/') + name;
+    if (folder == QStringLiteral("."))
+        return name;
+    return folder + QLatin1Char('/') + name;
+}
+
+// The path with its trailing separators and doubled ones removed.
+QString tidy(const QString& path)
+{
+    QString p = path;
+    while (p.contains(QStringLiteral("//")))
+        p.replace(QStringLiteral("//"), QStringLiteral("/"));
+    while (p.size() > 1 && p.endsWith(QLatin1Char('/')))
+        p.chop(1);
+    return p;
+}
+
+enum class Listing { Found, NoMatch, NoFolder };
+
+// One listing of `folder` (a single request; entries are not examined one by
+// one): the exact name when it is there, else the first in name order that
+// matches without regard to letter case (a data folder may hold thousands of records).
+Listing findEntry(const QString& folder, const QString& name, QString* match)
+{
+    ++g_listings;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return errno == ENOENT || errno == ENOTDIR ? Listing::NoFolder : Listing::NoMatch;
+    QString best;
+    while (const dirent* e = ::readdir(dir)) {
+        const QString entry = QFile::decodeName(e->d_name);
+        if (entry == QStringLiteral(".") || entry == QStringLiteral(".."))
+            continue;
+        if (entry == name) {
+            best = entry;
+            break;
         }
-        current = next;
+        if (entry.compare(name, Qt::CaseInsensitive) == 0 && (best.isEmpty() || entry < best))
+            best = entry;
     }
-    if (!absolute && current.startsWith(QStringLiteral("./")))
-        current = current.mid(2);
-    return current;
+    ::closedir(dir);
+    if (best.isEmpty())
+        return Listing::NoMatch;
+    *match = best;
+    return Listing::Found;
+}
+
+// The spelling of a folder, from the scope when known; the folder itself is
+// listed only when its parent must be searched. Empty when not found.
+QString folderSpelling(const QString& folder);
+
+// Where a path lies whose exact spelling failed: the folder's spelling, then
+// the entry in it. `found` tells whether the entry exists.
+QString spelling(const QString& path, bool* found)
+{
+    *found = false;
+    const QString parent = parentOf(path);
+    const QString name = nameOf(path);
+    if (name.isEmpty() || parent == path)
+        return path;
+    QString folder = parent;
+    if (t_lookup.depth > 0)
+        folder = t_lookup.folders.value(parent, parent);
+    QString match;
+    Listing l = findEntry(folder, name, &match);
+    if (l == Listing::NoFolder && folder != parent) {
+        // Renamed meanwhile by another workstation: search afresh.
+        t_lookup.folders.remove(parent);
+        folder = parent;
+        l = findEntry(folder, name, &match);
+    }
+    if (l == Listing::NoFolder) {
+        folder = folderSpelling(parent);
+        if (folder.isEmpty())
+            return path;
+        l = findEntry(folder, name, &match);
+    } else if (t_lookup.depth > 0) {
+        t_lookup.folders.insert(parent, folder);
+    }
+    if (l == Listing::Found) {
+        *found = true;
+        return inFolder(folder, match);
+    }
+    return inFolder(folder, name);
+}
+
+QString folderSpelling(const QString& folder)
+{
+    if (t_lookup.depth > 0) {
+        const auto it = t_lookup.folders.constFind(folder);
+        if (it != t_lookup.folders.constEnd())
+            return *it;
+    }
+    bool found = false;
+    const QString spelt = spelling(folder, &found);
+    if (!found)
+        return QString();
+    if (t_lookup.depth > 0)
+        t_lookup.folders.insert(folder, spelt);
+    return spelt;
+}
+
+// The path to try first: in a folder whose other spelling this operation
+// has already found, that spelling.
+QString firstTry(const QString& path)
+{
+    if (t_lookup.depth == 0 || t_lookup.folders.isEmpty())
+        return path;
+    const QString parent = parentOf(path);
+    const auto it = t_lookup.folders.constFind(parent);
+    if (it == t_lookup.folders.constEnd() || *it == parent)
+        return path;
+    return inFolder(*it, nameOf(path));
+}
+
+bool isMissing(int error) { return error == ENOENT || error == ENOTDIR; }
+
+} // namespace
+
+long long caseSearchListings() { return g_listings; }
+
+LookupScope::LookupScope() { ++t_lookup.depth; }
+
+LookupScope::~LookupScope()
+{
+    if (--t_lookup.depth == 0)
+        t_lookup.folders.clear();
+}
+
+QString resolvePath(const QString& asked)
+{
+    if (asked.isEmpty())
+        return asked;
+    const QString path = tidy(asked);
+    const QString first = firstTry(path);
+    struct stat st {};
+    if (::stat(QFile::encodeName(first).constData(), &st) == 0 || !isMissing(errno))
+        return first == path ? asked : first;
+    bool found = false;
+    const QString spelt = spelling(path, &found);
+    if (spelt == path)
+        return asked;
+    return spelt;
+}
+
+int openForReading(const QString& asked, QString* opened)
+{
+    const QString path = tidy(asked);
+    QString tried = firstTry(path);
+    int fd = ::open(QFile::encodeName(tried).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && isMissing(errno)) {
+        const int first = errno;
+        bool found = false;
+        const QString spelt = spelling(path, &found);
+        if (!found || spelt == tried) {
+            errno = first;
+            return -1;
+        }
+        tried = spelt;
+        fd = ::open(QFile::encodeName(tried).constData(), O_RDONLY | O_CLOEXEC);
+    }
+    if (fd >= 0 && opened)
+        *opened = tried;
+    return fd;
+}
+
+std::optional<QByteArray> readFile(const QString& path)
+{
+    const int fd = openForReading(path);
+    if (fd < 0)
+        return std::nullopt;
+    QByteArray bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, n);
+    }
+    ::close(fd);
+    return bytes;
 }
 
 QStringList splitLines(const QString& text)
 {
     QStringList lines;
-    QString line;
-    const int n = text.size();
-    for (int i = 0; i < n; ++i) {
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text[i];
-        if (c == QLatin1Char('\r')) {
-            lines << line;
-            line.clear();
-            if (i + 1 < n && text[i + 1] == QLatin1Char('\n'))
-                ++i;
-        } else if (c == QLatin1Char('\n')) {
-            lines << line;
-            line.clear();
-        } else {
-            line += c;
-        }
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        lines << text.mid(start, i - start);
+        if (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
     }
-    if (!line.isEmpty())
-        lines << line;
+    if (start < n)
+        lines << text.mid(start);
     return lines;
-}
-
-static std::optional<QByteArray> readAll(const QString& path)
-{
-    QFile f(resolvePath(path));
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
 }
 
 std::optional<QStringList> readLines(const QString& path)
 {
-    auto bytes = readAll(path);
+    auto bytes = readFile(path);
     if (!bytes || bytes->isEmpty())
         return std::nullopt;
     return splitLines(decode1252(*bytes));
@@ -131,7 +304,7 @@ QStringList splitItems(const QString& text)
 
 std::optional<QStringList> readItems(const QString& path)
 {
-    auto bytes = readAll(path);
+    auto bytes = readFile(path);
     if (!bytes || bytes->isEmpty())
         return std::nullopt;
     return splitItems(decode1252(*bytes));

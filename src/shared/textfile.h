@@ -17,8 +17,32 @@ QByteArray encode1252(const QString& text);
 bool fitsIn1252(const QString& text);
 
 // The exact path when it exists, else the first entry that matches it
-// without regard to letter case, component by component; else the path itself.
+// without regard to letter case, component by component. A missing file in
+// a folder that is found keeps its name in that folder's spelling (so a
+// writer creates it there); a missing folder leaves the path as it is.
 QString resolvePath(const QString& path);
+
+// While one lives on a thread, each folder's spelling found by the
+// letter-case search is kept: an operation (a login, a poll's tick) asks the
+// data folder once per folder, not once per file. Scopes nest; the
+// outermost one forgets at its end, since other workstations may rename.
+class LookupScope {
+public:
+    LookupScope();
+    ~LookupScope();
+    LookupScope(const LookupScope&) = delete;
+    LookupScope& operator=(const LookupScope&) = delete;
+};
+
+// How many folders the letter-case search has listed so far (all threads).
+long long caseSearchListings();
+
+// Opens a file for reading as it is asked for and only when that fails
+// looks for it without regard to letter case. -1 with errno set when it
+// cannot be opened; `opened` gets the path that was opened.
+int openForReading(const QString& path, QString* opened = nullptr);
+// The whole content of a file (possibly empty); nothing when it cannot be read.
+std::optional<QByteArray> readFile(const QString& path);
 
 // Lines as they stand (not trimmed, empty lines kept); CR LF, LF and CR end a
 // line; a final line end adds no line. Missing, unreadable and empty files

@@ -151,9 +151,6 @@ Form1::Form1()
     setTwGeometry(Image2, 0, 0, 420, 900);
     Image2->LoadPicture(resourcePath(QStringLiteral("hilfefigur")));
 
-    List3 = new ListBox(this);
-    List3->hide();
-
     Timer2 = new QTimer(this);
     Timer2->setInterval(1000);
 
@@ -297,9 +294,9 @@ void Form1::List1_Click()
     List2->Clear();
     const QString group = List1->Text();
     m_namesRead = false;
-    if (auto names = readNameList(namesFilePath(group))) {
-        for (const QString& n : *names)
-            List2->AddItem(n);
+    const auto names = m_namesWatch.read(namesFilePath(group));
+    if (names.state == NamesFileWatch::State::Read) {
+        List2->addItems(names.names);
         m_namesRead = true;
     }
     G().Klasse = group;
@@ -312,39 +309,78 @@ void Form1::List2_Click()
     G().Spielername = List2->Text();
 }
 
+NameChoice Form1::shownNames() const
+{
+    NameChoice c;
+    c.names.reserve(List2->ListCount());
+    for (int i = 0; i < List2->ListCount(); ++i)
+        c.names << List2->List(i);
+    c.chosen = List2->ListIndex();
+    c.loginShown = !Command1->isHidden();
+    return c;
+}
+
+void Form1::showNames(const NameChoice& c)
+{
+    // Only what differs is replaced: a name added to a long list adds one
+    // entry, and a child that keeps its entry is not chosen again (choosing
+    // lays out the whole list).
+    int same = 0;
+    const int count = List2->ListCount();
+    while (same < count && same < c.names.size() && List2->List(same) == c.names[same])
+        ++same;
+    if (same < count)
+        List2->model()->removeRows(same, count - same);
+    if (same < c.names.size())
+        List2->addItems(c.names.mid(same));
+    if (c.chosen >= 0 && c.chosen < List2->ListCount()) {
+        if (c.chosen >= same || List2->ListIndex() != c.chosen)
+            List2->setListIndex(c.chosen);
+        else
+            List2_Click();
+    } else {
+        if (List2->ListIndex() >= 0)
+            List2->setListIndex(-1);
+        Command1->hide();
+    }
+}
+
+bool Form1::groupDeleted(const QString& group) const
+{
+    // Only a group list that no longer names the group tells that it was
+    // deleted; a names file missing for a moment (rewritten elsewhere, a
+    // share that missed it) changes nothing.
+    const auto groups = readNameList(joinPath(G().Speicherpfad, QStringLiteral("Gruppen.lst")));
+    return groups && indexOfName(*groups, group) < 0;
+}
+
 void Form1::Timer2_Timer()
 {
-    List3->Clear();
     if (List1->ListIndex() < 0) {
         if (List1->ListCount() == 0)
             return;
         List1->setListIndex(0);
     }
-    auto names = readNameList(namesFilePath(List1->Text()));
-    if (!names) {
-        // Gone from a folder that is there (its group list is): the group was
-        // deleted, and its children must not log in (and so bring their records back).
-        const QString groupList = joinPath(G().Speicherpfad, QStringLiteral("Gruppen.lst"));
-        if (QFileInfo::exists(resolvePath(groupList)) && !QFileInfo::exists(resolvePath(namesFilePath(List1->Text())))) {
-            List2->Clear();
-            Command1->hide();
-        }
+    LookupScope scope;
+    const QString group = List1->Text();
+    const auto tick = m_namesWatch.poll(namesFilePath(group));
+    std::optional<QStringList> read;
+    bool deleted = false;
+    switch (tick.state) {
+    case NamesFileWatch::State::Unchanged:
+    case NamesFileWatch::State::Unreadable:
         return;
+    case NamesFileWatch::State::Read:
+        read = tick.names;
+        break;
+    case NamesFileWatch::State::Missing:
+        deleted = groupDeleted(group);
+        break;
     }
-    for (const QString& n : *names)
-        List3->AddItem(n);
-    // Every difference counts: a name deleted and another added elsewhere keep the count.
-    bool same = List2->ListCount() == List3->ListCount();
-    for (int i = 0; same && i < List3->ListCount(); ++i)
-        same = List2->List(i) == List3->List(i);
-    if (!same) {
-        List2->Clear();
-        for (int i = 0; i < List3->ListCount(); ++i)
-            List2->AddItem(List3->List(i));
-        // A chosen child that is no longer listed must not log in.
-        if (!names->contains(G().Spielername))
-            Command1->hide();
-    }
+    const NameChoice shown = shownNames();
+    const NameChoice next = takeOverNames(shown, read, deleted);
+    if (!(next == shown))
+        showNames(next);
 }
 
 void Form1::Command1_Click()

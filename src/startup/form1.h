@@ -1,6 +1,7 @@
 #pragma once
 // The login window.
 
+#include "shared/names.h"
 #include "shared/platform/controls.h"
 #include "shared/platform/form.h"
 
@@ -47,7 +48,6 @@ public:
     Form1();
     ListBox* List1 = nullptr;   // groups
     ListBox* List2 = nullptr;   // names of the chosen group
-    ListBox* List3 = nullptr;   // the names poll's reading buffer, invisible
     QLabel* Label1 = nullptr;   // "Klasse"
     QLabel* Label2 = nullptr;   // "Name"
     QLabel* Label3 = nullptr;   // title
@@ -100,8 +100,16 @@ public:
     void Impress_Click();
     void Handbuch_Click();
 
+    // The name list, its chosen child and the login button as shown; showing
+    // another list chooses its child (and so shows the button) or none.
+    NameChoice shownNames() const;
+    void showNames(const NameChoice& c);
+
 private:
     void MenueAnlegen();
+    // Whether the group is gone from the data folder's group list.
+    bool groupDeleted(const QString& group) const;
+    NamesFileWatch m_namesWatch;
     bool readDataFolder();
     bool m_namesRead = false;
     bool m_angemeldet = false;

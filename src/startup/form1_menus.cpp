@@ -203,10 +203,19 @@ void Form1::Netz()
     // won over this workstation's, and the lists must not offer the other one.
     if (g.Speicherpfad != g.AlterSpeicherpfad)
         if (const auto groups = readNameList(joinPath(g.Speicherpfad, QStringLiteral("Gruppen.lst"))); groups && !groups->isEmpty()) {
+            // The child chosen before stays chosen where the new folder lists it.
+            const QString group = List1->Text();
+            const NameChoice before = shownNames();
             List1->Clear();
-            for (const QString& group : *groups)
-                List1->AddItem(group);
-            List1->setListIndex(0);
+            for (const QString& name : *groups)
+                List1->AddItem(name);
+            const int groupIndex = indexOfName(*groups, group);
+            List1->setListIndex(std::max(groupIndex, 0));
+            if (groupIndex >= 0 && before.chosen >= 0) {
+                NameChoice now = shownNames();
+                now.chosen = indexOfName(now.names, before.names.value(before.chosen));
+                showNames(now);
+            }
         }
     unsetCursor();
     if (g_copyFailures > 0)

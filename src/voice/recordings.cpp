@@ -4,8 +4,10 @@
 #include "shared/textfile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QSet>
+#include <dirent.h>
 
 namespace zpb {
 
@@ -21,14 +23,25 @@ Cache& cache()
     return c;
 }
 
+// The folder as named, and only when it is not there in its other spelling:
+// one request for the usual case.
 QSet<QString> listFolder(const QString& dir)
 {
     ++cache().listings;
     QSet<QString> names;
-    const QStringList entries = QDir(resolvePath(dir)).entryList(QDir::Files | QDir::NoDotAndDotDot);
-    names.reserve(entries.size());
-    for (const QString& e : entries)
-        names.insert(e.toLower());
+    DIR* d = ::opendir(QFile::encodeName(dir).constData());
+    if (!d) {
+        const QString spelt = resolvePath(dir);
+        if (spelt == dir || !(d = ::opendir(QFile::encodeName(spelt).constData())))
+            return names;
+    }
+    while (const dirent* e = ::readdir(d)) {
+        if (e->d_type == DT_DIR)
+            continue;
+        const QString entry = QFile::decodeName(e->d_name);
+        names.insert(entry.toLower());
+    }
+    ::closedir(d);
     return names;
 }
 } // namespace

@@ -2,6 +2,8 @@
 // The children's recordings: Sound/S<n>/<Klasse>_<Spielername>_ES<page>.WAV
 // under the data folder, and the count of an episode's recorded pages.
 
+#include "shared/textfile.h"
+
 #include <QString>
 
 namespace zpb {
@@ -26,6 +28,10 @@ public:
     ~RecordingPass();
     RecordingPass(const RecordingPass&) = delete;
     RecordingPass& operator=(const RecordingPass&) = delete;
+
+private:
+    // "Sound" in another letter case is searched once for the pass.
+    LookupScope m_lookups;
 };
 
 // A take that could not be stored: the sentence for the child, and the

@@ -40,7 +40,9 @@ private slots:
     void exclusiveLockRefusesSecondCreator();
     void exclusiveLockIsWrittenWholeOrNotAtAll_data();
     void exclusiveLockIsWrittenWholeOrNotAtAll();
+    void resolvesLetterCase_data();
     void resolvesLetterCase();
+    void scopeSearchesEachFolderOnce();
     void nameCheck_data();
     void nameCheck();
     void tables();
@@ -370,17 +372,77 @@ void TextFileTest::exclusiveLockIsWrittenWholeOrNotAtAll()
     QCOMPARE(TestEnv::readBytes(path), content);
 }
 
+void TextFileTest::resolvesLetterCase_data()
+{
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<QString>("resolved");
+    QTest::addColumn<bool>("readable");
+    const QStringList ben{"Daten/Memo/Ben.dat"};
+    QTest::newRow("exact name") << ben << "Daten/Memo/Ben.dat" << "Daten/Memo/Ben.dat" << true;
+    QTest::newRow("other case of the file") << ben << "Daten/Memo/BEN.DAT" << "Daten/Memo/Ben.dat" << true;
+    QTest::newRow("other case of a folder") << ben << "daten/MEMO/Ben.dat" << "Daten/Memo/Ben.dat" << true;
+    QTest::newRow("other case of folder and file") << ben << "DATEN/memo/ben.dat" << "Daten/Memo/Ben.dat" << true;
+    QTest::newRow("exact wins over another case") << QStringList{"Daten/Memo/BEN.dat", "Daten/Memo/ben.dat"}
+                                                  << "Daten/Memo/ben.dat" << "Daten/Memo/ben.dat" << true;
+    QTest::newRow("several cases: first in name order") << QStringList{"Daten/Memo/ben.dat", "Daten/Memo/BEN.dat"}
+                                                        << "Daten/Memo/Ben.dat" << "Daten/Memo/BEN.dat" << true;
+    // A writer creates the new file in the folder that is there.
+    QTest::newRow("missing file") << ben << "daten/memo/Ida.dat" << "Daten/Memo/Ida.dat" << false;
+    QTest::newRow("missing folder") << ben << "daten/Sound/S7/Ben.wav" << "daten/Sound/S7/Ben.wav" << false;
+    QTest::newRow("a file where a folder is asked") << ben << "Daten/Memo/Ben.dat/x" << "Daten/Memo/Ben.dat/x" << false;
+}
+
 void TextFileTest::resolvesLetterCase()
 {
+    QFETCH(QStringList, present);
+    QFETCH(QString, asked);
+    QFETCH(QString, resolved);
+    QFETCH(bool, readable);
     QTemporaryDir dir;
-    TestEnv::writeBytes(dir.filePath("Toene/LT/DING.WAV"), "x");
-    QCOMPARE(resolvePath(dir.filePath("toene/lt/ding.wav")), dir.filePath("Toene/LT/DING.WAV"));
-    // The exact name wins when it exists.
-    TestEnv::writeBytes(dir.filePath("Toene/LT/ding.wav"), "y");
-    QCOMPARE(resolvePath(dir.filePath("Toene/LT/ding.wav")), dir.filePath("Toene/LT/ding.wav"));
-    // Nothing matches: the path stays as it is.
-    QCOMPARE(resolvePath(dir.filePath("Toene/XX/a.mp3")), dir.filePath("Toene/XX/a.mp3"));
-    QVERIFY(zpb::readLines(dir.filePath("TOENE/lt/DING.wav")).has_value());
+    for (const QString& p : present)
+        TestEnv::writeBytes(dir.filePath(p), p.toLatin1() + "\r\n");
+    QCOMPARE(resolvePath(dir.filePath(asked)), dir.filePath(resolved));
+    const auto lines = zpb::readLines(dir.filePath(asked));
+    QCOMPARE(lines.has_value(), readable);
+    if (readable)
+        QCOMPARE(*lines, QStringList{resolved});
+    // Relative to the working folder the same.
+    const QString here = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const QString relative = resolvePath(asked);
+    QDir::setCurrent(here);
+    QCOMPARE(relative, resolved);
+}
+
+void TextFileTest::scopeSearchesEachFolderOnce()
+{
+    QTemporaryDir dir;
+    const QStringList names{"Ben", "Ida", "Mia", "Ole"};
+    for (const QString& n : names)
+        TestEnv::writeBytes(dir.filePath("Daten/Memo/Klasse 1_" + n + ".dat"), " 1 \r\n");
+    auto readAll = [&] {
+        for (const QString& n : names)
+            QVERIFY(zpb::readLines(dir.filePath("daten/memo/Klasse 1_" + n + ".dat")));
+    };
+    long long before = caseSearchListings();
+    QVERIFY(zpb::readLines(dir.filePath("daten/memo/Klasse 1_Ben.dat")));
+    const long long one = caseSearchListings() - before;
+    before = caseSearchListings();
+    readAll();
+    QCOMPARE(caseSearchListings() - before, names.size() * one);
+    {
+        LookupScope scope;
+        before = caseSearchListings();
+        readAll();
+        QCOMPARE(resolvePath(dir.filePath("daten/memo/Klasse 1_Neu.dat")), dir.filePath("Daten/Memo/Klasse 1_Neu.dat"));
+        // The folders are searched for the first file; the others are opened
+        // at once, and a missing one costs one listing of its folder.
+        QCOMPARE(caseSearchListings() - before, one + 1);
+        // Renamed by another workstation within the operation: still found.
+        QVERIFY(QDir(dir.path()).rename("Daten/Memo", "Daten/MEMO"));
+        QVERIFY(zpb::readLines(dir.filePath("daten/memo/Klasse 1_Ben.dat")));
+    }
 }
 
 void TextFileTest::nameCheck_data()

@@ -314,44 +314,66 @@ void Form1Test::namesPoll()
     Login l;
     l.netFolder({"Klasse 1", "Klasse 2"}, {"Jeppo", "Mira"});
     Form1& f = Forms::get<Form1>();
+    const QString file = l.net + "/Klasse 1.txt";
     f.List2->setListIndex(1);
     QCOMPARE(G().Spielername, QString("Mira"));
+    auto chosen = [&] { return f.List2->ListIndex() >= 0 ? f.List2->Text() : QString(); };
 
-    // Deleted and another added on another workstation, the same count: shown
-    // within a tick, and the chosen child that is gone can no longer log in.
-    TestEnv::writeFile(l.net + "/Klasse 1.txt", {"Jeppo", "Mia"});
+    // Missing for a moment (rewritten elsewhere, a share that missed it): nothing changes.
+    QVERIFY(QFile::rename(file, file + ".weg"));
     f.Timer2_Timer();
-    QCOMPARE(entries(f.List2), (QStringList{"Jeppo", "Mia"}));
-    QVERIFY(f.Command1->isHidden());
-    f.List2->setListIndex(1);
-    QCOMPARE(G().Spielername, QString("Mia"));
-
-    // Registered on another workstation: appears within a tick, nothing selected.
-    TestEnv::writeFile(l.net + "/Klasse 1.txt", {"Jeppo", "Mia", "Ida"});
-    f.Timer2_Timer();
-    QCOMPARE(entries(f.List2), (QStringList{"Jeppo", "Mia", "Ida"}));
-    QCOMPARE(f.List2->ListIndex(), -1);
-    QCOMPARE(G().Spielername, QString("Mia"));
+    QCOMPARE(entries(f.List2), (QStringList{"Jeppo", "Mira"}));
+    QCOMPARE(chosen(), QString("Mira"));
     QVERIFY(!f.Command1->isHidden());
-
-    // Put in another order by the teacher: the order is taken over.
-    TestEnv::writeFile(l.net + "/Klasse 1.txt", {"Ida", "Jeppo", "Mia"});
+    QVERIFY(QFile::rename(file + ".weg", file));
     f.Timer2_Timer();
-    QCOMPARE(entries(f.List2), (QStringList{"Ida", "Jeppo", "Mia"}));
+    QCOMPARE(chosen(), QString("Mira"));
     QVERIFY(!f.Command1->isHidden());
-
-    // A names file that is empty, or missing with its folder, leaves the list alone.
-    TestEnv::writeBytes(l.net + "/Klasse 1.txt", "");
+    // Empty, or missing with its whole folder: the same.
+    TestEnv::writeBytes(file, "");
     f.Timer2_Timer();
-    QCOMPARE(f.List2->ListCount(), 3);
     QVERIFY(QDir().rename(l.net, l.net + "_weg"));
     f.Timer2_Timer();
-    QCOMPARE(f.List2->ListCount(), 3);
     QVERIFY(QDir().rename(l.net + "_weg", l.net));
+    QCOMPARE(entries(f.List2), (QStringList{"Jeppo", "Mira"}));
+    QCOMPARE(chosen(), QString("Mira"));
 
-    // The group deleted on another workstation (its names file gone, the
-    // folder there): its children are no longer offered and cannot log in.
-    QFile::remove(l.net + "/Klasse 1.txt");
+    // Put in another order: taken over, the chosen child stays chosen.
+    TestEnv::writeFile(file, {"Mira", "Jeppo"});
+    f.Timer2_Timer();
+    QCOMPARE(entries(f.List2), (QStringList{"Mira", "Jeppo"}));
+    QCOMPARE(chosen(), QString("Mira"));
+    QVERIFY(!f.Command1->isHidden());
+
+    // Deleted and another added elsewhere, the same count: the chosen child
+    // that is gone is no longer chosen and cannot log in.
+    TestEnv::writeFile(file, {"Jeppo", "Ida"});
+    f.Timer2_Timer();
+    QCOMPARE(entries(f.List2), (QStringList{"Jeppo", "Ida"}));
+    QCOMPARE(chosen(), QString());
+    QVERIFY(f.Command1->isHidden());
+
+    // Registered elsewhere while none is chosen: listed, still none chosen.
+    TestEnv::writeFile(file, {"Jeppo", "Ida", "Mia"});
+    f.Timer2_Timer();
+    QCOMPARE(entries(f.List2), (QStringList{"Jeppo", "Ida", "Mia"}));
+    QCOMPARE(chosen(), QString());
+    QVERIFY(f.Command1->isHidden());
+
+    // Spelt anew by the teacher: the same child, in the new spelling.
+    f.List2->setListIndex(1);
+    TestEnv::writeFile(file, {"Jeppo", "IDA", "Mia"});
+    f.Timer2_Timer();
+    QCOMPARE(chosen(), QString("IDA"));
+    QCOMPARE(G().Spielername, QString("IDA"));
+    QVERIFY(!f.Command1->isHidden());
+
+    // The group deleted elsewhere: gone from the group list, its names file
+    // gone. Its children are no longer offered and cannot log in.
+    QFile::remove(file);
+    f.Timer2_Timer();
+    QCOMPARE(f.List2->ListCount(), 3);
+    TestEnv::writeFile(l.net + "/Gruppen.lst", {"Klasse 2"});
     f.Timer2_Timer();
     QCOMPARE(f.List2->ListCount(), 0);
     QVERIFY(f.Command1->isHidden());
@@ -359,7 +381,7 @@ void Form1Test::namesPoll()
     // No group chosen: the first one is.
     f.List1->clearSelection();
     f.List1->setCurrentRow(-1);
-    TestEnv::writeFile(l.net + "/Klasse 1.txt", {"Jeppo"});
+    TestEnv::writeFile(file, {"Jeppo"});
     f.Timer2_Timer();
     QCOMPARE(f.List1->ListIndex(), 0);
     QCOMPARE(entries(f.List2), QStringList{"Jeppo"});

@@ -23,6 +23,8 @@ private slots:
     void failedCopiesCounted();
     void moveToNetworkFolder();
     void loginShowsTheNewFoldersGroups();
+    void chosenChildStaysThereAndBack_data();
+    void chosenChildStaysThereAndBack();
     void cancelChangesNothing_data();
     void cancelChangesNothing();
     void sameFolderRewritesPathFileOnly();
@@ -31,6 +33,14 @@ private slots:
 };
 
 namespace {
+QStringList entries(const ListBox* l)
+{
+    QStringList out;
+    for (int i = 0; i < l->ListCount(); ++i)
+        out << l->List(i);
+    return out;
+}
+
 // A data folder in use and the folder dialog answered with `chosen`.
 struct MoveFixture {
     TestEnv env;
@@ -247,6 +257,54 @@ void NetzTest::loginShowsTheNewFoldersGroups()
     QCOMPARE(G().Klasse, QString("Schon da"));
     QVERIFY(login.Command1->isHidden());
     QCOMPARE(TestEnv::readBytes(fx.newDir + "/Gruppen.lst"), QByteArray("Schon da\r\nAuch da\r\n"));
+}
+
+void NetzTest::chosenChildStaysThereAndBack_data()
+{
+    QTest::addColumn<QStringList>("groups"); // the new folder's, none: it has none yet
+    QTest::addColumn<QStringList>("names");  // its names of "Klasse 1"
+    QTest::addColumn<QString>("chosenThere");
+    QTest::addColumn<QString>("chosenBack");
+    QTest::newRow("new folder empty: all copied") << QStringList{} << QStringList{} << "Ben" << "Ben";
+    QTest::newRow("listed there too") << QStringList{"Klasse 2", "Klasse 1"} << QStringList{"Ida", "Ben"} << "Ben" << "Ben";
+    QTest::newRow("listed there in another case") << QStringList{"KLASSE 1"} << QStringList{"Anna", "BEN"} << "BEN" << "Ben";
+    QTest::newRow("not listed there") << QStringList{"Klasse 1"} << QStringList{"Anna", "Clara"} << "" << "";
+    QTest::newRow("group not there") << QStringList{"Klasse 2"} << QStringList{} << "" << "";
+}
+
+void NetzTest::chosenChildStaysThereAndBack()
+{
+    QFETCH(QStringList, groups);
+    QFETCH(QStringList, names);
+    QFETCH(QString, chosenThere);
+    QFETCH(QString, chosenBack);
+    MoveFixture fx;
+    const QString oldDir = fx.env.dataDir;
+    TestEnv::writeFile(oldDir + "/Klasse 1.txt", {"Anna", "Ben", "Clara"});
+    if (!groups.isEmpty())
+        TestEnv::writeFile(fx.newDir + "/Gruppen.lst", groups);
+    if (!names.isEmpty())
+        TestEnv::writeFile(fx.newDir + "/" + groups.value(groups.size() - 1) + ".txt", names);
+    Form1& login = Forms::get<Form1>();
+    login.List1->setListIndex(0);
+    login.List2->setListIndex(1);
+    auto chosen = [&] { return login.List2->ListIndex() >= 0 ? login.List2->Text() : QString(); };
+    QCOMPARE(chosen(), QString("Ben"));
+
+    login.Netz();
+    QCOMPARE(G().Speicherpfad, fx.newDir);
+    QCOMPARE(chosen(), chosenThere);
+    QCOMPARE(login.Command1->isHidden(), chosenThere.isEmpty());
+    if (!chosenThere.isEmpty())
+        QCOMPARE(G().Spielername, chosenThere);
+
+    setDataFolderDialog([&](const QString&, const QString&, const QString&) -> std::optional<QString> { return oldDir + "/default"; });
+    login.Netz();
+    QCOMPARE(G().Speicherpfad, oldDir);
+    QCOMPARE(login.List1->Text(), QString("Klasse 1"));
+    QCOMPARE(entries(login.List2), (QStringList{"Anna", "Ben", "Clara"}));
+    QCOMPARE(chosen(), chosenBack);
+    QCOMPARE(login.Command1->isHidden(), chosenBack.isEmpty());
 }
 
 void NetzTest::cancelChangesNothing_data()

@@ -10,6 +10,7 @@
 #include "voice/form6.h"
 #include "voice/recordings.h"
 
+#include "shared/textfile.h"
 #include <QtTest>
 
 using namespace zpb;
@@ -212,6 +213,14 @@ void RecordingsTest::onePassOneListing()
     const long long before = recordingListings();
     Forms::get<Form17>().Logik();
     QCOMPARE(recordingListings() - before, 7LL); // one per episode folder
+
+    // Its folder spelt otherwise on the share: searched for once in the pass.
+    QVERIFY(QDir(c.env.dataDir).rename("Sound", "SOUND"));
+    const long long searches = caseSearchListings();
+    Forms::get<Form17>().Logik();
+    QVERIFY(caseSearchListings() - searches <= 3);
+    QCOMPARE(Forms::get<Form14>().List2->ListCount(), 29);
+    QVERIFY(QDir(c.env.dataDir).rename("SOUND", "Sound"));
     QCOMPARE(Forms::get<Form14>().List2->ListCount(), 29);
     QCOMPARE(G().Streich, int16_t(4));
     for (int e = 0; e < kEpisodes; ++e)

@@ -1,0 +1,220 @@
+// File-system requests to the data folder, as a network share would answer
+// them one round trip each: this binary runs again under strace, does a
+// login, a grading save, a logout and an idle minute at the login and at the
+// selection window, and marks each phase with a lookup of a path that names
+// it. A request is a call that names a path inside the data folder (opening,
+// looking up, listing, creating, renaming or deleting); reads and writes on a
+// file already open are not counted.
+
+#include "bench/bench_requests.h"
+
+#include "selection/form2.h"
+#include "shared/platform/controls.h"
+#include "shared/platform/form.h"
+#include "shared/platform/system.h"
+#include "shared/state.h"
+#include "shared/tables.h"
+#include "shared/textfile.h"
+#include "startup/form1.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <map>
+#include <unistd.h>
+
+namespace zpb {
+
+namespace {
+
+const char* const kMarker = "/zpb-bench-phase/";
+const int kIdleMs = 60000; // an idle minute
+
+void mark(const char* phase)
+{
+    ::access((QByteArray(kMarker) + phase).constData(), F_OK);
+}
+
+void runEvents(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// A group of 30 children, each with a record, and the first child's recordings
+// of the first episode.
+void makeData(const QString& data)
+{
+    QDir().mkpath(data + QStringLiteral("/Memo"));
+    for (int i = 1; i <= kEpisodes; ++i)
+        QDir().mkpath(data + QStringLiteral("/Sound/S%1").arg(i));
+    writeLines(data + QStringLiteral("/Gruppen.lst"), {QStringLiteral("Klasse 1")});
+    QStringList names;
+    for (int i = 1; i <= 30; ++i)
+        names << QStringLiteral("Kind %1").arg(i);
+    writeLines(data + QStringLiteral("/Klasse 1.txt"), names);
+    writeLines(data + QStringLiteral("/Anmeldung.dat"), {QStringLiteral(" 1 ")});
+    QStringList record;
+    for (const auto& episode : Ausgangszustand())
+        for (const auto& slot : episode)
+            for (int16_t v : slot)
+                record << printNumber(v);
+    for (const QString& n : names)
+        writeLines(data + QStringLiteral("/Memo/Klasse 1_%1.dat").arg(n), record);
+    for (int page = 1; page <= kSeitenProStreich[0]; ++page) {
+        QFile f(data + QStringLiteral("/Sound/S1/Klasse 1_Kind 2_ES%1.WAV").arg(page));
+        if (f.open(QIODevice::WriteOnly))
+            f.write("RIFF");
+    }
+}
+
+void chooseChild(int index)
+{
+    Form1& f1 = Forms::get<Form1>();
+    f1.List1->setListIndex(0);
+    f1.List2->setListIndex(index);
+}
+
+struct Goal {
+    const char* phase;
+    const char* label;
+    int goal;       // requests; -1: none
+    const char* goalText;
+};
+
+const Goal kGoals[] = {
+    {"login", "requests: login (click to selection window)", 20, "<= 20"},
+    {"grading", "requests: grading save (a dot earned)", -1, "none set"},
+    {"logout", "requests: logout (\"zurück\" to login window)", 12, "<= 12"},
+    {"idle-login", "requests: idle minute at the login window", 60, "<= 60 (the names poll, one a second)"},
+    {"idle-selection", "requests: idle minute at the selection window", 0, "0"},
+};
+
+} // namespace
+
+int requestsChild(int argc, char** argv)
+{
+    if (argc < 4)
+        return 2;
+    QApplication app(argc, argv);
+    ProgramState& g = G();
+    g.Programmordner = QString::fromLocal8Bit(argv[2]);
+    g.Lokalordner = QString::fromLocal8Bit(argv[3]);
+    g.Speicherpfad = g.Lokalordner + QStringLiteral("/Daten");
+    makeData(g.Speicherpfad);
+    Forms::setModalBlocking(false);
+
+    Form1& f1 = Forms::get<Form1>();
+    f1.Show();
+    runEvents(300);
+    // The first login loads what every later one finds loaded.
+    chooseChild(0);
+    f1.Command1_Click();
+    runEvents(300);
+    Forms::get<Form2>().Command6_Click();
+    runEvents(300);
+
+    chooseChild(1);
+    mark("login");
+    f1.Command1_Click();
+    QApplication::processEvents();
+    mark("end");
+    runEvents(300);
+
+    // A graded exercise passed: its dot turns green and the record is saved.
+    g.Streich = 0;
+    g.Uebung = 1;
+    g.Spielstand[0][1][0] = 1;
+    g.Startzeit = QVariant(Timer() - 3600.0f);
+    g.BetrachteteSeiten = 999;
+    g.RichtigeLoesungen = 999;
+    mark("grading");
+    Forms::get<Form2>().Memosichern();
+    QApplication::processEvents();
+    mark("end");
+    runEvents(300);
+
+    mark("idle-selection");
+    runEvents(kIdleMs);
+    mark("end");
+
+    mark("logout");
+    Forms::get<Form2>().Command6_Click();
+    QApplication::processEvents();
+    mark("end");
+    runEvents(300);
+
+    mark("idle-login");
+    runEvents(kIdleMs);
+    mark("end");
+
+    Forms::unloadAll(true);
+    return 0;
+}
+
+void benchRequests(const QString& self, const QString& programFolder)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty()) {
+        std::printf("%-44s not measured (no strace)\n", "requests to the data folder");
+        std::fflush(stdout);
+        return;
+    }
+    QTemporaryDir tmp;
+    const QString lokal = tmp.path() + QStringLiteral("/Zappelbuben");
+    const QString log = tmp.path() + QStringLiteral("/trace.txt");
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(strace, {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-e"), QStringLiteral("trace=%file,%desc"),
+                     QStringLiteral("-o"), log, self, QStringLiteral("--requests-child"), programFolder, lokal});
+    if (!p.waitForFinished(300000) || p.exitCode() != 0) {
+        std::printf("%-44s not measured (the traced run failed)\n", "requests to the data folder");
+        std::fflush(stdout);
+        return;
+    }
+    QFile f(log);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray data = QFile::encodeName(lokal + QStringLiteral("/Daten"));
+    std::map<QByteArray, int> counts;
+    std::map<QByteArray, std::map<QByteArray, int>> kinds;
+    QByteArray phase;
+    static const QRegularExpression call(QStringLiteral("^(?:\\d+\\s+)?(\\w+)\\("));
+    while (!f.atEnd()) {
+        const QByteArray line = f.readLine();
+        const int m = line.indexOf(kMarker);
+        if (m >= 0) {
+            const int start = m + int(qstrlen(kMarker));
+            phase = line.mid(start, line.indexOf('"', start) - start);
+            if (phase == "end")
+                phase.clear();
+            continue;
+        }
+        if (phase.isEmpty() || line.contains(" resumed>") || !line.contains('"' + data))
+            continue;
+        ++counts[phase];
+        const auto match = call.match(QString::fromLatin1(line));
+        if (match.hasMatch())
+            ++kinds[phase][match.captured(1).toLatin1()];
+    }
+    for (const Goal& goal : kGoals) {
+        const int n = counts[goal.phase];
+        QByteArray how;
+        for (const auto& [name, count] : kinds[goal.phase])
+            how += (how.isEmpty() ? "" : ", ") + name + ' ' + QByteArray::number(count);
+        std::printf("%-44s %5d  goal %s: %s  (%s)\n", goal.label, n, goal.goalText,
+                    goal.goal < 0 ? "no goal" : (n <= goal.goal ? "within goal" : "OVER GOAL"), how.constData());
+    }
+    std::fflush(stdout);
+}
+
+} // namespace zpb
