@@ -9,6 +9,7 @@
 #include "startup/form1.h"
 #include "startup/passwort.h"
 #include "startup/spielerkontrolle.h"
+#include "shared/platform/host.h"
 #include "support/fakeplayback.h"
 #include "support/testenv.h"
 
@@ -358,7 +359,7 @@ void Form17Test::playingChildIsNotWritten()
     Fixture fx(false);
     QByteArray content;
     if (lock == "live") {
-        content = lockContent(QDate::currentDate(), "anderer-rechner", 4711);
+        content = lockContent(QDate::currentDate(), "anderer-rechner", 4711, "m-anderer", "b-anderer");
     } else if (lock == "stale") {
         QProcess gone;
         gone.start("sleep", {"5"});
@@ -366,7 +367,8 @@ void Form17Test::playingChildIsNotWritten()
         const qint64 pid = gone.processId();
         gone.kill();
         QVERIFY(gone.waitForFinished());
-        content = lockContent(QDate::currentDate(), QSysInfo::machineHostName(), pid);
+        content = lockContent(QDate::currentDate(), QSysInfo::machineHostName(), pid, workstation().machineId(),
+                              workstation().bootId());
     }
     const QString lockFile = fx.env.dataDir + "/Memo/Klasse 2_Mira.ply";
     if (!content.isEmpty() && !afterChoice)

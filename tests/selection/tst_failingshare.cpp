@@ -164,7 +164,10 @@ void FailingShareTest::tryingAgainSucceeds()
     START_SESSION(s);
     G().Spielstand[1][5][0] = 2;
     int failures = 1;
-    setFileFault([&](FileStep step, const QString&) { return step == FileStep::Write && failures-- > 0 ? ENOSPC : 0; });
+    // The record's write fails once; its short lock is made as usual.
+    setFileFault([&](FileStep step, const QString& path) {
+        return step == FileStep::Write && !path.endsWith(".lck") && failures-- > 0 ? ENOSPC : 0;
+    });
     s.env.answers = {vbYes};
     s.selection().Command6_Click();
     QCOMPARE(s.env.messages.size(), 1);
