@@ -7,7 +7,6 @@
 #include "startup/spielerkontrolle.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -186,38 +185,6 @@ void unlockRulesApplied(const SpielstandArray& before)
 }
 
 namespace {
-// Runs `change` under the short lock beside `file`. Two things the lock
-// itself does not yet do are done here: a stale lock that cannot be removed
-// fails the save at once (instead of being tried forever), and a lock that
-// its holder removed just as it was looked at is tried again.
-bool withRecordLock(const QString& file, const std::function<bool(QString*)>& change, QString* error)
-{
-    const QString lock = FileLock::lockPathOf(file);
-    QElapsedTimer total;
-    total.start();
-    for (int attempt = 1;; ++attempt) {
-        const QFileInfo info(lock);
-        if (info.exists()) {
-            const bool stale = !isLiveLock(lock) || info.lastModified().secsTo(QDateTime::currentDateTime()) > 60;
-            if (stale && !removeFile(lock, error))
-                return false;
-        }
-        bool ran = false;
-        const qint64 started = total.elapsed();
-        const bool ok = withFileLock(
-            file,
-            [&](QString* e) {
-                ran = true;
-                return change(e);
-            },
-            error);
-        // A lock held for the whole wait is not tried again, nor a folder
-        // where no lock can be made more than a few times.
-        if (ok || ran || attempt == 5 || total.elapsed() - started >= 4000)
-            return ok;
-    }
-}
-
 SaveOutcome saveMerged(const SpielstandArray& wanted, QString* error)
 {
     ProgramState& g = G();
@@ -227,7 +194,7 @@ SaveOutcome saveMerged(const SpielstandArray& wanted, QString* error)
     SpielstandArray written{};
     bool gone = false;
     QString why;
-    const bool ok = withRecordLock(
+    const bool ok = withFileLock(
         file,
         [&](QString* e) {
             SpielstandArray onDisk{};
