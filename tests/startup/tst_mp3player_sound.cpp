@@ -35,21 +35,7 @@ QByteArray wavClaiming(int rate, int channels)
 {
     const QByteArray tone = zpb::test::wavTone(16384.0 / 2 / 22050);
     QByteArray pcm = tone.mid(44).leftJustified(16384, '\0', true);
-    QByteArray h(44, '\0');
-    char* p = h.data();
-    std::memcpy(p, "RIFF", 4);
-    qToLittleEndian<quint32>(36 + pcm.size(), p + 4);
-    std::memcpy(p + 8, "WAVEfmt ", 8);
-    qToLittleEndian<quint32>(16, p + 16);
-    qToLittleEndian<quint16>(1, p + 20);
-    qToLittleEndian<quint16>(quint16(channels), p + 22);
-    qToLittleEndian<quint32>(quint32(rate), p + 24);
-    qToLittleEndian<quint32>(quint32(rate) * 2 * channels, p + 28);
-    qToLittleEndian<quint16>(quint16(2 * channels), p + 32);
-    qToLittleEndian<quint16>(16, p + 34);
-    std::memcpy(p + 36, "data", 4);
-    qToLittleEndian<quint32>(pcm.size(), p + 40);
-    return h + pcm;
+    return zpb::test::wavHeader(rate, channels, int(pcm.size())) + pcm;
 }
 
 // Runs the event loop as the program does until `done` holds.

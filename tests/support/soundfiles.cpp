@@ -11,6 +11,25 @@
 
 namespace zpb::test {
 
+QByteArray wavHeader(int rate, int channels, int dataBytes)
+{
+    QByteArray h(44, '\0');
+    char* p = h.data();
+    std::memcpy(p, "RIFF", 4);
+    qToLittleEndian<quint32>(36 + dataBytes, p + 4);
+    std::memcpy(p + 8, "WAVEfmt ", 8);
+    qToLittleEndian<quint32>(16, p + 16);
+    qToLittleEndian<quint16>(1, p + 20);
+    qToLittleEndian<quint16>(quint16(channels), p + 22);
+    qToLittleEndian<quint32>(quint32(rate), p + 24);
+    qToLittleEndian<quint32>(quint32(rate) * 2 * channels, p + 28);
+    qToLittleEndian<quint16>(quint16(2 * channels), p + 32);
+    qToLittleEndian<quint16>(16, p + 34);
+    std::memcpy(p + 36, "data", 4);
+    qToLittleEndian<quint32>(dataBytes, p + 40);
+    return h;
+}
+
 QByteArray wavTone(double seconds, int rate)
 {
     const int frames = int(seconds * rate);
@@ -19,21 +38,7 @@ QByteArray wavTone(double seconds, int rate)
         const qint16 v = qint16(8000 * std::sin(2 * M_PI * 440.0 * i / rate));
         qToLittleEndian(v, pcm.data() + 2 * i);
     }
-    QByteArray h(44, '\0');
-    char* p = h.data();
-    std::memcpy(p, "RIFF", 4);
-    qToLittleEndian<quint32>(36 + pcm.size(), p + 4);
-    std::memcpy(p + 8, "WAVEfmt ", 8);
-    qToLittleEndian<quint32>(16, p + 16);
-    qToLittleEndian<quint16>(1, p + 20);
-    qToLittleEndian<quint16>(1, p + 22);
-    qToLittleEndian<quint32>(rate, p + 24);
-    qToLittleEndian<quint32>(rate * 2, p + 28);
-    qToLittleEndian<quint16>(2, p + 32);
-    qToLittleEndian<quint16>(16, p + 34);
-    std::memcpy(p + 36, "data", 4);
-    qToLittleEndian<quint32>(pcm.size(), p + 40);
-    return h + pcm;
+    return wavHeader(rate, 1, int(pcm.size())) + pcm;
 }
 
 bool makeTone(const QString& path, double seconds)

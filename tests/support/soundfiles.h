@@ -7,6 +7,8 @@
 
 namespace zpb::test {
 
+// The 44-byte header of a 16-bit PCM WAV file.
+QByteArray wavHeader(int rate, int channels, int dataBytes);
 // A mono 16-bit 440 Hz tone as a WAV file's bytes.
 QByteArray wavTone(double seconds, int rate = 22050);
 // Writes a tone to `path`; a path ending in ".mp3" is encoded with lame.
