@@ -8,6 +8,7 @@
 
 #include "bench/bench.h"
 
+#include "bench/bench_memory.h"
 #include "bench/bench_recordings.h"
 #include "reading/form3.h"
 #include "selection/form2.h"
@@ -120,14 +121,17 @@ double openStoryViewer(int streich)
     return t.nsecsElapsed() / 1e6;
 }
 
-// Next page: the step with its probe, then the painted picture.
+// Next page: the step with its probe, then the painted picture of the new page.
 double turnPage(Form3& w)
 {
-    PaintWatch watch(w.Image1);
     QElapsedTimer t;
     t.start();
     w.Command3_Click();
-    if (!waitPainted(watch))
+    QElapsedTimer guard;
+    guard.start();
+    while (w.Image1->paintedFile() != w.Image1->pictureFile() && guard.elapsed() < 2000)
+        QApplication::processEvents(QEventLoop::AllEvents);
+    if (w.Image1->paintedFile() != w.Image1->pictureFile())
         return -1;
     return t.nsecsElapsed() / 1e6;
 }
@@ -351,6 +355,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screenConfig(tmp)).toLocal8Bit());
     if (argc > 1 && qstrcmp(argv[1], "--startup-child") == 0)
         return startupChild(argc, argv);
+    if (const int child = xChild(argc, argv); child >= 0)
+        return child;
     SoundServer sound(tmp.path() + QStringLiteral("/pulse"));
     QApplication app(argc, argv);
 
@@ -481,6 +487,7 @@ int main(int argc, char** argv)
     }
     report(password, 500);
     benchRecordings();
+    benchOnX(sample, argc <= 1);
 
     stopSound();
     Forms::unloadAll(true);

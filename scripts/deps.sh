@@ -18,6 +18,9 @@ pkgs+=(libasound2-dev libasound2-plugins pulseaudio-utils pkg-config)
 # Administration
 pkgs+=(libsodium-dev libssl-dev pkg-config)
 
+# Benchmark: memory and start-up on X
+pkgs+=(xvfb)
+
 # Rewards and printing
 pkgs+=(cups printer-driver-cups-pdf poppler-utils)
 

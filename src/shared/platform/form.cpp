@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 #include <cmath>
 
 namespace zpb {
@@ -140,6 +141,30 @@ void Form::leaveModal()
         m_loop->quit();
     if (Form* below = Forms::top(); below && below->isVisible())
         below->raiseActivate();
+}
+
+void Form::setVisible(bool visible)
+{
+    if (visible && m_released && !isVisible()) {
+        m_released = false;
+        create();
+        // A new platform window starts in the normal state: full screen is given again before it is mapped.
+        if (QWindow* w = windowHandle())
+            w->setWindowStates(windowState());
+    }
+    QWidget::setVisible(visible);
+    if (!visible && isWindow() && testAttribute(Qt::WA_WState_Created)) {
+        // Not from within the hide: Qt still tidies the window up after it.
+        QMetaObject::invokeMethod(this, [this] { releaseScreenBuffer(); }, Qt::QueuedConnection);
+    }
+}
+
+void Form::releaseScreenBuffer()
+{
+    if (isVisible() || !isWindow() || !testAttribute(Qt::WA_WState_Created))
+        return;
+    destroy(true, true);
+    m_released = true;
 }
 
 void Form::makeFullScreen()

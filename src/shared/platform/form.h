@@ -47,6 +47,14 @@ public:
     bool loaded() const { return m_loaded; }
     void raiseActivate();
 
+    // A hidden window gives back its platform window and with it its screen
+    // buffer (8 MiB at full HD); its widgets stay as they are and the next
+    // show makes the window anew. Happens by itself right after a hide.
+    void releaseScreenBuffer();
+    bool screenBufferReleased() const { return m_released; }
+
+    void setVisible(bool visible) override;
+
 signals:
     void activated();
     void hiddenNow();
@@ -61,6 +69,7 @@ private:
 
     bool m_loaded = false;
     bool m_modal = false;
+    bool m_released = false;
     QEventLoop* m_loop = nullptr;
 };
 
