@@ -328,6 +328,22 @@ int memoryAndPaging(int argc, char** argv)
                 every, every - login, verdict(every, login + 10), ok ? "" : "  (a window did not come back)");
     std::fflush(stdout);
 
+    // The story viewer's window and buffer are made anew at each opening.
+    Series open{"opening the story viewer again, on X", {}};
+    for (int i = 0; i < 7; ++i) {
+        g.Streich = 0;
+        g.Uebung = 0;
+        Form3& w = Forms::get<Form3>();
+        QElapsedTimer t;
+        t.start();
+        Forms::get<Form2>().Command1_Click();
+        if (w.isVisible() && waitPictureShown(w.Image1))
+            open.ms.push_back(t.nsecsElapsed() / 1e6);
+        w.Command6_Click();
+        idleFor(300);
+    }
+    report(open, 100);
+
     {
         QTemporaryDir photos;
         g.Programmordner = makePhotographFolder(photos.path(), sample);

@@ -29,6 +29,8 @@ public:
         text->setGeometry(400, 300, 300, 100);
         mark = new Shape(Shape::Rectangle, this);
         mark->setGeometry(100, 100, 50, 50);
+        photo = new PictureBox(this);
+        photo->setGeometry(700, 100, 40, 30);
         timer = new QTimer(this);
         timer->setInterval(5);
         connect(timer, &QTimer::timeout, this, [this] { ++ticks; });
@@ -38,6 +40,7 @@ public:
     ListBox* list;
     RichTextBox* text;
     Shape* mark;
+    PictureBox* photo;
     QTimer* timer;
     int ticks = 0;
     int activations = 0;
@@ -67,18 +70,25 @@ void ScreenBufferTest::hiddenWindowIsReleasedAndComesBackAsItWas()
     TestEnv env;
     Screen& w = Forms::get<Screen>();
     w.mark->setFillColor(0x0000FF); // red
+    QImage photo(40, 30, QImage::Format_RGB32);
+    photo.fill(Qt::blue);
+    QVERIFY(photo.save(env.programDir + "/photo.jpg"));
+    QVERIFY(w.photo->LoadPicture(env.programDir + "/photo.jpg"));
     w.Show();
     QTRY_COMPARE(screenPixel(w, {120, 120}), QColor(Qt::red));
     w.list->setListIndex(1);
     w.text->setText("Hallo");
     w.timer->start();
     QPointer<QWindow> before = w.windowHandle();
+    QTRY_VERIFY(w.photo->paintedFile().endsWith("photo.jpg"));
 
     w.Hide();
     QCoreApplication::processEvents();
     QVERIFY(w.screenBufferReleased());
     QVERIFY(before.isNull());
     QVERIFY(!w.windowHandle());
+    // Nor are its pictures kept decoded: they are decoded again when shown.
+    const int decodes = Pictures::decodeCount();
 
     // Changed while hidden: the new buffer shows the change.
     w.mark->setFillColor(0x00FF00); // green
@@ -94,6 +104,8 @@ void ScreenBufferTest::hiddenWindowIsReleasedAndComesBackAsItWas()
     const int ticks = w.ticks;
     QTRY_VERIFY(w.ticks > ticks);
     QTRY_COMPARE(screenPixel(w, {120, 120}), QColor(Qt::green));
+    QCOMPARE(Pictures::decodeCount(), decodes + 1);
+    QVERIFY(screenPixel(w, {720, 115}).blue() > 200);
 }
 
 void ScreenBufferTest::modalWindowIsModalAgain()

@@ -1,5 +1,7 @@
 #include "shared/platform/form.h"
 
+#include "shared/platform/controls.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -165,6 +167,10 @@ void Form::releaseScreenBuffer()
         return;
     destroy(true, true);
     m_released = true;
+    // Nor does it keep its decoded pictures: they are decoded again when shown.
+    for (PictureBox* box : findChildren<PictureBox*>())
+        box->releaseDecoded();
+    Pictures::trim();
 }
 
 void Form::makeFullScreen()
