@@ -142,12 +142,12 @@ void PagingTest::pageStepStopsTheSound()
 }
 
 // The probe loads the page beyond into Form3.Picture1 and leaves Bildnummer
-// alone; its picture and the next one are decoded in the background
+// alone; its picture and the two after it are decoded in the background
 // meanwhile, so the next step shows it without decoding again.
 void PagingTest::probeGoesIntoStoryViewerAndIsDecodedAhead()
 {
     TestEnv env;
-    makeStory(env, 1, range(1, 5));
+    makeStory(env, 1, range(1, 6));
     Form4& w = Forms::get<Form4>();
     openWindow(w);
     w.Command3_Click();
@@ -163,7 +163,7 @@ void PagingTest::probeGoesIntoStoryViewerAndIsDecodedAhead()
     QVERIFY(w.Image1->pictureFile().endsWith("1streich-3.jpg"));
     QVERIFY(!w.Image1->picture().isNull());
     Pictures::settle();
-    QCOMPARE(Pictures::decodeCount(), decodes + 1); // only page 5, the new one two ahead
+    QCOMPARE(Pictures::decodeCount(), decodes + 1); // only page 6, the new one three ahead
     QVERIFY(probe->pictureFile().endsWith("1streich-4.jpg"));
 }
 
@@ -193,11 +193,11 @@ void PagingTest::turnShowsThePageBeforeUntilDecoded()
 }
 
 // Paging on faster than the decoder: the pages passed by are not decoded,
-// only the page reached and the two ahead of it.
+// only the page reached and the three ahead of it.
 void PagingTest::passedPagesAreNotDecoded()
 {
     TestEnv env;
-    makeStory(env, 1, range(1, 8));
+    makeStory(env, 1, range(1, 10));
     Form4& w = Forms::get<Form4>();
     Pictures::holdDecodes(true);
     openWindow(w);
@@ -208,15 +208,15 @@ void PagingTest::passedPagesAreNotDecoded()
     QCOMPARE(int(G().Bildnummer), 4);
     Pictures::holdDecodes(false);
     Pictures::settle();
-    QCOMPARE(Pictures::decodeCount(), decodes + 3);
+    QCOMPARE(Pictures::decodeCount(), decodes + 4);
     w.Image1->picture();
     w.Command3_Click();
     w.Image1->picture();
     w.Command3_Click();
     w.Image1->picture();
     Pictures::settle();
-    // Pages 5 and 6 were ready; only 7 and 8 came in as they got two ahead.
-    QCOMPARE(Pictures::decodeCount(), decodes + 5);
+    // Pages 5 to 7 were ready; only 8 and 9 came in as they got three ahead.
+    QCOMPARE(Pictures::decodeCount(), decodes + 6);
 }
 
 // A large picture is decoded at the size of its box, not at its own.

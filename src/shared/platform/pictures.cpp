@@ -27,9 +27,9 @@ namespace zpb {
 
 namespace {
 
-// Decoded file pictures kept at most: the page on show, the one before, two
+// Decoded file pictures kept at most: the page on show, the one before, three
 // ahead and one more while a window lays itself out at a new size.
-constexpr int kKeep = 5;
+constexpr int kKeep = 6;
 
 std::atomic<int> g_decodes{0};
 
@@ -367,10 +367,11 @@ void Pictures::prefetch(const QList<Wanted>& wanted)
     }
 }
 
+void Pictures::dropPrefetches() { cache().dropPending(); }
+
 void Pictures::trim()
 {
     Cache& c = cache();
-    c.dropPending();
     // A pixmap that is not shared is held by the cache alone.
     c.decoded.remove_if([](const auto& entry) { return entry.second.isDetached(); });
 }

@@ -51,6 +51,8 @@ public:
     static void prefetch(const QList<Wanted>& wanted);
     // Forgets every decoded file picture that no control holds any more.
     static void trim();
+    // Drops the background decodes not begun yet and forgets those under way.
+    static void dropPrefetches();
     static void clear();
     // Waits for the background decodes (tests, benchmark).
     static void settle();
