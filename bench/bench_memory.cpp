@@ -315,14 +315,15 @@ int memoryAndPaging(int argc, char** argv)
     bool ok = true;
     for (int slot : {0, 1, 11, 10})
         ok = useSlot(0, slot) && ok;
-    idleFor(300);
+    // A window gives its buffer back a second after it was left.
+    idleFor(1500);
     const double four = residentMiB();
     std::printf("%-44s %7.1f MiB  (login %+.1f)  goal login + 10 MiB: %s%s\n", "memory back after four kinds of window",
                 four, four - login, verdict(four, login + 10), ok ? "" : "  (a window did not come back)");
 
     for (int slot = 0; slot < kSlots; ++slot)
         ok = useSlot(0, slot) && ok;
-    idleFor(300);
+    idleFor(1500);
     const double every = residentMiB();
     std::printf("%-44s %7.1f MiB  (login %+.1f)  goal login + 10 MiB: %s%s\n", "memory back after every kind of window",
                 every, every - login, verdict(every, login + 10), ok ? "" : "  (a window did not come back)");

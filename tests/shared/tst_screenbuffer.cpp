@@ -83,8 +83,8 @@ void ScreenBufferTest::hiddenWindowIsReleasedAndComesBackAsItWas()
     QTRY_VERIFY(w.photo->paintedFile().endsWith("photo.jpg"));
 
     w.Hide();
-    QCoreApplication::processEvents();
-    QVERIFY(w.screenBufferReleased());
+    QVERIFY(!w.screenBufferReleased());
+    QTRY_VERIFY(w.screenBufferReleased());
     QVERIFY(before.isNull());
     QVERIFY(!w.windowHandle());
     // Nor are its pictures kept decoded: they are decoded again when shown.
@@ -117,8 +117,7 @@ void ScreenBufferTest::modalWindowIsModalAgain()
     d.resize(300, 200);
     d.ShowModal();
     d.Hide();
-    QCoreApplication::processEvents();
-    QVERIFY(d.screenBufferReleased());
+    QTRY_VERIFY(d.screenBufferReleased());
     QCOMPARE(Forms::top(), &screen);
     const int activations = screen.activations;
 
@@ -138,8 +137,9 @@ void ScreenBufferTest::shownAgainBeforeTheReleaseKeepsItsWindow()
     w.Show();
     QPointer<QWindow> before = w.windowHandle();
     w.Hide();
+    QTest::qWait(500);
     w.Show();
-    QCoreApplication::processEvents();
+    QTest::qWait(1000);
     QVERIFY(!w.screenBufferReleased());
     QVERIFY(!before.isNull());
     QCOMPARE(w.windowHandle(), before.data());

@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <cmath>
 
@@ -155,9 +156,19 @@ void Form::setVisible(bool visible)
             w->setWindowStates(windowState());
     }
     QWidget::setVisible(visible);
-    if (!visible && isWindow() && testAttribute(Qt::WA_WState_Created)) {
-        // Not from within the hide: Qt still tidies the window up after it.
-        QMetaObject::invokeMethod(this, [this] { releaseScreenBuffer(); }, Qt::QueuedConnection);
+    if (visible) {
+        if (m_releaseTimer)
+            m_releaseTimer->stop();
+    } else if (isWindow() && testAttribute(Qt::WA_WState_Created)) {
+        // A window hidden only for a moment (logging out and in, a message
+        // over it) is not worth making anew.
+        if (!m_releaseTimer) {
+            m_releaseTimer = new QTimer(this);
+            m_releaseTimer->setSingleShot(true);
+            m_releaseTimer->setInterval(1000);
+            connect(m_releaseTimer, &QTimer::timeout, this, &Form::releaseScreenBuffer);
+        }
+        m_releaseTimer->start();
     }
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 
 class QEventLoop;
+class QTimer;
 
 namespace zpb {
 
@@ -48,8 +49,9 @@ public:
     void raiseActivate();
 
     // A hidden window gives back its platform window and with it its screen
-    // buffer (8 MiB at full HD); its widgets stay as they are and the next
-    // show makes the window anew. Happens by itself right after a hide.
+    // buffer (8 MiB at full HD) and its decoded pictures; its widgets stay as
+    // they are and the next show makes the window anew. Happens by itself a
+    // second after a hide.
     void releaseScreenBuffer();
     bool screenBufferReleased() const { return m_released; }
 
@@ -70,6 +72,7 @@ private:
     bool m_loaded = false;
     bool m_modal = false;
     bool m_released = false;
+    QTimer* m_releaseTimer = nullptr;
     QEventLoop* m_loop = nullptr;
 };
 
