@@ -306,7 +306,8 @@ int memoryAndPaging(int argc, char** argv)
         std::printf("the login did not reach the selection window\n");
         return 1;
     }
-    idleFor(300);
+    // The login window, left, gives its buffer back a second later.
+    idleFor(1500);
     const double login = residentMiB();
     std::printf("%-44s %7.1f MiB  (PSS %.1f)  goal <= 70 MiB: %s\n", "memory after login", login, proportionalMiB(),
                 verdict(login, 70));

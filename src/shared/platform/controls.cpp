@@ -99,12 +99,13 @@ bool PictureBox::decode(bool wait) const
         pm = Pictures::loadUnlessPending(m_file, target);
     if (!pm)
         return false;
-    m_decodedAt = target;
-    m_decodedFile = m_file;
-    // A file that has gone or broken meanwhile leaves the last picture shown.
+    // A file that has gone or broken meanwhile leaves the last picture shown
+    // and is tried again at the next paint.
     if (!pm->isNull()) {
         m_picture = *pm;
         m_pictureFile = m_file;
+        m_decodedAt = target;
+        m_decodedFile = m_file;
     }
     return true;
 }
