@@ -8,6 +8,7 @@
 
 #include "bench/bench.h"
 
+#include "bench/bench_memory.h"
 #include "bench/bench_recordings.h"
 #include "bench/bench_requests.h"
 #include "reading/form3.h"
@@ -121,14 +122,17 @@ double openStoryViewer(int streich)
     return t.nsecsElapsed() / 1e6;
 }
 
-// Next page: the step with its probe, then the painted picture.
+// Next page: the step with its probe, then the painted picture of the new page.
 double turnPage(Form3& w)
 {
-    PaintWatch watch(w.Image1);
     QElapsedTimer t;
     t.start();
     w.Command3_Click();
-    if (!waitPainted(watch))
+    QElapsedTimer guard;
+    guard.start();
+    while (w.Image1->paintedFile() != w.Image1->pictureFile() && guard.elapsed() < 2000)
+        QApplication::processEvents(QEventLoop::AllEvents);
+    if (w.Image1->paintedFile() != w.Image1->pictureFile())
         return -1;
     return t.nsecsElapsed() / 1e6;
 }
@@ -361,6 +365,8 @@ int main(int argc, char** argv)
         return startupChild(argc, argv);
     if (argc > 1 && qstrcmp(argv[1], "--requests-child") == 0)
         return requestsChild(argc, argv);
+    if (const int child = xChild(argc, argv); child >= 0)
+        return child;
     SoundServer sound(tmp.path() + QStringLiteral("/pulse"));
     QApplication app(argc, argv);
 
@@ -506,6 +512,7 @@ int main(int argc, char** argv)
     report(password, 500);
     benchRecordings();
     benchRequests(QCoreApplication::applicationFilePath(), sample);
+    benchOnX(sample, argc <= 1);
 
     stopSound();
     Forms::unloadAll(true);

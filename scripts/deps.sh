@@ -19,6 +19,9 @@ pkgs+=(libpulse-dev)
 # Administration
 pkgs+=(libsodium-dev pkg-config)
 
+# Benchmark: memory and start-up on X
+pkgs+=(xvfb)
+
 # Rewards and printing
 pkgs+=(cups printer-driver-cups-pdf poppler-utils)
 

@@ -2,6 +2,7 @@
 
 #include "extras/rewards.h"
 #include "shared/platform/media.h"
+#include "shared/platform/pictures.h"
 #include "shared/textfile.h"
 
 #include <QImage>
@@ -18,6 +19,7 @@ PrintJob::Result print(Printer& printer, const PrintJob::Order& order)
     printer.setTitle(order.title);
     const QSizeF page = printer.pageSizeTwips();
     QImageReader reader(resolvePath(order.picture));
+    readOwnFormatOnly(reader);
     reader.setAutoTransform(true);
     const QImage picture = reader.read();
     if (picture.isNull())

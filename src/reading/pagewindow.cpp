@@ -113,14 +113,16 @@ void PageWindow::step(int d)
         Textanzeige();
         Image1->show();
         away->show();
-        // The probe: the page beyond exists and its header reads. Its
-        // picture is decoded meanwhile off this thread, so the next step
-        // finds it ready.
+        // The probe: the page beyond exists and its header reads. This
+        // page's picture, if not decoded yet, and the three pages ahead are
+        // decoded off this thread meanwhile, so that a child paging on finds
+        // them ready; decodes of pages passed by are dropped.
         g.Bildnummer = int16_t(g.Bildnummer + d);
         PictureBox* probe = Forms::get<Form3>().Picture1;
         ok = probe->LoadPicture(picturePath(g.Bildnummer));
         if (ok)
-            Image1->prefetch(probe->pictureFile());
+            Image1->prefetch({Image1->pictureFile(), probe->pictureFile(), picturePath(g.Bildnummer + d),
+                              picturePath(g.Bildnummer + 2 * d)});
     }
     if (ok) {
         g.Bildnummer = int16_t(g.Bildnummer - d);
@@ -187,8 +189,10 @@ void PageWindow::Command6_Click()
         break;
     }
     Hide();
-    // A hidden window keeps its page but not the decoded picture.
+    // A hidden window keeps its page but not the decoded picture, and the
+    // pages ahead need no decoding any more.
     Image1->releaseDecoded();
+    Pictures::dropPrefetches();
     Pictures::trim();
 }
 
@@ -216,9 +220,9 @@ void PageWindow::Form_Activate()
     reading::placeBottomRow(W, H, Command1, Command2, Command3, Command6);
     Zentrieren();
     Image1->show();
-    // The first step forward finds its picture decoded (no probe: the arrows stay).
+    // The first steps forward find their pictures decoded (no probe: the arrows stay).
     if (!Command3->isHidden())
-        Image1->prefetch(picturePath(G().Bildnummer + 1));
+        Image1->prefetch({picturePath(G().Bildnummer + 1), picturePath(G().Bildnummer + 2), picturePath(G().Bildnummer + 3)});
 }
 
 } // namespace zpb

@@ -12,7 +12,11 @@ class PagingTest : public QObject {
     Q_OBJECT
 private slots:
     void init() { PageWindow::setGradingHook([] {}); }
-    void cleanup() { PageWindow::setGradingHook({}); }
+    void cleanup()
+    {
+        PageWindow::setGradingHook({});
+        Pictures::holdDecodes(false);
+    }
     void nextToTheLastPage_data();
     void nextToTheLastPage();
     void previousBackToTheFirstPage();
@@ -20,6 +24,8 @@ private slots:
     void pageStepStopsTheSound();
     void probeGoesIntoStoryViewerAndIsDecodedAhead();
     void pictureDecodedAtShownSize();
+    void turnShowsThePageBeforeUntilDecoded();
+    void passedPagesAreNotDecoded();
     void removedPageEndsPaging_data();
     void removedPageEndsPaging();
     void pageTextFollowsThePage();
@@ -136,12 +142,12 @@ void PagingTest::pageStepStopsTheSound()
 }
 
 // The probe loads the page beyond into Form3.Picture1 and leaves Bildnummer
-// alone; its picture is decoded in the background meanwhile, so the next
-// step shows it without decoding again.
+// alone; its picture and the two after it are decoded in the background
+// meanwhile, so the next step shows it without decoding again.
 void PagingTest::probeGoesIntoStoryViewerAndIsDecodedAhead()
 {
     TestEnv env;
-    makeStory(env, 1, range(1, 4));
+    makeStory(env, 1, range(1, 6));
     Form4& w = Forms::get<Form4>();
     openWindow(w);
     w.Command3_Click();
@@ -157,8 +163,60 @@ void PagingTest::probeGoesIntoStoryViewerAndIsDecodedAhead()
     QVERIFY(w.Image1->pictureFile().endsWith("1streich-3.jpg"));
     QVERIFY(!w.Image1->picture().isNull());
     Pictures::settle();
-    QCOMPARE(Pictures::decodeCount(), decodes + 1); // only the new probe's page 4, ahead
+    QCOMPARE(Pictures::decodeCount(), decodes + 1); // only page 6, the new one three ahead
     QVERIFY(probe->pictureFile().endsWith("1streich-4.jpg"));
+}
+
+// A step whose picture is still decoding returns at once; the box goes on
+// showing the page before until the decode is done, then shows the new one.
+void PagingTest::turnShowsThePageBeforeUntilDecoded()
+{
+    TestEnv env;
+    makeStory(env, 1, range(1, 4));
+    Form4& w = Forms::get<Form4>();
+    openWindow(w);
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.Image1->repaint();
+    QVERIFY(w.Image1->paintedFile().endsWith("1streich-1.jpg"));
+    Pictures::clear(); // the pages ahead are not decoded yet
+
+    Pictures::holdDecodes(true);
+    w.Command3_Click();
+    QCOMPARE(int(G().Bildnummer), 2);
+    QVERIFY(w.Image1->pictureFile().endsWith("1streich-2.jpg"));
+    w.Image1->repaint();
+    QVERIFY(w.Image1->paintedFile().endsWith("1streich-1.jpg"));
+
+    Pictures::holdDecodes(false);
+    QTRY_VERIFY(w.Image1->paintedFile().endsWith("1streich-2.jpg"));
+    QCOMPARE(w.Image1->picture().size(), w.Image1->size());
+}
+
+// Paging on faster than the decoder: the pages passed by are not decoded,
+// only the page reached and the three ahead of it.
+void PagingTest::passedPagesAreNotDecoded()
+{
+    TestEnv env;
+    makeStory(env, 1, range(1, 10));
+    Form4& w = Forms::get<Form4>();
+    Pictures::holdDecodes(true);
+    openWindow(w);
+    w.Image1->picture();
+    const int decodes = Pictures::decodeCount();
+    for (int i = 0; i < 3; ++i)
+        w.Command3_Click();
+    QCOMPARE(int(G().Bildnummer), 4);
+    Pictures::holdDecodes(false);
+    Pictures::settle();
+    QCOMPARE(Pictures::decodeCount(), decodes + 4);
+    w.Image1->picture();
+    w.Command3_Click();
+    w.Image1->picture();
+    w.Command3_Click();
+    w.Image1->picture();
+    Pictures::settle();
+    // Pages 5 to 7 were ready; only 8 and 9 came in as they got three ahead.
+    QCOMPARE(Pictures::decodeCount(), decodes + 6);
 }
 
 // A large picture is decoded at the size of its box, not at its own.

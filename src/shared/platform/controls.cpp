@@ -33,7 +33,7 @@ bool PictureBox::LoadPicture(const QString& path)
         return false;
     m_file = path;
     m_natural = info->size;
-    m_picture = QPixmap();
+    // The picture before stays on show until this one is decoded.
     m_decodedAt = QSize();
     if (!m_stretch)
         resize(m_natural);
@@ -45,6 +45,7 @@ void PictureBox::setPicture(const QPixmap& picture)
 {
     m_file.clear();
     m_picture = picture;
+    m_pictureFile.clear();
     m_natural = picture.size();
     m_decodedAt = QSize();
     if (!m_stretch && !m_picture.isNull())
@@ -54,13 +55,14 @@ void PictureBox::setPicture(const QPixmap& picture)
 
 QPixmap PictureBox::picture() const
 {
-    decode();
+    decode(true);
     return m_picture;
 }
 
 void PictureBox::clearPicture()
 {
     m_picture = QPixmap();
+    m_pictureFile.clear();
     m_file.clear();
     m_natural = QSize();
     m_decodedAt = QSize();
@@ -82,32 +84,48 @@ QSize PictureBox::shownSize() const
     return size() * devicePixelRatioF();
 }
 
-void PictureBox::decode() const
+bool PictureBox::decode(bool wait) const
 {
     if (m_file.isEmpty())
-        return;
+        return true;
     const QSize target = shownSize();
-    if (!m_picture.isNull() && m_decodedAt == target)
-        return;
-    // A file that has gone or broken meanwhile leaves the last picture shown.
-    const QPixmap pm = Pictures::load(m_file, target);
-    m_decodedAt = target;
-    if (!pm.isNull())
-        m_picture = pm;
+    if (m_decodedAt == target && m_decodedFile == m_file)
+        return true;
+    // With nothing to show meanwhile, waiting is all there is.
+    std::optional<QPixmap> pm;
+    if (wait || m_picture.isNull())
+        pm = Pictures::load(m_file, target);
+    else
+        pm = Pictures::loadUnlessPending(m_file, target);
+    if (!pm)
+        return false;
+    // A file that has gone or broken meanwhile leaves the last picture shown
+    // and is tried again at the next paint.
+    if (!pm->isNull()) {
+        m_picture = *pm;
+        m_pictureFile = m_file;
+        m_decodedAt = target;
+        m_decodedFile = m_file;
+    }
+    return true;
 }
 
-void PictureBox::prefetch(const QString& path) const
+void PictureBox::prefetch(const QStringList& paths) const
 {
-    const auto info = Pictures::probe(path);
-    if (!info)
-        return;
-    const QSize natural = info->size;
-    QSize target = natural;
-    if (natural == m_natural)
-        target = shownSize();
-    else if (m_stretch && width() > 0 && height() > 0)
-        target = natural.scaled(size() * devicePixelRatioF(), Qt::KeepAspectRatio);
-    Pictures::prefetch(path, target);
+    QList<Pictures::Wanted> wanted;
+    for (const QString& path : paths) {
+        const auto info = Pictures::probe(path);
+        if (!info)
+            continue;
+        const QSize natural = info->size;
+        QSize target = natural;
+        if (natural == m_natural)
+            target = shownSize();
+        else if (m_stretch && width() > 0 && height() > 0)
+            target = natural.scaled(size() * devicePixelRatioF(), Qt::KeepAspectRatio);
+        wanted.append({*info, target});
+    }
+    Pictures::prefetch(wanted);
 }
 
 void PictureBox::releaseDecoded()
@@ -115,14 +133,30 @@ void PictureBox::releaseDecoded()
     if (m_file.isEmpty())
         return;
     m_picture = QPixmap();
+    m_pictureFile.clear();
     m_decodedAt = QSize();
+}
+
+void PictureBox::waitForDecoder()
+{
+    if (m_waiting)
+        return;
+    m_waiting = connect(&Pictures::events(), &PictureEvents::decoded, this, [this] { update(); });
 }
 
 void PictureBox::paintEvent(QPaintEvent*)
 {
-    decode();
+    // A page turn does not wait for the decoder: the picture before stays
+    // until the new one is there.
+    if (decode(false)) {
+        disconnect(m_waiting);
+        m_waiting = {};
+    } else {
+        waitForDecoder();
+    }
     if (m_picture.isNull())
         return;
+    m_paintedFile = m_pictureFile;
     QPainter p(this);
     if (m_stretch) {
         // Decoded at this size already: no scaling while painting.

@@ -37,11 +37,15 @@ public:
     bool stretch() const { return m_stretch; }
     QSize naturalSize() const { return m_natural; }
     QString pictureFile() const { return m_file; }
-    // Decodes a picture in the background at the size this box would show
-    // it (the next page while this one is shown). Nothing for a missing file.
-    void prefetch(const QString& path) const;
+    // Decodes pictures in the background at the size this box would show
+    // them, the first first (the pages ahead while this one is shown);
+    // queued decodes of others are dropped. Nothing for a missing file.
+    void prefetch(const QStringList& paths) const;
     // Lets go of the decoded picture of a file; it is decoded again when shown.
     void releaseDecoded();
+    // The file whose picture was painted last: a box whose new picture is
+    // still decoding in the background goes on showing the one before.
+    QString paintedFile() const { return m_paintedFile; }
 
 signals:
     void clicked();
@@ -56,10 +60,16 @@ protected:
 
 private:
     QSize shownSize() const;
-    void decode() const;
+    // False while the picture is still decoding in the background (unless told to wait).
+    bool decode(bool wait = true) const;
+    void waitForDecoder();
 
     mutable QPixmap m_picture;
     mutable QSize m_decodedAt;
+    mutable QString m_pictureFile; // the file m_picture came from
+    mutable QString m_decodedFile; // the file last decoded for, at m_decodedAt
+    QString m_paintedFile;
+    QMetaObject::Connection m_waiting;
     QString m_file;
     QSize m_natural;
     bool m_stretch = true;

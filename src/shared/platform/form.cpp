@@ -1,11 +1,14 @@
 #include "shared/platform/form.h"
 
+#include "shared/platform/controls.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <cmath>
 
@@ -210,6 +213,44 @@ void Form::leaveModal()
         m_loop->quit();
     if (Form* below = Forms::top(); below && below->isVisible())
         below->raiseActivate();
+}
+
+void Form::setVisible(bool visible)
+{
+    if (visible && m_released && !isVisible()) {
+        m_released = false;
+        create();
+        // A new platform window starts in the normal state: full screen is given again before it is mapped.
+        if (QWindow* w = windowHandle())
+            w->setWindowStates(windowState());
+    }
+    QWidget::setVisible(visible);
+    if (visible) {
+        if (m_releaseTimer)
+            m_releaseTimer->stop();
+    } else if (isWindow() && testAttribute(Qt::WA_WState_Created)) {
+        // A window hidden only for a moment (logging out and in, a message
+        // over it) is not worth making anew.
+        if (!m_releaseTimer) {
+            m_releaseTimer = new QTimer(this);
+            m_releaseTimer->setSingleShot(true);
+            m_releaseTimer->setInterval(1000);
+            connect(m_releaseTimer, &QTimer::timeout, this, &Form::releaseScreenBuffer);
+        }
+        m_releaseTimer->start();
+    }
+}
+
+void Form::releaseScreenBuffer()
+{
+    if (isVisible() || !isWindow() || !testAttribute(Qt::WA_WState_Created))
+        return;
+    destroy(true, true);
+    m_released = true;
+    // Nor does it keep its decoded pictures: they are decoded again when shown.
+    for (PictureBox* box : findChildren<PictureBox*>())
+        box->releaseDecoded();
+    Pictures::trim();
 }
 
 void Form::makeFullScreen()

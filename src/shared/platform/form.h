@@ -10,6 +10,7 @@
 #include <functional>
 
 class QEventLoop;
+class QTimer;
 
 namespace zpb {
 
@@ -47,6 +48,15 @@ public:
     bool loaded() const { return m_loaded; }
     void raiseActivate();
 
+    // A hidden window gives back its platform window and with it its screen
+    // buffer (8 MiB at full HD) and its decoded pictures; its widgets stay as
+    // they are and the next show makes the window anew. Happens by itself a
+    // second after a hide.
+    void releaseScreenBuffer();
+    bool screenBufferReleased() const { return m_released; }
+
+    void setVisible(bool visible) override;
+
 signals:
     void activated();
     void hiddenNow();
@@ -61,6 +71,8 @@ private:
 
     bool m_loaded = false;
     bool m_modal = false;
+    bool m_released = false;
+    QTimer* m_releaseTimer = nullptr;
     QEventLoop* m_loop = nullptr;
 };
 

@@ -2,19 +2,22 @@
 
 #include "shared/textfile.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
-#include <QFuture>
 #include <QHash>
 #include <QImageReader>
-#include <QPromise>
+#include <QThread>
 #include <QThreadPool>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <list>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 #include <memory>
+#include <mutex>
 
 // The window pictures live in the core library's resources, which a static
 // link leaves out unless they are registered by name.
@@ -24,16 +27,32 @@ namespace zpb {
 
 namespace {
 
-// Decoded file pictures kept at most: the page on show, both neighbours and one
-// more while a window lays itself out at a new size.
-constexpr int kKeep = 4;
+// Decoded file pictures kept at most: the page on show, the one before, three
+// ahead and one more while a window lays itself out at a new size.
+constexpr int kKeep = 6;
 
 std::atomic<int> g_decodes{0};
+
+QByteArray formatOf(const QByteArray& head)
+{
+    if (head.startsWith("\xFF\xD8\xFF"))
+        return "jpeg";
+    if (head.startsWith("\x89PNG\r\n\x1A\n"))
+        return "png";
+    if (head.startsWith("GIF87a") || head.startsWith("GIF89a"))
+        return "gif";
+    if (head.startsWith("BM"))
+        return "bmp";
+    if (head.startsWith(QByteArray("\0\0\1\0", 4)))
+        return "ico";
+    return {};
+}
 
 QImage decode(const QString& file, const QSize& target)
 {
     ++g_decodes;
     QImageReader reader(file);
+    readOwnFormatOnly(reader);
     reader.setAutoTransform(true);
     const QSize natural = reader.size();
     if (target.isValid() && natural.isValid() && target != natural)
@@ -60,12 +79,31 @@ QString keyOf(const QString& file, const QString& stamp, const QSize& size)
         + QString::number(size.height());
 }
 
+// One background decode. `started`, `done` and `result` belong to the mutex.
+struct Job {
+    QString key;
+    QString file;
+    QSize size;
+    bool started = false;
+    bool done = false;
+    QImage result;
+};
+
 struct Cache {
     // Most recently used first.
     std::list<std::pair<QString, QPixmap>> decoded;
-    QHash<QString, QFuture<QImage>> pending;
+    // Queued or running decodes by key; this thread's view.
+    QHash<QString, std::shared_ptr<Job>> pending;
     QHash<QString, QPixmap> resources;
+
+    // Decodes not started yet, the next first.
+    std::deque<std::shared_ptr<Job>> queue;
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::condition_variable released;
+    bool held = false;
     QThreadPool pool;
+    PictureEvents events;
 
     Cache()
     {
@@ -75,8 +113,10 @@ struct Cache {
         // instead of leaving the heap (and the decoding threads' heaps) grown.
         mallopt(M_MMAP_THRESHOLD, 512 * 1024);
 #endif
-        // One neighbour at a time is all paging asks for.
-        pool.setMaxThreadCount(2);
+        // A large photograph takes longer to decode than a child looks at a
+        // page: the pages ahead decode side by side, leaving a core to the
+        // window.
+        pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 3));
     }
     ~Cache() { pool.waitForDone(); }
 
@@ -98,19 +138,93 @@ struct Cache {
             decoded.pop_back();
     }
 
+    void enqueue(const QString& key, const QString& file, const QSize& size)
+    {
+        auto job = std::make_shared<Job>();
+        job->key = key;
+        job->file = file;
+        job->size = size;
+        pending.insert(key, job);
+        {
+            std::lock_guard lock(mutex);
+            queue.push_back(job);
+        }
+        // Each worker takes whichever job is first when it gets a thread.
+        pool.start([this] { work(); });
+    }
+
+    void work()
+    {
+        std::shared_ptr<Job> job;
+        {
+            std::unique_lock lock(mutex);
+            released.wait(lock, [this] { return !held; });
+            if (queue.empty())
+                return;
+            job = queue.front();
+            queue.pop_front();
+            job->started = true;
+        }
+        QImage img = decode(job->file, job->size);
+        {
+            std::lock_guard lock(mutex);
+            job->result = std::move(img);
+            job->done = true;
+        }
+        finished.notify_all();
+        QMetaObject::invokeMethod(&events, [this] {
+            collect();
+            emit events.decoded();
+        }, Qt::QueuedConnection);
+    }
+
+    // The result of a pending decode: one not started yet is taken out of
+    // the queue and decoded here rather than after the others.
+    QImage wait(const std::shared_ptr<Job>& job)
+    {
+        std::unique_lock lock(mutex);
+        if (!job->started) {
+            job->started = true;
+            std::erase(queue, job);
+            lock.unlock();
+            return decode(job->file, job->size);
+        }
+        finished.wait(lock, [&] { return job->done; });
+        return std::move(job->result);
+    }
+
+    bool isDone(const Job& job)
+    {
+        std::lock_guard lock(mutex);
+        return job.done;
+    }
+
     // Background decodes that are done move into the cache.
     void collect()
     {
         for (auto it = pending.begin(); it != pending.end();) {
-            if (!it->isFinished()) {
+            Job& job = **it;
+            if (!isDone(job)) {
                 ++it;
                 continue;
             }
-            QImage img = it->takeResult();
+            QImage img;
+            {
+                std::lock_guard lock(mutex);
+                img = std::move(job.result);
+            }
             if (!img.isNull())
                 insert(it.key(), QPixmap::fromImage(std::move(img)));
             it = pending.erase(it);
         }
+    }
+
+    // Forgets the pending decodes; the running ones end unheard.
+    void dropPending()
+    {
+        std::lock_guard lock(mutex);
+        queue.clear();
+        pending.clear();
     }
 };
 
@@ -136,7 +250,63 @@ std::optional<Located> locate(const QString& path)
     return Located{file, stampOf(fi)};
 }
 
+QPixmap loadResource(Cache& c, const QString& path)
+{
+    // The window pictures are few and fixed, shared by many controls.
+    auto it = c.resources.constFind(path);
+    if (it != c.resources.constEnd())
+        return *it;
+    QImageReader reader(path);
+    readOwnFormatOnly(reader);
+    const QPixmap pm = QPixmap::fromImage(reader.read());
+    if (!pm.isNull())
+        c.resources.insert(path, pm);
+    return pm;
+}
+
+std::optional<QPixmap> loadFile(const QString& path, const QSize& shown, bool waitForPending)
+{
+    Cache& c = cache();
+    const auto info = Pictures::probe(path);
+    if (!info)
+        return QPixmap();
+    const QSize size = decodeSize(info->size, shown);
+    const QString key = keyOf(info->file, info->stamp, size);
+    c.collect();
+    if (QPixmap* pm = c.find(key))
+        return *pm;
+    QImage img;
+    auto waiting = c.pending.find(key);
+    if (waiting != c.pending.end()) {
+        if (!waitForPending)
+            return std::nullopt;
+        // Its decode is under way: waiting for the rest beats starting over.
+        const std::shared_ptr<Job> job = *waiting;
+        c.pending.erase(waiting);
+        img = c.wait(job);
+    } else {
+        img = decode(info->file, size);
+    }
+    if (img.isNull())
+        return QPixmap();
+    QPixmap pm = QPixmap::fromImage(std::move(img));
+    c.insert(key, pm);
+    return pm;
+}
+
 } // namespace
+
+void readOwnFormatOnly(QImageReader& reader)
+{
+    QIODevice* device = reader.device();
+    if (!device || (!device->isOpen() && !device->open(QIODevice::ReadOnly)))
+        return;
+    const QByteArray format = formatOf(device->peek(8));
+    if (format.isEmpty())
+        return;
+    reader.setFormat(format);
+    reader.setAutoDetectImageFormat(false);
+}
 
 std::optional<PictureInfo> Pictures::probe(const QString& path)
 {
@@ -146,6 +316,7 @@ std::optional<PictureInfo> Pictures::probe(const QString& path)
     if (!at)
         return std::nullopt;
     QImageReader reader(at->file);
+    readOwnFormatOnly(reader);
     reader.setAutoTransform(true);
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty())
@@ -157,70 +328,50 @@ QPixmap Pictures::load(const QString& path, const QSize& shown)
 {
     static const bool resourcesReady = (initPictureResources(), true);
     Q_UNUSED(resourcesReady);
-    Cache& c = cache();
-    // The window pictures are few and fixed, shared by many controls.
-    if (path.startsWith(QLatin1String(":/"))) {
-        auto it = c.resources.constFind(path);
-        if (it != c.resources.constEnd())
-            return *it;
-        QImageReader reader(path);
-        const QPixmap pm = QPixmap::fromImage(reader.read());
-        if (!pm.isNull())
-            c.resources.insert(path, pm);
-        return pm;
-    }
-
-    const auto info = probe(path);
-    if (!info)
-        return {};
-    const QSize size = decodeSize(info->size, shown);
-    const QString key = keyOf(info->file, info->stamp, size);
-    c.collect();
-    if (QPixmap* pm = c.find(key))
-        return *pm;
-    QImage img;
-    auto waiting = c.pending.find(key);
-    if (waiting != c.pending.end()) {
-        // Its decode is under way: waiting for the rest beats starting over.
-        img = waiting->takeResult();
-        c.pending.erase(waiting);
-    } else {
-        img = decode(info->file, size);
-    }
-    if (img.isNull())
-        return {};
-    QPixmap pm = QPixmap::fromImage(std::move(img));
-    c.insert(key, pm);
-    return pm;
+    if (path.startsWith(QLatin1String(":/")))
+        return loadResource(cache(), path);
+    return *loadFile(path, shown, true);
 }
 
-void Pictures::prefetch(const QString& path, const QSize& shown)
+std::optional<QPixmap> Pictures::loadUnlessPending(const QString& path, const QSize& shown)
+{
+    if (path.startsWith(QLatin1String(":/")))
+        return load(path, shown);
+    return loadFile(path, shown, false);
+}
+
+void Pictures::prefetch(const QList<Wanted>& wanted)
 {
     Cache& c = cache();
     c.collect();
-    const auto info = probe(path);
-    if (!info)
-        return;
-    const QSize size = decodeSize(info->size, shown);
-    const QString key = keyOf(info->file, info->stamp, size);
-    if (c.pending.contains(key))
-        return;
-    for (const auto& entry : c.decoded)
-        if (entry.first == key)
-            return;
-    auto promise = std::make_shared<QPromise<QImage>>();
-    c.pending.insert(key, promise->future());
-    promise->start();
-    c.pool.start([promise, file = info->file, size] {
-        promise->addResult(decode(file, size));
-        promise->finish();
-    });
+    QStringList keys;
+    for (const Wanted& w : wanted)
+        keys << keyOf(w.info.file, w.info.stamp, decodeSize(w.info.size, w.shown));
+    // Those not wanted any more go unless they have begun; the wanted ones
+    // keep their place only by the new order.
+    {
+        std::lock_guard lock(c.mutex);
+        for (const auto& job : c.queue)
+            c.pending.remove(job->key);
+        c.queue.clear();
+    }
+    for (int i = 0; i < wanted.size(); ++i) {
+        const QString& key = keys[i];
+        if (c.pending.contains(key))
+            continue;
+        bool have = false;
+        for (const auto& entry : c.decoded)
+            have = have || entry.first == key;
+        if (!have)
+            c.enqueue(key, wanted[i].info.file, decodeSize(wanted[i].info.size, wanted[i].shown));
+    }
 }
+
+void Pictures::dropPrefetches() { cache().dropPending(); }
 
 void Pictures::trim()
 {
     Cache& c = cache();
-    c.pending.clear();
     // A pixmap that is not shared is held by the cache alone.
     c.decoded.remove_if([](const auto& entry) { return entry.second.isDetached(); });
 }
@@ -228,7 +379,7 @@ void Pictures::trim()
 void Pictures::clear()
 {
     Cache& c = cache();
-    c.pending.clear();
+    c.dropPending();
     c.decoded.clear();
     c.resources.clear();
 }
@@ -240,7 +391,19 @@ void Pictures::settle()
     c.collect();
 }
 
+void Pictures::holdDecodes(bool hold)
+{
+    Cache& c = cache();
+    {
+        std::lock_guard lock(c.mutex);
+        c.held = hold;
+    }
+    c.released.notify_all();
+}
+
 int Pictures::decodeCount() { return g_decodes.load(); }
+
+PictureEvents& Pictures::events() { return cache().events; }
 
 QString resourcePath(const QString& name) { return QStringLiteral(":/res/") + name + QStringLiteral(".png"); }
 

@@ -4,12 +4,16 @@
 // the paging windows take a failed load for "no such page". Only decoding
 // is saved: a file is decoded at the size it is shown, and only the few
 // pictures that paging needs stay decoded (the page on show, the page
-// before and the page beyond), so memory does not grow with the content.
+// before and the pages ahead), so memory does not grow with the content.
 
+#include <QList>
+#include <QObject>
 #include <QPixmap>
 #include <QSize>
 #include <QString>
 #include <optional>
+
+class QImageReader;
 
 namespace zpb {
 
@@ -19,24 +23,50 @@ struct PictureInfo {
     QString stamp;  // changes when the file is replaced
 };
 
+// Tells the boxes that wait for a picture when a background decode is done.
+class PictureEvents : public QObject {
+    Q_OBJECT
+signals:
+    void decoded();
+};
+
 class Pictures {
 public:
     // The probe: the file exists and its header is readable. Never answered from memory.
     static std::optional<PictureInfo> probe(const QString& path);
     // The picture decoded to `shown` (never larger than itself; an empty size
-    // gives its own size). Null for a missing or undecodable file.
+    // gives its own size). Null for a missing or undecodable file. Waits for
+    // a background decode of it that is under way.
     static QPixmap load(const QString& path, const QSize& shown = {});
-    // Starts decoding in the background, so that a later load of this size
-    // finds it done.
-    static void prefetch(const QString& path, const QSize& shown);
+    // As load, but nothing while a background decode of it is under way:
+    // PictureEvents::decoded follows when it is done.
+    static std::optional<QPixmap> loadUnlessPending(const QString& path, const QSize& shown = {});
+    // Decodes these pictures in the background, in this order, so that later
+    // loads find them done. Queued decodes of pictures no longer among them
+    // (pages the child has passed) are dropped before they start.
+    struct Wanted {
+        PictureInfo info;
+        QSize shown;
+    };
+    static void prefetch(const QList<Wanted>& wanted);
     // Forgets every decoded file picture that no control holds any more.
     static void trim();
+    // Drops the background decodes not begun yet and forgets those under way.
+    static void dropPrefetches();
     static void clear();
     // Waits for the background decodes (tests, benchmark).
     static void settle();
+    // Tests: background decodes wait to begin while held.
+    static void holdDecodes(bool hold);
     // File decodes so far, in the background or not (tests).
     static int decodeCount();
+    static PictureEvents& events();
 };
+
+// Makes the reader use the one image plugin of the picture's own format,
+// told by its first bytes: a reader left to guess loads every plugin there
+// is. Unknown content is left to the guess.
+void readOwnFormatOnly(QImageReader& reader);
 
 // The windows' own pictures (backgrounds, button faces, beetles), built into
 // the program as ":/res/<name>.png". A missing one gives a null pixmap.

@@ -1,0 +1,10 @@
+#pragma once
+#include <QString>
+
+namespace zpb::bench {
+// The children on X, started by benchOnX; -1 when argv names none.
+int xChild(int argc, char** argv);
+// Memory after using the windows, page turns with large photographs and
+// (when asked) the start-up against a bare Qt window, all on X.
+void benchOnX(const QString& sample, bool startUp);
+} // namespace zpb::bench
