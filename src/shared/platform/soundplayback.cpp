@@ -24,15 +24,15 @@ namespace {
 
 // Every sink still alive, also those playing out or waiting for deletion.
 // They are closed before the application goes: a stream left to the sound
-// server connection's own teardown can abort the process at exit.
+// server connection's own teardown can abort the process at exit. They are
+// not deleted then: the server thread may still be finishing a stream's
+// last callback, and the process is ending anyway.
 QSet<QAudioSink*>& liveSinks()
 {
     static QSet<QAudioSink*> sinks;
     static const bool closedAtEnd = (qAddPostRoutine([] {
-        for (QAudioSink* sink : std::exchange(liveSinks(), {})) {
+        for (QAudioSink* sink : std::exchange(liveSinks(), {}))
             sink->stop();
-            delete sink;
-        }
     }), true);
     Q_UNUSED(closedAtEnd);
     return sinks;
