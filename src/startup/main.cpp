@@ -2,6 +2,7 @@
 #include "shared/platform/media.h"
 #include "shared/platform/alsamixer.h"
 #include "shared/platform/soundplayback.h"
+#include "shared/platform/style.h"
 #include "shared/platform/qtprinter.h"
 #include "shared/platform/qtrecorder.h"
 #include "shared/state.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(zpb::programVersion());
     // Before the first window: Qt's own dialogs speak German.
     zpb::installQtTranslations();
+    zpb::installStyle();
 
     zpb::G().Programmordner = QApplication::applicationDirPath();
     zpb::setDefaultPlaybackFactory(zpb::createSoundPlayback);

@@ -3,6 +3,8 @@
 // into Qt), a page picture only JPEG's.
 
 #include "shared/platform/pictures.h"
+#include "shared/platform/style.h"
+#include "startup/form1.h"
 #include "startup/frmsplash.h"
 #include "support/fakeplayback.h"
 #include "support/testenv.h"
@@ -55,6 +57,7 @@ class ImagePluginsTest : public QObject {
 private slots:
     // First: nothing else has read a picture in this process yet.
     void firstWindowLoadsNoPluginAndAPageOnlyJpeg();
+    void loginWindowLoadsNoFurtherPlugin();
     void formatToldByContent_data();
     void formatToldByContent();
 };
@@ -78,6 +81,28 @@ void ImagePluginsTest::firstWindowLoadsNoPluginAndAPageOnlyJpeg()
     QVERIFY(Pictures::probe(page));
     QVERIFY(!Pictures::load(page).isNull());
     QCOMPARE(mappedImagePlugins(), QStringList{"libqjpeg.so"});
+}
+
+// Its menu bar carries the style's overflow icon, a PNG Qt reads without
+// naming the format.
+void ImagePluginsTest::loginWindowLoadsNoFurtherPlugin()
+{
+    TestEnv env;
+    FakeAudio audio;
+    audio.install();
+    env.makeDataFolder();
+    env.makeProfile();
+    installStyle();
+    const QStringList before = mappedImagePlugins();
+    Form1& login = Forms::get<Form1>();
+    login.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(&login));
+    login.repaint();
+    QCOMPARE(mappedImagePlugins(), before);
+    // The menu bar still has its overflow arrow.
+    const QIcon arrow = login.style()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+    QVERIFY(!arrow.isNull());
+    QVERIFY(!arrow.pixmap(16, 16).isNull());
 }
 
 void ImagePluginsTest::formatToldByContent_data()
