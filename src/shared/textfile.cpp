@@ -244,9 +244,9 @@ int openForReading(const QString& asked, QString* opened, QString* missingAt)
     return fd;
 }
 
-std::optional<QByteArray> readFile(const QString& path)
+std::optional<QByteArray> readFile(const QString& path, QString* opened)
 {
-    const int fd = openForReading(path);
+    const int fd = openForReading(path, opened);
     if (fd < 0)
         return std::nullopt;
     QByteArray bytes;

@@ -43,8 +43,9 @@ long long caseSearchListings();
 // file `missingAt` gets where a writer would create it (in its folder's
 // spelling), so that creating it asks nothing more.
 int openForReading(const QString& path, QString* opened = nullptr, QString* missingAt = nullptr);
-// The whole content of a file (possibly empty); nothing when it cannot be read.
-std::optional<QByteArray> readFile(const QString& path);
+// The whole content of a file (possibly empty); nothing when it cannot be
+// read. `opened` as for openForReading.
+std::optional<QByteArray> readFile(const QString& path, QString* opened = nullptr);
 
 // Lines as they stand (not trimmed, empty lines kept); CR LF, LF and CR end a
 // line; a final line end adds no line. Missing, unreadable and empty files
