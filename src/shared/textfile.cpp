@@ -561,9 +561,10 @@ bool removeFile(const QString& path, QString* error)
             break;
         bool found = false;
         const QString spelt = spelling(tidy(path), &found);
-        if (!found || spelt == target)
+        const bool again = found && spelt != target;
+        target = spelt; // also the folder as it is spelt, for the check below
+        if (!again)
             break;
-        target = spelt;
     }
     // A vanished folder also says "no such file": the file may still be there.
     struct stat st {};
