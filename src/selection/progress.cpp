@@ -9,6 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zpb {
 
@@ -21,23 +25,66 @@ constexpr int kOpenAttempts = 3;
 
 enum class ReadResult { Ok, Missing, NotOpened, Damaged };
 
-ReadResult readRecord(const QString& path, SpielstandArray& out, QByteArray* raw)
+// Where the record was last found, so that the saves of a session open it
+// at once by the name it has on disk instead of looking it up again. A
+// record gone from there is still noticed: the open fails and the
+// letter-case search runs.
+struct KnownRecord {
+    QString asked;
+    QString spelt;
+};
+KnownRecord g_known;
+
+QString knownSpelling(const QString& path) { return g_known.asked == path ? g_known.spelt : path; }
+
+// What a read found besides the values: where the record lies on disk (or
+// would be created) and its permissions.
+struct Found {
+    QString spelt;
+    int mode = -1;
+};
+
+ReadResult readRecord(const QString& path, SpielstandArray& out, QByteArray* raw, Found* found = nullptr)
 {
-    const QString file = resolvePath(path);
-    const QFileInfo info(file);
-    if (!info.exists())
-        return ReadResult::Missing;
     QByteArray bytes;
     bool opened = false;
+    QString spelt;
+    int mode = -1;
     for (int i = 0; i < kOpenAttempts && !opened; ++i) {
-        QFile f(file);
-        if (info.isFile() && f.open(QIODevice::ReadOnly)) {
-            bytes = f.readAll();
-            opened = f.error() == QFileDevice::NoError;
+        QString missingAt;
+        const int fd = openForReading(knownSpelling(path), &spelt, &missingAt);
+        if (fd < 0) {
+            if (errno == ENOENT || errno == ENOTDIR) {
+                if (found)
+                    *found = {missingAt, -1};
+                return ReadResult::Missing;
+            }
+            continue;
         }
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            mode = int(st.st_mode & 07777);
+            bytes.clear();
+            opened = true;
+            char buffer[8192];
+            for (;;) {
+                const ssize_t n = ::read(fd, buffer, sizeof buffer);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0) {
+                    opened = n == 0;
+                    break;
+                }
+                bytes.append(buffer, n);
+            }
+        }
+        ::close(fd);
     }
     if (!opened)
         return ReadResult::NotOpened;
+    g_known = {path, spelt};
+    if (found)
+        *found = {spelt, mode};
     if (raw)
         *raw = bytes;
 
@@ -59,15 +106,22 @@ ReadResult readRecord(const QString& path, SpielstandArray& out, QByteArray* raw
     return ReadResult::Ok;
 }
 
-bool writeRecord(const QString& path, const SpielstandArray& a, QString* error)
+QByteArray recordBytes(const SpielstandArray& a)
 {
-    QList<double> numbers;
-    numbers.reserve(kItems);
+    QString text;
+    text.reserve(kItems * 6);
     for (int s = 0; s < kEpisodes; ++s)
         for (int k = 0; k < kSlots; ++k)
-            for (int t = 0; t < kPlanes; ++t)
-                numbers << a[s][k][t];
-    return writeNumbers(path, numbers, error);
+            for (int t = 0; t < kPlanes; ++t) {
+                text += printNumber(a[s][k][t]);
+                text += QStringLiteral("\r\n");
+            }
+    return encode1252(text);
+}
+
+bool writeRecord(const QString& path, const SpielstandArray& a, QString* error)
+{
+    return writeFileWhole(path, recordBytes(a), error);
 }
 
 void setBase(const SpielstandArray& record)
@@ -119,7 +173,8 @@ bool SpielstandLaden(QString* error, RecordReset* reset)
     QByteArray raw;
     QString copy;
     bool damaged = false;
-    switch (readRecord(path, values, &raw)) {
+    Found found;
+    switch (readRecord(path, values, &raw, &found)) {
     case ReadResult::Ok:
         setBase(values);
         if (reset)
@@ -146,7 +201,10 @@ bool SpielstandLaden(QString* error, RecordReset* reset)
         break;
     }
     QString why;
-    if (!AusgangszustandSchreiben(&why)) {
+    // Where the read found it or would create it: no second look.
+    const bool written = found.spelt.isEmpty() ? AusgangszustandSchreiben(&why)
+                                               : replaceFileWhole(found.spelt, recordBytes(Ausgangszustand()), found.mode, &why);
+    if (!written) {
         setError(error, QStringLiteral("Der Spielstand %1 konnte nicht angelegt werden: %2").arg(QDir::toNativeSeparators(path), why));
         return false;
     }
@@ -189,8 +247,9 @@ SaveOutcome saveMerged(const SpielstandArray& wanted, QString* error)
 {
     ProgramState& g = G();
     const QString path = progressRecordPath();
-    // The lock beside the name the record has on disk, whatever spelling this session uses.
-    const QString file = resolvePath(path);
+    // The lock beside the name the record has on disk, whatever spelling
+    // this session uses; the name as this session last found it.
+    const QString file = g_known.asked == path ? g_known.spelt : resolvePath(path);
     SpielstandArray written{};
     bool gone = false;
     QString why;
@@ -198,7 +257,8 @@ SaveOutcome saveMerged(const SpielstandArray& wanted, QString* error)
         file,
         [&](QString* e) {
             SpielstandArray onDisk{};
-            switch (readRecord(file, onDisk, nullptr)) {
+            Found found;
+            switch (readRecord(path, onDisk, nullptr, &found)) {
             case ReadResult::Missing:
                 gone = true;
                 return false;
@@ -213,7 +273,7 @@ SaveOutcome saveMerged(const SpielstandArray& wanted, QString* error)
                 break;
             }
             written = mergeRecord(onDisk, g.SpielstandGelesen, g.SpielstandAbgeleitet, wanted);
-            return writeRecord(file, written, e);
+            return replaceFileWhole(found.spelt, recordBytes(written), found.mode, e);
         },
         &why);
     if (gone) {

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <cerrno>
 
 namespace zpb {
 
@@ -50,15 +51,16 @@ bool FileLock::acquire(int waitMs, QString* error)
             m_held = true;
             return true;
         }
-        // Released just between the two looks: try again (a few times).
-        if (!QFileInfo::exists(m_lock) && ++vanished > 2) {
+        if (errno != EEXIST && !QFileInfo::exists(m_lock)) {
             // Not there and not creatable: the folder is full, read-only or gone.
             if (error)
                 *error = QStringLiteral("Die Sperrdatei %1 kann nicht angelegt werden (%2). Der Datenordner ist voll oder nicht beschreibbar.")
                              .arg(QDir::toNativeSeparators(m_lock), why);
             return false;
         }
-        if (!QFileInfo::exists(m_lock) || removeStaleLock(m_lock, true))
+        // Gone again when it was stale, or released just between the two
+        // looks: try again at once (a few times, then wait as for a holder).
+        if (removeStaleLock(m_lock, true) && ++vanished <= 3)
             continue;
         if (waited.elapsed() >= waitMs) {
             if (error)

@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QDateTime>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -219,7 +219,7 @@ QString resolvePath(const QString& asked)
     return spelt;
 }
 
-int openForReading(const QString& asked, QString* opened)
+int openForReading(const QString& asked, QString* opened, QString* missingAt)
 {
     const QString path = tidy(asked);
     QString tried = firstTry(path);
@@ -229,20 +229,24 @@ int openForReading(const QString& asked, QString* opened)
         bool found = false;
         const QString spelt = spelling(path, &found);
         if (!found || spelt == tried) {
+            if (missingAt)
+                *missingAt = found ? tried : spelt;
             errno = first;
             return -1;
         }
         tried = spelt;
         fd = ::open(QFile::encodeName(tried).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 && isMissing(errno) && missingAt)
+            *missingAt = tried;
     }
     if (fd >= 0 && opened)
         *opened = tried;
     return fd;
 }
 
-std::optional<QByteArray> readFile(const QString& path)
+std::optional<QByteArray> readFile(const QString& path, QString* opened)
 {
-    const int fd = openForReading(path);
+    const int fd = openForReading(path, opened);
     if (fd < 0)
         return std::nullopt;
     QByteArray bytes;
@@ -365,8 +369,19 @@ QString printNumber(double value, int significantDigits)
 namespace {
 bool fail(QString* error, const QString& why)
 {
+    const int err = errno;
     if (error)
         *error = why;
+    errno = err;
+    return false;
+}
+
+// Failed with a system error: the reason in words, errno kept for the caller.
+bool failWith(QString* error, int err)
+{
+    if (error)
+        *error = qt_error_string(err);
+    errno = err;
     return false;
 }
 
@@ -388,15 +403,14 @@ constexpr qint64 kLitterAgeSeconds = 60;
 // the file system's own clock (the file just written), not by this
 // workstation's. Once per folder and program run: a folder of thousands of
 // records on a share is too slow to list at every save.
-void sweepWriteLitterOnce(const QString& target)
+void sweepWriteLitterOnce(const QString& target, qint64 writtenAt)
 {
     static QSet<QString> swept;
-    const QFileInfo written(target);
-    const QString folder = written.absolutePath();
+    const QString folder = QFileInfo(target).absolutePath();
     if (swept.contains(folder))
         return;
     swept.insert(folder);
-    const QDateTime now = written.lastModified();
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(writtenAt);
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System);
     while (it.hasNext()) {
         it.next();
@@ -427,62 +441,137 @@ bool isWriteLitter(const QString& name)
     return false;
 }
 
+namespace {
+// A name for the temporary file beside `target` that the litter sweep knows:
+// "<target>." and six letters or digits.
+QString temporaryBeside(const QString& target)
+{
+    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString name = target + QLatin1Char('.');
+    for (int i = 0; i < 6; ++i)
+        name += QLatin1Char(kChars[QRandomGenerator::global()->bounded(int(sizeof kChars - 1))]);
+    return name;
+}
+
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+} // namespace
+
 bool writeFileWhole(const QString& path, const QByteArray& bytes, QString* error)
 {
-    const QString target = resolvePath(path);
-    QSaveFile f(target);
-    f.setDirectWriteFallback(false);
-    if (!f.open(QIODevice::WriteOnly))
-        return fail(error, f.errorString());
-    auto cancel = [&](const QString& why) {
-        f.cancelWriting();
-        return fail(error, why);
-    };
-    if (f.write(bytes) != bytes.size())
-        return cancel(f.errorString());
-    // The write is buffered: a full disk only shows here, and commit() alone
-    // would rename an empty file over the old one and call it a success.
-    if (!f.flush())
-        return cancel(f.errorString());
-    if (const int injected = fileFault(FileStep::Write, target))
-        return cancel(qt_error_string(injected));
-    // A network folder may report a lost write only when asked to sync.
-    if (::fsync(f.handle()) != 0)
-        return cancel(qt_error_string(errno));
+    // One look at the file: the spelling it has, and the permissions the new
+    // content keeps.
+    const QString first = firstTry(tidy(path));
     struct stat st {};
-    if (::fstat(f.handle(), &st) != 0)
-        return cancel(qt_error_string(errno));
-    if (st.st_size != bytes.size())
-        return cancel(QStringLiteral("%1 von %2 Bytes geschrieben").arg(st.st_size).arg(bytes.size()));
-    if (!f.commit())
-        return fail(error, f.errorString());
+    if (::stat(QFile::encodeName(first).constData(), &st) == 0)
+        return replaceFileWhole(first, bytes, int(st.st_mode & 07777), error);
+    if (!isMissing(errno))
+        return replaceFileWhole(first, bytes, -1, error);
+    bool found = false;
+    const QString spelt = spelling(tidy(path), &found);
+    if (found && ::stat(QFile::encodeName(spelt).constData(), &st) == 0)
+        return replaceFileWhole(spelt, bytes, int(st.st_mode & 07777), error);
+    return replaceFileWhole(spelt, bytes, -1, error);
+}
+
+bool replaceFileWhole(const QString& target, const QByteArray& bytes, int mode, QString* error)
+{
+    QString temp;
+    int fd = -1;
+    // Another workstation may be writing a temporary file of the same name.
+    for (int attempt = 0; fd < 0 && attempt < 5; ++attempt) {
+        temp = temporaryBeside(target);
+        fd = ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+        return failWith(error, errno);
+    const QByteArray tempName = QFile::encodeName(temp);
+    auto cancel = [&](int err) {
+        ::close(fd);
+        ::unlink(tempName.constData());
+        return failWith(error, err);
+    };
+    if (!writeAll(fd, bytes))
+        return cancel(errno);
+    if (const int injected = fileFault(FileStep::Write, target))
+        return cancel(injected);
+    // A network folder may report a lost write only when asked to sync.
+    if (::fsync(fd) != 0)
+        return cancel(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return cancel(errno);
+    if (st.st_size != bytes.size()) {
+        ::close(fd);
+        ::unlink(tempName.constData());
+        return fail(error, QStringLiteral("%1 von %2 Bytes geschrieben").arg(st.st_size).arg(bytes.size()));
+    }
+    // The file keeps the permissions it had, as the teacher may have set them.
+    if (mode >= 0 && int(st.st_mode & 07777) != mode)
+        ::fchmod(fd, mode_t(mode));
+    if (::close(fd) != 0) {
+        const int err = errno;
+        ::unlink(tempName.constData());
+        return failWith(error, err);
+    }
+    if (::rename(tempName.constData(), QFile::encodeName(target).constData()) != 0) {
+        const int err = errno;
+        ::unlink(tempName.constData());
+        return failWith(error, err);
+    }
     // The rename itself should survive a power cut too; not every file system
     // can sync a folder, so that is not an error.
-    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
-    const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dirFd = ::open(QFile::encodeName(parentOf(target)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);
     }
-    const QFileInfo written(target);
-    if (!written.exists() || written.size() != bytes.size())
-        return fail(error, QStringLiteral("Die Datei %1 hat nach dem Schreiben nicht die erwartete Größe.").arg(QDir::toNativeSeparators(target)));
-    sweepWriteLitterOnce(target);
+    sweepWriteLitterOnce(target, st.st_mtim.tv_sec);
     return true;
 }
 
 bool removeFile(const QString& path, QString* error)
 {
-    const QString target = resolvePath(path);
-    if (const int injected = fileFault(FileStep::Remove, target))
-        return fail(error, qt_error_string(injected));
-    if (::unlink(QFile::encodeName(target).constData()) == 0 || errno == ENOENT) {
-        // A vanished folder also says "no such file": the file may still be there.
-        if (QFileInfo(QFileInfo(target).absolutePath()).isDir() && !QFileInfo::exists(target))
+    // Removed as named; the letter-case search only when that name is missing.
+    QString target = firstTry(tidy(path));
+    for (int look = 0; look < 2; ++look) {
+        if (const int injected = fileFault(FileStep::Remove, target))
+            return failWith(error, injected);
+        if (::unlink(QFile::encodeName(target).constData()) == 0)
             return true;
-        return fail(error, QStringLiteral("Der Ordner %1 ist nicht erreichbar.").arg(QDir::toNativeSeparators(QFileInfo(target).absolutePath())));
+        if (!isMissing(errno))
+            return failWith(error, errno);
+        if (look > 0)
+            break;
+        bool found = false;
+        const QString spelt = spelling(tidy(path), &found);
+        const bool again = found && spelt != target;
+        target = spelt; // also the folder as it is spelt, for the check below
+        if (!again)
+            break;
     }
-    return fail(error, qt_error_string(errno));
+    // A vanished folder also says "no such file": the file may still be there.
+    struct stat st {};
+    if (::stat(QFile::encodeName(parentOf(target)).constData(), &st) == 0 && S_ISDIR(st.st_mode))
+        return true;
+    errno = ENOENT;
+    return fail(error, QStringLiteral("Der Ordner %1 ist nicht erreichbar.").arg(QDir::toNativeSeparators(QFileInfo(target).absolutePath())));
 }
 
 bool writeLines(const QString& path, const QStringList& lines, QString* error)
@@ -509,25 +598,18 @@ bool createExclusive(const QString& path, const QByteArray& bytes, QString* erro
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
-        return fail(error, qt_error_string(errno));
+        return failWith(error, errno);
     // Created, it already counts as a lock: a lock that is not written whole
     // must go again, or it would lock out whoever it names.
     auto undo = [&](int err) {
         ::close(fd);
         ::unlink(name.constData());
-        return fail(error, qt_error_string(err));
+        return failWith(error, err);
     };
     if (const int injected = fileFault(FileStep::Write, path))
         return undo(injected);
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return undo(n < 0 ? errno : ENOSPC);
-        done += n;
-    }
+    if (!writeAll(fd, bytes))
+        return undo(errno);
     // A network folder may report a lost write only when asked to sync.
     if (::fsync(fd) != 0)
         return undo(errno);
@@ -539,7 +621,7 @@ bool createExclusive(const QString& path, const QByteArray& bytes, QString* erro
     if (::close(fd) != 0) {
         const int err = errno;
         ::unlink(name.constData());
-        return fail(error, qt_error_string(err));
+        return failWith(error, err);
     }
     return true;
 }

@@ -39,10 +39,13 @@ long long caseSearchListings();
 
 // Opens a file for reading as it is asked for and only when that fails
 // looks for it without regard to letter case. -1 with errno set when it
-// cannot be opened; `opened` gets the path that was opened.
-int openForReading(const QString& path, QString* opened = nullptr);
-// The whole content of a file (possibly empty); nothing when it cannot be read.
-std::optional<QByteArray> readFile(const QString& path);
+// cannot be opened; `opened` gets the path that was opened. For a missing
+// file `missingAt` gets where a writer would create it (in its folder's
+// spelling), so that creating it asks nothing more.
+int openForReading(const QString& path, QString* opened = nullptr, QString* missingAt = nullptr);
+// The whole content of a file (possibly empty); nothing when it cannot be
+// read. `opened` as for openForReading.
+std::optional<QByteArray> readFile(const QString& path, QString* opened = nullptr);
 
 // Lines as they stand (not trimmed, empty lines kept); CR LF, LF and CR end a
 // line; a final line end adds no line. Missing, unreadable and empty files
@@ -68,11 +71,16 @@ long long roundHalfEven(double value);
 // " 1 ", "-1 ", " 2.5 ": sign place, digits, trailing blank.
 QString printNumber(double value, int significantDigits = 7);
 
-// Replaces the whole file through a temporary file and a rename; the data is
-// on the disk (synced, size checked) before the rename. A failure (full disk,
-// read-only or vanished folder) leaves the old file as it was and returns
-// false with a reason.
+// Replaces the whole file through a temporary file beside it and a rename;
+// the data is on the disk (synced, size checked) before the rename, and the
+// folder is synced after it. A failure (full disk, read-only or vanished
+// folder) leaves the old file as it was and returns false with a reason.
+// The file is looked up once (its spelling and permissions).
 bool writeFileWhole(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+// The same for a file the caller has just opened or looked up: `target` as
+// it is spelt on disk, `mode` the permissions it keeps (-1 for a new file).
+// Asks the folder nothing but the write itself.
+bool replaceFileWhole(const QString& target, const QByteArray& bytes, int mode, QString* error = nullptr);
 // One line per entry, each ended by CR LF, in Windows-1252.
 bool writeLines(const QString& path, const QStringList& lines, QString* error = nullptr);
 bool writeNumbers(const QString& path, const QList<double>& numbers, QString* error = nullptr);
@@ -85,14 +93,15 @@ bool isWriteLitterOf(const QString& name, const QString& of);
 // The same for any data file (.dat, .txt, .lst, .wav), letter case ignored.
 bool isWriteLitter(const QString& name);
 
-// Deletes a file. True when it is gone afterwards (also when it was missing);
-// false with a reason when it could not be deleted or its folder is unreachable.
+// Deletes a file, as named or else in another letter case. True when it is
+// gone afterwards (also when it was missing); false with a reason when it
+// could not be deleted or its folder is unreachable.
 bool removeFile(const QString& path, QString* error = nullptr);
 
 // Creates the file only when it does not exist yet (no second creator wins)
 // and writes it whole (synced, size checked). When writing fails the file is
 // removed again and false returned with a reason; when it exists already,
-// false too (it is then still there).
+// false too (it is then still there). errno tells which (EEXIST: there).
 bool createExclusive(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 // A group or child name that may become part of a file name: no path

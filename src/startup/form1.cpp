@@ -19,7 +19,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <cmath>
+#include <unistd.h>
 
 namespace zpb {
 
@@ -390,17 +392,33 @@ void Form1::Command1_Click()
 
     const QString refusal = QStringLiteral("Spielerkontrolle:") + crlf() + g.Spielername + QStringLiteral(" ist bereits im Spiel.")
                           + crlf() + crlf() + QStringLiteral("Doppelte Anmeldung ist nicht möglich!");
+    // The lock and the record are looked up once for the whole login.
+    LookupScope scope;
     const QString lock = lockFilePath();
     // A lock that exists counts, readable or not, unless a killed program of
-    // this workstation left it.
-    const QString existing = resolvePath(lock);
-    if (QFileInfo::exists(existing) && !removeStaleLock(existing)) {
-        showMessage(refusal, 100, 100);
-        return;
+    // this workstation left it. Opened as named; searched in another letter
+    // case only when that name is missing.
+    QString existing;
+    QString createAt;
+    const int fd = openForReading(lock, &existing, &createAt);
+    const int looked = errno;
+    if (fd >= 0) {
+        ::close(fd);
+        if (!removeStaleLock(existing)) {
+            showMessage(refusal, 100, 100);
+            return;
+        }
+        createAt = joinPath(QFileInfo(existing).path(), QFileInfo(lock).fileName());
+    } else if (looked != ENOENT && looked != ENOTDIR) {
+        createAt = lock;
+        if (QFileInfo::exists(lock) && !removeStaleLock(lock)) {
+            showMessage(refusal, 100, 100);
+            return;
+        }
     }
     QString why;
-    if (!createExclusive(lock, lockContent(QDate::currentDate(), workstation()), &why)) {
-        if (QFileInfo::exists(lock)) { // another workstation was quicker
+    if (!createExclusive(createAt, lockContent(QDate::currentDate(), workstation()), &why)) {
+        if (errno == EEXIST || QFileInfo::exists(createAt)) { // another workstation was quicker
             showMessage(refusal, 100, 100);
             return;
         }
@@ -411,6 +429,8 @@ void Form1::Command1_Click()
                vbExclamation, kTitle);
         return;
     }
+    m_lockAsked = lock;
+    m_lockAt = createAt;
 
     g.Hilfefortsetzung = False;
     Timer2->stop();
@@ -425,7 +445,8 @@ void Form1::Command1_Click()
     RecordReset reset;
     if (!SpielstandLaden(&error, &reset)) {
         // The child is not logged in: its lock must not refuse it later.
-        QFile::remove(lock);
+        removeFile(createAt);
+        m_lockAsked.clear();
         MsgBox(QStringLiteral("Die Anmeldung ist im Moment nicht möglich:") + crlf() + error, vbExclamation, kTitle);
         Timer2->start();
         return;
@@ -448,13 +469,15 @@ void Form1::Command1_Click()
 bool Form1::SpielerAbmeldung(QString* error)
 {
     m_angemeldet = false;
-    const QString lock = lockFilePath();
+    const QString asked = lockFilePath();
+    const QString lock = m_lockAsked == asked ? m_lockAt : asked;
+    m_lockAsked.clear();
     // After the teacher's repair the child may have logged in elsewhere: that lock is not ours.
-    QFile f(resolvePath(lock));
-    if (f.open(QIODevice::ReadOnly) && isOtherLogin(f.readAll(), workstation()))
+    QString opened;
+    const auto content = readFile(lock, &opened);
+    if (content && isOtherLogin(*content, workstation()))
         return true;
-    f.close();
-    return removeFile(lock, error);
+    return removeFile(content ? opened : lock, error);
 }
 
 void reportLockNotDeleted(const QString& error)

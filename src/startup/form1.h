@@ -113,6 +113,10 @@ private:
     bool readDataFolder();
     bool m_namesRead = false;
     bool m_angemeldet = false;
+    // The lock made at login, as asked and as it is spelt on disk: the
+    // logout removes it without looking it up again.
+    QString m_lockAsked;
+    QString m_lockAt;
 };
 
 // Memo/<Klasse>_<Spielername>.ply in the data folder.

@@ -6,7 +6,10 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zpb {
 
@@ -63,16 +66,39 @@ struct Seen {
     QDateTime changed; // asked of the file system only when the age counts
 };
 
-std::optional<Seen> look(const QString& path, bool anyOld)
+// The lock read through one open; its age from the open file, not by a
+// second look at the path. `missing` tells a lock that is not there from one
+// that cannot be read.
+std::optional<Seen> look(const QString& path, bool anyOld, bool* missing = nullptr)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    if (missing)
+        *missing = false;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (missing)
+            *missing = errno == ENOENT || errno == ENOTDIR;
         return std::nullopt;
-    Seen s{anyOld, f.readAll(), {}};
-    if (f.error() != QFileDevice::NoError)
-        return std::nullopt;
-    if (s.content.isEmpty() || anyOld)
-        s.changed = QFileInfo(f).lastModified();
+    }
+    Seen s{anyOld, {}, {}};
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        s.content.append(buffer, n);
+    }
+    if (s.content.isEmpty() || anyOld) {
+        struct stat st {};
+        if (::fstat(fd, &st) == 0)
+            s.changed = QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
+    }
+    ::close(fd);
     return s;
 }
 
@@ -135,22 +161,28 @@ bool isStaleLockFile(const QString& path, bool anyOld)
 
 bool removeStaleLock(const QString& path, bool anyOld)
 {
-    const auto seen = look(path, anyOld);
-    if (!seen || !staleSeen(*seen))
+    bool missing = false;
+    const auto seen = look(path, anyOld, &missing);
+    if (!seen)
+        return missing;
+    if (!staleSeen(*seen))
         return false;
     // Another workstation may have broken it and made its own meanwhile:
     // remove only what was judged.
-    const auto again = look(path, anyOld);
-    if (!again || again->content != seen->content || again->changed != seen->changed)
+    const auto again = look(path, anyOld, &missing);
+    if (!again)
+        return missing;
+    if (again->content != seen->content || again->changed != seen->changed)
         return false;
     return removeFile(path);
 }
 
 bool isLiveLock(const QString& path)
 {
-    const auto seen = look(path, false);
+    bool missing = false;
+    const auto seen = look(path, false, &missing);
     if (!seen)
-        return QFileInfo::exists(path);
+        return !missing;
     return !staleSeen(*seen);
 }
 

@@ -38,7 +38,8 @@ bool isOtherLogin(const QByteArray& content, Workstation& here);
 // further up). A missing or unreadable lock is not stale.
 bool isStaleLockFile(const QString& path, bool anyOld = false);
 
-// Removes the lock at `path` when it is stale; true when it is gone then.
+// Removes the lock at `path` when it is stale; true when it is gone then
+// (also when it was not there at all, e.g. released just now).
 bool removeStaleLock(const QString& path, bool anyOld = false);
 
 // The lock at `path` exists and is not stale: its child is playing somewhere.

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -43,6 +44,9 @@ private slots:
     void resolvesLetterCase_data();
     void resolvesLetterCase();
     void scopeSearchesEachFolderOnce();
+    void writesAndRemovesWhereTheFileIs_data();
+    void writesAndRemovesWhereTheFileIs();
+    void writeKeepsPermissions();
     void nameCheck_data();
     void nameCheck();
     void tables();
@@ -443,6 +447,65 @@ void TextFileTest::scopeSearchesEachFolderOnce()
         QVERIFY(QDir(dir.path()).rename("Daten/Memo", "Daten/MEMO"));
         QVERIFY(zpb::readLines(dir.filePath("daten/memo/Klasse 1_Ben.dat")));
     }
+}
+
+void TextFileTest::writesAndRemovesWhereTheFileIs_data()
+{
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<QString>("onDisk"); // the file written and then removed
+    const QStringList ben{"Daten/Memo/Ben.dat"};
+    QTest::newRow("exact name") << ben << "Daten/Memo/Ben.dat" << "Daten/Memo/Ben.dat";
+    QTest::newRow("other case of the file") << ben << "Daten/Memo/BEN.DAT" << "Daten/Memo/Ben.dat";
+    QTest::newRow("other case of folder and file") << ben << "DATEN/memo/ben.dat" << "Daten/Memo/Ben.dat";
+    QTest::newRow("exact wins over another case") << QStringList{"Daten/Memo/BEN.dat", "Daten/Memo/ben.dat"}
+                                                  << "Daten/Memo/ben.dat" << "Daten/Memo/ben.dat";
+    QTest::newRow("missing file in a folder of another case") << ben << "daten/MEMO/Ida.dat" << "Daten/Memo/Ida.dat";
+}
+
+// The writer replaces the file in the spelling it has (no second file beside
+// it), and deleting takes the same file.
+void TextFileTest::writesAndRemovesWhereTheFileIs()
+{
+    QFETCH(QStringList, present);
+    QFETCH(QString, asked);
+    QFETCH(QString, onDisk);
+    QTemporaryDir dir;
+    for (const QString& p : present)
+        TestEnv::writeBytes(dir.filePath(p), "alt\r\n");
+    QStringList files = present;
+    if (!files.contains(onDisk))
+        files << onDisk;
+    files.sort();
+    auto filesNow = [&] {
+        QStringList out;
+        QDirIterator it(dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            out << QDir(dir.path()).relativeFilePath(it.next());
+        out.sort();
+        return out;
+    };
+
+    QVERIFY(writeLines(dir.filePath(asked), {"neu"}));
+    QCOMPARE(filesNow(), files);
+    QCOMPARE(TestEnv::readBytes(dir.filePath(onDisk)), QByteArray("neu\r\n"));
+
+    QVERIFY(removeFile(dir.filePath(asked)));
+    files.removeOne(onDisk);
+    QCOMPARE(filesNow(), files);
+    QVERIFY(removeFile(dir.filePath(asked))); // gone already
+}
+
+void TextFileTest::writeKeepsPermissions()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Pass.dat");
+    TestEnv::writeBytes(path, "alt\r\n");
+    const auto kept = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    QVERIFY(QFile::setPermissions(path, kept));
+    QVERIFY(writeLines(path, {"neu"}));
+    QCOMPARE(QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), kept);
+    QCOMPARE(TestEnv::readBytes(path), QByteArray("neu\r\n"));
 }
 
 void TextFileTest::nameCheck_data()

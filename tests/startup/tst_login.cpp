@@ -163,6 +163,8 @@ private slots:
     void firstLoginWritesLockAndRecord();
     void secondLoginIsRefused_data();
     void secondLoginIsRefused();
+    void otherLetterCaseOnTheShare_data();
+    void otherLetterCaseOnTheShare();
     void logoutDeletesLockAndChildMayComeBack();
     void logoutLeavesTheLockOfALaterLogin_data();
     void logoutLeavesTheLockOfALaterLogin();
@@ -209,18 +211,22 @@ void LoginTest::firstLoginWritesLockAndRecord()
 void LoginTest::secondLoginIsRefused_data()
 {
     QTest::addColumn<bool>("unreadable");
-    QTest::newRow("logged in elsewhere") << false;
-    QTest::newRow("lock that cannot be read") << true;
+    QTest::addColumn<QString>("lockName");
+    QTest::newRow("logged in elsewhere") << false << "Klasse 1_Jeppo.ply";
+    QTest::newRow("lock in another letter case") << false << "KLASSE 1_jeppo.PLY";
+    QTest::newRow("lock that cannot be read") << true << "Klasse 1_Jeppo.ply";
 }
 
 void LoginTest::secondLoginIsRefused()
 {
     QFETCH(bool, unreadable);
+    QFETCH(QString, lockName);
     Screen s;
+    const QString lock = s.env.dataDir + "/Memo/" + lockName;
     if (unreadable)
-        QVERIFY(QDir().mkpath(s.lock()));
+        QVERIFY(QDir().mkpath(lock));
     else
-        TestEnv::writeBytes(s.lock(), "01-02-2026\r\n");
+        TestEnv::writeBytes(lock, "01-02-2026\r\n");
     s.login().Command1_Click();
 
     Meldung& m = Forms::get<Meldung>();
@@ -234,8 +240,60 @@ void LoginTest::secondLoginIsRefused()
     QVERIFY(s.login().Timer2->isActive());
     QVERIFY(!Forms::get<Form2>().isVisible());
     if (!unreadable)
-        QCOMPARE(TestEnv::readBytes(s.lock()), QByteArray("01-02-2026\r\n"));
-    QVERIFY(!QFile::exists(s.record()));
+        QCOMPARE(TestEnv::readBytes(lock), QByteArray("01-02-2026\r\n"));
+    QCOMPARE(QDir(s.env.dataDir + "/Memo").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{lockName});
+}
+
+void LoginTest::otherLetterCaseOnTheShare_data()
+{
+    QTest::addColumn<QString>("memo");   // the record folder as spelt on the share
+    QTest::addColumn<QString>("record"); // the record's name there; empty: none yet
+    QTest::newRow("folder") << "MEMO" << "";
+    QTest::newRow("record") << "Memo" << "klasse 1_JEPPO.dat";
+    QTest::newRow("folder and record") << "memo" << "KLASSE 1_jeppo.DAT";
+}
+
+// Lock and record are made, read, saved and removed where they are, in the
+// spelling they have; nothing is made a second time beside them.
+void LoginTest::otherLetterCaseOnTheShare()
+{
+    QFETCH(QString, memo);
+    QFETCH(QString, record);
+    Screen s;
+    const QString folder = s.env.dataDir + "/" + memo;
+    if (memo != "Memo")
+        QVERIFY(QDir(s.env.dataDir).rename("Memo", memo));
+    if (!record.isEmpty()) {
+        SpielstandArray a = Ausgangszustand();
+        a[0][1][0] = 2;
+        QStringList lines;
+        for (const auto& e : a)
+            for (const auto& k : e)
+                for (int16_t v : k)
+                    lines << printNumber(v);
+        TestEnv::writeFile(folder + "/" + record, lines);
+    }
+    s.login().Command1_Click();
+    QVERIFY(s.env.messages.isEmpty());
+    QVERIFY(s.loggedIn());
+    const QString recordName = record.isEmpty() ? QString("Klasse 1_Jeppo.dat") : record;
+    QStringList made = QDir(folder).entryList(QDir::Files);
+    made.sort();
+    QStringList expected{"Klasse 1_Jeppo.ply", recordName};
+    expected.sort();
+    QCOMPARE(made, expected);
+    QCOMPARE(G().Spielstand[0][1][0], int16_t(record.isEmpty() ? 1 : 2));
+
+    G().Spielstand[0][2][0] = 2;
+    Forms::get<Form2>().Command6_Click();
+    QVERIFY(s.env.messages.isEmpty());
+    QVERIFY(s.login().isVisible());
+    QCOMPARE(QDir(s.env.dataDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name).filter("memo", Qt::CaseInsensitive),
+             QStringList{memo});
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{recordName});
+    const auto saved = readNumbers(folder + "/" + recordName, 441);
+    QVERIFY(saved);
+    QCOMPARE(saved->at(2 * 3), 2.0); // episode 1, exercise 3
 }
 
 void LoginTest::logoutDeletesLockAndChildMayComeBack()
