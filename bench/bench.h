@@ -45,6 +45,10 @@ struct Series {
     std::vector<double> ms;
 };
 
+// A child process's start: the program's own start up to the painted
+// start-up window, then `painted` reports and ends the process.
+[[noreturn]] void startUpToFirstWindow(int argc, char** argv, void (*painted)());
+
 inline double percentile(std::vector<double> v, double p)
 {
     if (v.empty())

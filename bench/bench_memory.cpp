@@ -364,15 +364,7 @@ int memoryAndPaging(int argc, char** argv)
 
 int firstWindow(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    G().Programmordner = QCoreApplication::applicationDirPath();
-    setDefaultPlaybackFactory(createSoundPlayback);
-    frmSplash& splash = Forms::get<frmSplash>();
-    PaintWatch watch(&splash);
-    splash.Show();
-    if (!waitPainted(watch))
-        std::_Exit(2);
-    firstWindowPainted();
+    startUpToFirstWindow(argc, argv, firstWindowPainted);
 }
 
 // An X server for the children: the session's, else a private Xvfb.

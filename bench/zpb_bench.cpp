@@ -167,9 +167,9 @@ void pageThrough(const std::vector<int>& episodes, int passes, Series* open, Ser
     }
 }
 
-// The child: the program's own start, up to the painted start-up window; it
-// prints the monotonic clock at that moment and ends at once.
-int startupChild(int argc, char** argv)
+} // namespace
+
+void zpb::bench::startUpToFirstWindow(int argc, char** argv, void (*painted)())
 {
     QApplication app(argc, argv);
     G().Programmordner = QCoreApplication::applicationDirPath();
@@ -179,9 +179,20 @@ int startupChild(int argc, char** argv)
     splash.Show();
     if (!waitPainted(watch))
         std::_Exit(2);
-    std::printf("%lld\n", monotonicNs());
-    std::fflush(stdout);
+    painted();
     std::_Exit(0);
+}
+
+namespace {
+
+// The child: prints the monotonic clock at the painted start-up window and
+// ends at once.
+int startupChild(int argc, char** argv)
+{
+    startUpToFirstWindow(argc, argv, [] {
+        std::printf("%lld\n", monotonicNs());
+        std::fflush(stdout);
+    });
 }
 
 // Process start to the painted start-up window, in a fresh process each time.
