@@ -64,19 +64,9 @@ ReadResult readRecord(const QString& path, SpielstandArray& out, QByteArray* raw
         struct stat st {};
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
             mode = int(st.st_mode & 07777);
-            bytes.clear();
-            opened = true;
-            char buffer[8192];
-            for (;;) {
-                const ssize_t n = ::read(fd, buffer, sizeof buffer);
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0) {
-                    opened = n == 0;
-                    break;
-                }
-                bytes.append(buffer, n);
-            }
+            auto content = readAllFrom(fd);
+            opened = content.has_value();
+            bytes = content.value_or(QByteArray());
         }
         ::close(fd);
     }

@@ -110,22 +110,11 @@ NamesFileWatch::Result NamesFileWatch::read(const QString& path)
     // The stamp of what is read, not of a file that replaced it meanwhile.
     struct stat st {};
     const bool stamped = ::fstat(fd, &st) == 0;
-    QByteArray bytes;
-    bool ok = true;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        bytes.append(buffer, n);
-    }
+    const auto content = readAllFrom(fd);
     ::close(fd);
-    if (!ok)
+    if (!content)
         return {State::Unreadable, {}};
+    const QByteArray& bytes = *content;
     if (stamped)
         m_stamp = stampOf(st);
     // An empty file is what a writer leaves for a moment: read again once it changes.

@@ -244,25 +244,28 @@ int openForReading(const QString& asked, QString* opened, QString* missingAt)
     return fd;
 }
 
-std::optional<QByteArray> readFile(const QString& path, QString* opened)
+std::optional<QByteArray> readAllFrom(int fd)
 {
-    const int fd = openForReading(path, opened);
-    if (fd < 0)
-        return std::nullopt;
     QByteArray bytes;
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0) {
-            ::close(fd);
+        if (n < 0)
             return std::nullopt;
-        }
         if (n == 0)
-            break;
+            return bytes;
         bytes.append(buffer, n);
     }
+}
+
+std::optional<QByteArray> readFile(const QString& path, QString* opened)
+{
+    const int fd = openForReading(path, opened);
+    if (fd < 0)
+        return std::nullopt;
+    auto bytes = readAllFrom(fd);
     ::close(fd);
     return bytes;
 }
@@ -469,6 +472,17 @@ bool writeAll(int fd, const QByteArray& bytes)
     }
     return true;
 }
+
+// Writes all of `bytes` into a newly made file and syncs it (a network
+// folder may report a lost write only then). 0 when the file holds them all,
+// the errno of a failed step, or kShortFile (`st` then has its size).
+constexpr int kShortFile = -1;
+int writeSynced(int fd, const QByteArray& bytes, struct stat& st)
+{
+    if (!writeAll(fd, bytes) || ::fsync(fd) != 0 || ::fstat(fd, &st) != 0)
+        return errno;
+    return st.st_size == bytes.size() ? 0 : kShortFile;
+}
 } // namespace
 
 bool writeFileWhole(const QString& path, const QByteArray& bytes, QString* error)
@@ -507,17 +521,12 @@ bool replaceFileWhole(const QString& target, const QByteArray& bytes, int mode, 
         ::unlink(tempName.constData());
         return failWith(error, err);
     };
-    if (!writeAll(fd, bytes))
-        return cancel(errno);
     if (const int injected = fileFault(FileStep::Write, target))
         return cancel(injected);
-    // A network folder may report a lost write only when asked to sync.
-    if (::fsync(fd) != 0)
-        return cancel(errno);
     struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return cancel(errno);
-    if (st.st_size != bytes.size()) {
+    if (const int err = writeSynced(fd, bytes, st)) {
+        if (err != kShortFile)
+            return cancel(err);
         ::close(fd);
         ::unlink(tempName.constData());
         return fail(error, QStringLiteral("%1 von %2 Bytes geschrieben").arg(st.st_size).arg(bytes.size()));
@@ -608,16 +617,9 @@ bool createExclusive(const QString& path, const QByteArray& bytes, QString* erro
     };
     if (const int injected = fileFault(FileStep::Write, path))
         return undo(injected);
-    if (!writeAll(fd, bytes))
-        return undo(errno);
-    // A network folder may report a lost write only when asked to sync.
-    if (::fsync(fd) != 0)
-        return undo(errno);
     struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return undo(errno);
-    if (st.st_size != bytes.size())
-        return undo(ENOSPC);
+    if (const int err = writeSynced(fd, bytes, st))
+        return undo(err == kShortFile ? ENOSPC : err);
     if (::close(fd) != 0) {
         const int err = errno;
         ::unlink(name.constData());

@@ -43,6 +43,9 @@ long long caseSearchListings();
 // file `missingAt` gets where a writer would create it (in its folder's
 // spelling), so that creating it asks nothing more.
 int openForReading(const QString& path, QString* opened = nullptr, QString* missingAt = nullptr);
+// Everything left to read from an open file (possibly empty); nothing on a
+// read error. The descriptor stays open.
+std::optional<QByteArray> readAllFrom(int fd);
 // The whole content of a file (possibly empty); nothing when it cannot be
 // read. `opened` as for openForReading.
 std::optional<QByteArray> readFile(const QString& path, QString* opened = nullptr);

@@ -80,19 +80,12 @@ std::optional<Seen> look(const QString& path, bool anyOld, bool* missing = nullp
         return std::nullopt;
     }
     Seen s{anyOld, {}, {}};
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        s.content.append(buffer, n);
+    auto content = readAllFrom(fd);
+    if (!content) {
+        ::close(fd);
+        return std::nullopt;
     }
+    s.content = *content;
     if (s.content.isEmpty() || anyOld) {
         struct stat st {};
         if (::fstat(fd, &st) == 0)
