@@ -1,8 +1,8 @@
 #include "admin/listen.h"
 
+#include "shared/filelock.h"
 #include "shared/textfile.h"
 #include "startup/namen_eingeben.h"
-#include "startup/spielerkontrolle.h"
 
 #include <QCollator>
 #include <QDir>
@@ -205,7 +205,8 @@ QStringList removeAllLocks(const QString& dataDir)
 
 void removeStaleFileLocks(const QString& dataDir)
 {
-    const QRegularExpression lock = wholeName(QStringLiteral(".*\\.lck"));
+    // Also the break locks a breaker killed at work left.
+    const QRegularExpression lock = wholeName(QStringLiteral(".*\\.(lck|brk)"));
     for (const QString& dir : {dataDir, joinPath(dataDir, QStringLiteral("Memo"))})
         for (const QString& f : matching(dir, lock))
             removeStaleLock(f, true);

@@ -208,6 +208,9 @@ std::optional<QStringList> ListenEditor::storeList(const QString& file)
                 if (writeLines(file, merged, &why))
                     return merged;
             }
+            // Not held while the teacher decides: the other workstations go on
+            // meanwhile, and "Ja" reads the list again under a new lock.
+            lock.release();
         } else if (QFileInfo::exists(lock.lockPath())) {
             // Held by another workstation: what the teacher typed stays for another try.
             MsgBox(m_texts.listName + QStringLiteral(" wird gerade an einem anderen Arbeitsplatz geändert.") + kCrLf

@@ -14,6 +14,8 @@
 #include <QStringEncoder>
 #include <cerrno>
 #include <atomic>
+#include <chrono>
+#include <mutex>
 #include <cmath>
 #include <dirent.h>
 #include <fcntl.h>
@@ -437,12 +439,35 @@ bool isWriteLitter(const QString& name)
     if (name.size() < 8 || name[name.size() - 7] != QLatin1Char('.'))
         return false;
     const QString of = name.left(name.size() - 7);
-    static const QStringList kinds{QStringLiteral(".dat"), QStringLiteral(".txt"), QStringLiteral(".lst"), QStringLiteral(".wav")};
+    static const QStringList kinds{QStringLiteral(".dat"), QStringLiteral(".txt"), QStringLiteral(".lst"), QStringLiteral(".wav"),
+                                   QStringLiteral(".ply"), QStringLiteral(".lck"), QStringLiteral(".brk")};
     for (const QString& kind : kinds)
         if (of.endsWith(kind, Qt::CaseInsensitive))
             return isWriteLitterOf(name, of);
     return false;
 }
+
+namespace {
+struct ShareTime {
+    qint64 serverMs = 0;
+    std::chrono::steady_clock::time_point at;
+};
+std::mutex g_shareTimesMutex;
+QHash<QString, ShareTime> g_shareTimes; // folder -> last time the server gave a file written there
+
+qint64 mtimeMs(const struct stat& st) { return qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000; }
+
+// A file just written in `folder` got this time from the server.
+void noteShareTime(const QString& folder, const struct stat& st)
+{
+    const std::lock_guard<std::mutex> hold(g_shareTimesMutex);
+    g_shareTimes.insert(folder, ShareTime{mtimeMs(st), std::chrono::steady_clock::now()});
+}
+
+std::atomic<ReplaceCheck> g_replaceCheck{nullptr};
+} // namespace
+
+void setReplaceCheck(ReplaceCheck check) { g_replaceCheck = check; }
 
 namespace {
 // A name for the temporary file beside `target` that the litter sweep knows:
@@ -534,10 +559,23 @@ bool replaceFileWhole(const QString& target, const QByteArray& bytes, int mode, 
     // The file keeps the permissions it had, as the teacher may have set them.
     if (mode >= 0 && int(st.st_mode & 07777) != mode)
         ::fchmod(fd, mode_t(mode));
+    noteShareTime(parentOf(tidy(target)), st);
     if (::close(fd) != 0) {
         const int err = errno;
         ::unlink(tempName.constData());
         return failWith(error, err);
+    }
+    if (const ReplaceCheck check = g_replaceCheck.load(); check) {
+        QString why;
+        if (!check(&why)) {
+            ::unlink(tempName.constData());
+            errno = EPERM;
+            return fail(error, why);
+        }
+    }
+    if (const int injected = fileFault(FileStep::Rename, target)) {
+        ::unlink(tempName.constData());
+        return failWith(error, injected);
     }
     if (::rename(tempName.constData(), QFile::encodeName(target).constData()) != 0) {
         const int err = errno;
@@ -620,12 +658,43 @@ bool createExclusive(const QString& path, const QByteArray& bytes, QString* erro
     struct stat st {};
     if (const int err = writeSynced(fd, bytes, st))
         return undo(err == kShortFile ? ENOSPC : err);
+    noteShareTime(parentOf(tidy(path)), st);
     if (::close(fd) != 0) {
         const int err = errno;
         ::unlink(name.constData());
         return failWith(error, err);
     }
     return true;
+}
+
+std::optional<qint64> shareNowMs(const QString& beside)
+{
+    // Half a minute of this computer's steady clock is close enough to the
+    // server's; a server whose clock is set anew is then asked again.
+    constexpr auto kFresh = std::chrono::seconds(30);
+    const QString folder = parentOf(tidy(beside));
+    {
+        const std::lock_guard<std::mutex> hold(g_shareTimesMutex);
+        const auto it = g_shareTimes.constFind(folder);
+        const auto now = std::chrono::steady_clock::now();
+        if (it != g_shareTimes.constEnd() && now - it->at < kFresh)
+            return it->serverMs + std::chrono::duration_cast<std::chrono::milliseconds>(now - it->at).count();
+    }
+    // Asked by a file of the name the litter sweep knows, in case this program is killed meanwhile.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const QString probe = temporaryBeside(tidy(beside));
+        if (createExclusive(probe, QByteArray())) {
+            removeFile(probe);
+            const std::lock_guard<std::mutex> hold(g_shareTimesMutex);
+            const auto it = g_shareTimes.constFind(folder);
+            if (it == g_shareTimes.constEnd())
+                return std::nullopt;
+            return it->serverMs + std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - it->at).count();
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    return std::nullopt;
 }
 
 bool isSafeName(const QString& name)

@@ -93,8 +93,25 @@ bool writeNumbers(const QString& path, const QList<double>& numbers, QString* er
 // copy "<of>.defekt"). The first write into a folder in a program run
 // removes such litter of every data file there.
 bool isWriteLitterOf(const QString& name, const QString& of);
-// The same for any data file (.dat, .txt, .lst, .wav), letter case ignored.
+// The same for any data file (.dat, .txt, .lst, .wav) and for the locks'
+// files set aside or written to ask the time (.ply, .lck, .brk), letter case
+// ignored.
 bool isWriteLitter(const QString& name);
+
+// The file server's clock in the folder of `beside`, in ms since the epoch:
+// the time the server gave the last file this program wrote there, carried
+// forward by this computer's steady clock, so that this computer's own time
+// (minutes wrong on some workstations) plays no part. When nothing was
+// written there for half a minute, a small file "<beside>.XXXXXX" is written
+// and removed to ask. Nothing when the folder cannot be written.
+std::optional<qint64> shareNowMs(const QString& beside);
+
+// Asked on the writing thread right before a whole-file write makes its new
+// content visible (the rename). False cancels the write: the old file stays,
+// the temporary file goes, and the reason is the write's error. The locks
+// set it, so that a holder whose lock was taken from it writes nothing.
+using ReplaceCheck = bool (*)(QString* why);
+void setReplaceCheck(ReplaceCheck check);
 
 // Deletes a file, as named or else in another letter case. True when it is
 // gone afterwards (also when it was missing); false with a reason when it

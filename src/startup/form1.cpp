@@ -4,6 +4,7 @@
 #include "admin/form17.h"
 #include "selection/form2.h"
 #include "selection/progress.h"
+#include "shared/filelock.h"
 #include "shared/platform/host.h"
 #include "shared/platform/system.h"
 #include "shared/names.h"
@@ -13,7 +14,6 @@
 #include "startup/meldung.h"
 #include "startup/mp3player.h"
 #include "startup/programend.h"
-#include "startup/spielerkontrolle.h"
 
 #include <QDate>
 #include <QDir>
@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <cmath>
 #include <unistd.h>
+#include <utility>
 
 namespace zpb {
 
@@ -400,24 +401,48 @@ void Form1::Command1_Click()
     // case only when that name is missing.
     QString existing;
     QString createAt;
+    QString why;
+    // A lock left by a killed program that the data folder will not let go
+    // of is the folder's fault, not the child's.
+    auto notRemovable = [&](const QString& at) {
+        MsgBox(QStringLiteral("Die Anmeldung ist im Moment nicht möglich:") + crlf() + QStringLiteral("Die Spielerkontrolle") + crlf()
+                   + QDir::toNativeSeparators(at) + crlf()
+                   + QString::fromUtf8("ist von einem beendeten Programm übrig und kann nicht gelöscht werden (") + why
+                   + QStringLiteral(").") + crlf() + crlf() + QStringLiteral("Der Datenordner ist voll oder nicht beschreibbar."),
+               vbExclamation, kTitle);
+    };
     const int fd = openForReading(lock, &existing, &createAt);
     const int looked = errno;
     if (fd >= 0) {
         ::close(fd);
-        if (!removeStaleLock(existing)) {
+        switch (breakStaleLock(existing, LockKind::Login, &why)) {
+        case LockBreak::Gone:
+            break;
+        case LockBreak::Live:
             showMessage(refusal, 100, 100);
+            return;
+        case LockBreak::NotRemovable:
+            notRemovable(existing);
             return;
         }
         createAt = joinPath(QFileInfo(existing).path(), QFileInfo(lock).fileName());
     } else if (looked != ENOENT && looked != ENOTDIR) {
         createAt = lock;
-        if (QFileInfo::exists(lock) && !removeStaleLock(lock)) {
-            showMessage(refusal, 100, 100);
-            return;
+        if (QFileInfo::exists(lock)) {
+            switch (breakStaleLock(lock, LockKind::Login, &why)) {
+            case LockBreak::Gone:
+                break;
+            case LockBreak::Live:
+                showMessage(refusal, 100, 100);
+                return;
+            case LockBreak::NotRemovable:
+                notRemovable(lock);
+                return;
+            }
         }
     }
-    QString why;
-    if (!createExclusive(createAt, lockContent(QDate::currentDate(), workstation()), &why)) {
+    const QByteArray content = lockContent(QDate::currentDate(), workstation());
+    if (!createExclusive(createAt, content, &why)) {
         if (errno == EEXIST || QFileInfo::exists(createAt)) { // another workstation was quicker
             showMessage(refusal, 100, 100);
             return;
@@ -431,6 +456,7 @@ void Form1::Command1_Click()
     }
     m_lockAsked = lock;
     m_lockAt = createAt;
+    m_lockToken = lockToken(content);
 
     g.Hilfefortsetzung = False;
     Timer2->stop();
@@ -445,7 +471,7 @@ void Form1::Command1_Click()
     RecordReset reset;
     if (!SpielstandLaden(&error, &reset)) {
         // The child is not logged in: its lock must not refuse it later.
-        removeFile(createAt);
+        releaseLock(createAt, m_lockToken);
         m_lockAsked.clear();
         MsgBox(QStringLiteral("Die Anmeldung ist im Moment nicht möglich:") + crlf() + error, vbExclamation, kTitle);
         Timer2->start();
@@ -473,11 +499,7 @@ bool Form1::SpielerAbmeldung(QString* error)
     const QString lock = m_lockAsked == asked ? m_lockAt : asked;
     m_lockAsked.clear();
     // After the teacher's repair the child may have logged in elsewhere: that lock is not ours.
-    QString opened;
-    const auto content = readFile(lock, &opened);
-    if (content && isOtherLogin(*content, workstation()))
-        return true;
-    return removeFile(content ? opened : lock, error);
+    return releaseLock(lock, std::exchange(m_lockToken, QByteArray()), error);
 }
 
 void reportLockNotDeleted(const QString& error)

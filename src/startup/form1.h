@@ -117,6 +117,7 @@ private:
     // logout removes it without looking it up again.
     QString m_lockAsked;
     QString m_lockAt;
+    QByteArray m_lockToken; // the token of the login lock this login made
 };
 
 // Memo/<Klasse>_<Spielername>.ply in the data folder.

@@ -40,10 +40,11 @@ bool isCopiedDataFile(const QString& name)
 {
     if (name.compare(QStringLiteral("ZpbNet.dat"), Qt::CaseInsensitive) == 0)
         return false;
-    // Login locks and the short locks beside shared files belong to the
-    // programs running on the old folder.
-    if (name.endsWith(QStringLiteral(".ply"), Qt::CaseInsensitive) || name.endsWith(QStringLiteral(".lck"), Qt::CaseInsensitive))
-        return false;
+    // Login locks, the short locks beside shared files and the break locks
+    // belong to the programs running on the old folder.
+    for (const char* lock : {".ply", ".lck", ".brk"})
+        if (name.endsWith(QLatin1String(lock), Qt::CaseInsensitive))
+            return false;
     // Left by an interrupted write, not data.
     if (isWriteLitter(name))
         return false;

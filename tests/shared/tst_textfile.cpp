@@ -293,7 +293,9 @@ void TextFileTest::firstWriteSweepsTheFolder_data()
     QTest::newRow("dated kept copy") << "Klasse 1_Jeppo.dat.2026-12-12_18-30-05.defekt" << 7200 << false;
     QTest::newRow("seven characters") << "Klasse 1_Jeppo.dat.AbC1234" << 7200 << false;
     QTest::newRow("not letters or digits") << "Klasse 1_Jeppo.dat.AbC-12" << 7200 << false;
-    QTest::newRow("not a data file") << "Klasse 1_Jeppo.ply.AbC123" << 7200 << false;
+    QTest::newRow("a lock set aside") << "Klasse 1_Jeppo.ply.AbC123" << 7200 << true;
+    QTest::newRow("a short lock's time asked") << "Klasse 1_Jeppo.dat.lck.AbC123" << 7200 << true;
+    QTest::newRow("not a data file") << "Klasse 1_Jeppo.ini.AbC123" << 7200 << false;
 }
 
 void TextFileTest::firstWriteSweepsTheFolder()

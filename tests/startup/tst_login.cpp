@@ -64,6 +64,14 @@ QString firstLineOf(const QString& path)
     return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readLine()).trimmed() : QString();
 }
 
+// The date and holder lines of a lock, after checking that it holds a token.
+QByteArray holderLines(const QByteArray& lock)
+{
+    if (lockToken(lock).size() != 32)
+        return "no token: " + lock;
+    return lock.left(lock.indexOf("\r\n", lock.indexOf("\r\n") + 2) + 2);
+}
+
 // This machine's ids as the system has them.
 QString realIds() { return firstLineOf("/etc/machine-id") + " " + firstLineOf("/proc/sys/kernel/random/boot_id"); }
 
@@ -193,7 +201,7 @@ void LoginTest::firstLoginWritesLockAndRecord()
     s.login().Command1_Click();
 
     const QByteArray lock = TestEnv::readBytes(s.lock());
-    QCOMPARE(lock, QDate::currentDate().toString("MM-dd-yyyy").toLatin1() + "\r\n" + QSysInfo::machineHostName().toLatin1()
+    QCOMPARE(holderLines(lock), QDate::currentDate().toString("MM-dd-yyyy").toLatin1() + "\r\n" + QSysInfo::machineHostName().toLatin1()
                        + " " + QByteArray::number(QCoreApplication::applicationPid()) + " " + realIds().toLatin1() + "\r\n");
     QCOMPARE(QFileInfo(s.record()).size(), 2205);
     QCOMPARE(G().Spielstand[0][0][0], int16_t(1));
@@ -319,10 +327,12 @@ void LoginTest::logoutLeavesTheLockOfALaterLogin_data()
     QTest::addColumn<QByteArray>("found"); // the lock at logout
     QTest::addColumn<bool>("deleted");
     const QDate today = QDate::currentDate();
-    QTest::newRow("own") << lockContent(today, "ws01", 4711, "m1", "b1") << true;
-    QTest::newRow("own, host in other letter case") << lockContent(today, "WS01", 4711, "m1", "b1") << true;
-    QTest::newRow("older one-line lock") << QByteArray("12-01-2026\r\n") << true;
-    QTest::newRow("older two-field lock, own") << QByteArray("12-01-2026\r\nws01 4711\r\n") << true;
+    QTest::newRow("its own") << QByteArray() << true;
+    // Only the token tells the lock this login made.
+    QTest::newRow("this process, another token") << lockContent(today, "ws01", 4711, "m1", "b1", QByteArray(32, 'a')) << false;
+    QTest::newRow("this process, no token") << lockContent(today, "ws01", 4711, "m1", "b1") << false;
+    QTest::newRow("older one-line lock") << QByteArray("12-01-2026\r\n") << false;
+    QTest::newRow("older two-field lock") << QByteArray("12-01-2026\r\nws01 4711\r\n") << false;
     QTest::newRow("another workstation") << lockContent(today, "ws02", 4711, "m2", "b2") << false;
     QTest::newRow("another program here") << lockContent(today, "ws01", 999, "m1", "b1") << false;
     QTest::newRow("a clone with the same process id") << lockContent(today, "ws01", 4711, "m2", "b2") << false;
@@ -338,7 +348,8 @@ void LoginTest::logoutLeavesTheLockOfALaterLogin()
     s.login().Command1_Click();
     QVERIFY(s.loggedIn());
     // The teacher's repair deleted Jeppo's lock meanwhile and another login made its own.
-    TestEnv::writeBytes(s.lock(), found);
+    if (!found.isEmpty())
+        TestEnv::writeBytes(s.lock(), found);
     Forms::get<Form2>().Command6_Click();
     setWorkstation(nullptr);
     QVERIFY(s.login().isVisible());
@@ -432,7 +443,7 @@ void LoginTest::staleLockOfThisWorkstationIsRemovedAtLogin()
     s.login().Command1_Click();
     setWorkstation(nullptr);
     QVERIFY(s.loggedIn());
-    QCOMPARE(TestEnv::readBytes(s.lock()), lockContent(QDate::currentDate(), "ws01", 4711, "m1", "b1"));
+    QCOMPARE(holderLines(TestEnv::readBytes(s.lock())), lockContent(QDate::currentDate(), "ws01", 4711, "m1", "b1"));
     QVERIFY(s.env.messages.isEmpty());
 }
 
@@ -464,7 +475,7 @@ void LoginTest::endedByTheSystemLogsOut()
     Screen s;
     Child child(s.env);
     QVERIFY(child.loggedIn());
-    QCOMPARE(*readLines(s.lock()), (QStringList{QDate::currentDate().toString("MM-dd-yyyy"),
+    QCOMPARE(readLines(s.lock())->mid(0, 2), (QStringList{QDate::currentDate().toString("MM-dd-yyyy"),
                                                 QSysInfo::machineHostName() + " " + QString::number(child.process.processId()) + " "
                                                     + realIds()}));
     QCOMPARE(savedDot(s.record(), 3, 7), int16_t(0));
@@ -500,7 +511,7 @@ void LoginTest::killedProgramLocksOutOnlyOtherWorkstations()
     // This workstation: the lock is stale, the login goes in.
     s.login().Command1_Click();
     QVERIFY(s.loggedIn());
-    QCOMPARE(TestEnv::readBytes(s.lock()), lockContent(QDate::currentDate(), workstation()));
+    QCOMPARE(holderLines(TestEnv::readBytes(s.lock())), holderLines(lockContent(QDate::currentDate(), workstation())));
 }
 
 void LoginTest::emptyLockIsStaleAfterAMinute_data()
@@ -529,7 +540,7 @@ void LoginTest::emptyLockIsStaleAfterAMinute()
     QCOMPARE(s.loggedIn(), goesIn);
     QCOMPARE(Forms::get<Meldung>().isVisible(), !goesIn);
     if (goesIn)
-        QCOMPARE(TestEnv::readBytes(s.lock()), lockContent(QDate::currentDate(), workstation()));
+        QCOMPARE(holderLines(TestEnv::readBytes(s.lock())), holderLines(lockContent(QDate::currentDate(), workstation())));
     else
         Forms::get<Meldung>().Command1_Click();
 }

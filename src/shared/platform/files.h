@@ -1,7 +1,8 @@
 #pragma once
 // Faults in writing and removing data files. Tests inject them here to show
 // that every writer reports the failure and keeps the old file, as a full,
-// read-only or vanished data folder would make it.
+// read-only or vanished data folder would make it, or slow a step down as a
+// network share does.
 
 #include <QString>
 #include <functional>
@@ -11,6 +12,7 @@ namespace zpb {
 enum class FileStep {
     Write,  // the data of a whole-file write reaching the disk
     Remove, // deleting a file
+    Rename, // a file taking another's place (a whole-file write, a lock set aside)
 };
 
 // The errno value a step on this path fails with, 0 for none.

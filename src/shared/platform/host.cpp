@@ -11,14 +11,20 @@ namespace zpb {
 
 namespace {
 
-// The program name the kernel keeps for a process; empty when unknown.
-QByteArray commandOf(const QString& pid)
-{
-    QFile f(QStringLiteral("/proc/%1/comm").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll().trimmed();
-}
+class RealLookup : public ProcessLookup {
+public:
+    int signalZero(qint64 pid) override { return ::kill(static_cast<pid_t>(pid), 0) == 0 ? 0 : errno; }
+    std::optional<QByteArray> command(const QString& pid) override
+    {
+        QFile f(QStringLiteral("/proc/%1/comm").arg(pid));
+        if (!f.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return f.readAll().trimmed();
+    }
+};
+
+RealLookup g_realLookup;
+ProcessLookup* g_lookup = &g_realLookup;
 
 // The first line of the first of these files that can be read; read once,
 // as neither changes while the program runs.
@@ -43,16 +49,19 @@ public:
     {
         if (pid <= 0)
             return false;
-        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM)
+        const int signalled = g_lookup->signalZero(pid);
+        if (signalled == ESRCH)
             return false;
-        const QByteArray own = commandOf(QStringLiteral("self"));
-        const QByteArray other = commandOf(QString::number(pid));
-        // Without /proc the id alone has to do.
-        if (own.isEmpty())
+        // Another account's (a terminal server where many children share one
+        // machine): it runs, and may well be this program.
+        if (signalled != 0)
             return true;
-        if (other.isEmpty()) // gone meanwhile, or not readable: then assume it runs
-            return QFile::exists(QStringLiteral("/proc/%1").arg(pid));
-        return other == own;
+        const auto own = g_lookup->command(QStringLiteral("self"));
+        const auto other = g_lookup->command(QString::number(pid));
+        // Without /proc, or with it hidden, the id alone has to do.
+        if (!own || own->isEmpty() || !other)
+            return true;
+        return *other == *own;
     }
 };
 
@@ -74,6 +83,7 @@ QString Workstation::bootId()
 }
 
 Workstation& workstation() { return *g_current; }
+void setProcessLookup(ProcessLookup* lookup) { g_lookup = lookup ? lookup : &g_realLookup; }
 void setWorkstation(Workstation* w) { g_current = w ? w : &g_real; }
 
 } // namespace zpb

@@ -2,7 +2,9 @@
 // The workstation and the process this program runs as, as the login lock
 // names them; tests replace it to play another workstation.
 
+#include <QByteArray>
 #include <QString>
+#include <optional>
 
 namespace zpb {
 
@@ -20,6 +22,21 @@ public:
     virtual QString machineId();
     virtual QString bootId();
 };
+
+// How the real workstation looks at a process of this machine; tests replace
+// it to play a system that hides other accounts' processes.
+class ProcessLookup {
+public:
+    virtual ~ProcessLookup() = default;
+    // 0 when kill(pid, 0) succeeds, else its errno (EPERM: the process
+    // exists but belongs to another account).
+    virtual int signalZero(qint64 pid) = 0;
+    // The program name the kernel keeps for a process ("self" for this one);
+    // nothing when it cannot be read (gone, or /proc hides it from us).
+    virtual std::optional<QByteArray> command(const QString& pid) = 0;
+};
+// nullptr restores the real one. The caller keeps ownership.
+void setProcessLookup(ProcessLookup* lookup);
 
 Workstation& workstation();
 // nullptr restores the real one. The caller keeps ownership.
