@@ -1,15 +1,28 @@
 #include "shared/filelock.h"
+#include "shared/platform/files.h"
 #include "shared/platform/host.h"
 #include "shared/textfile.h"
-#include "startup/spielerkontrolle.h"
 #include "support/testenv.h"
 #include "support/tmpfs.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QPushButton>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <iostream>
+#include <string>
+#include <unistd.h>
 
 using namespace zpb;
 using zpb::test::TestEnv;
@@ -17,7 +30,8 @@ using zpb::test::TestEnv;
 namespace {
 class FakeWorkstation : public Workstation {
 public:
-    QString hostName() override { return "ws01"; }
+    QString host = "ws01";
+    QString hostName() override { return host; }
     qint64 processId() override { return 4711; }
     bool programRunning(qint64 p) override { return p == 999; }
     QString machineId() override { return "m1"; }
@@ -30,18 +44,153 @@ void age(const QString& path, int seconds)
     QVERIFY(f.open(QIODevice::Append));
     QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-seconds), QFileDevice::FileModificationTime));
 }
+
+qint64 secondsOld(const QString& path) { return QFileInfo(path).lastModified().secsTo(QDateTime::currentDateTime()); }
+
+// The date and holder lines of a lock.
+QByteArray holderLines(const QByteArray& lock) { return lock.left(lock.indexOf("\r\n", lock.indexOf("\r\n") + 2) + 2); }
+
+// ---- this test program run again as a workstation ---------------------------
+//
+// It reads commands from its input, one a line:
+//   "save <file> <dot>"  adds the line <dot> to <file> under the file's short
+//                        lock; answers "saved <dot>", "failed <dot> <why>", or
+//                        "overlap" when another holder was inside at the same time.
+// Environment: ZPB_STATION_DELAY_MS slows every rename and remove by up to that
+// many ms, as a network share answers; ZPB_STATION_RENEW_MS sets how often
+// held locks are renewed (0: never, a share that hangs for that too);
+// ZPB_STATION_HOLD makes the write of the file's data wait, after saying
+// "writing", for a line on the input (a slow fsync).
+const char* kStation = "ZPB_LOCK_STATION";
+
+int runStation(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int delay = qEnvironmentVariableIntValue("ZPB_STATION_DELAY_MS");
+    const bool hold = qEnvironmentVariableIsSet("ZPB_STATION_HOLD");
+    if (qEnvironmentVariableIsSet("ZPB_STATION_RENEW_MS"))
+        setLockRenewInterval(qEnvironmentVariableIntValue("ZPB_STATION_RENEW_MS"));
+    setFileFault([=](FileStep step, const QString& path) {
+        if (delay > 0 && (step == FileStep::Remove || step == FileStep::Rename))
+            QThread::msleep(QRandomGenerator::global()->bounded(delay + 1));
+        if (hold && step == FileStep::Write && path.endsWith(".txt")) {
+            std::printf("writing\n");
+            std::fflush(stdout);
+            std::string go;
+            std::getline(std::cin, go);
+        }
+        return 0;
+    });
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        const QStringList words = QString::fromStdString(line).split(' ');
+        if (words.size() != 3 || words[0] != "save")
+            continue;
+        const QString file = words[1];
+        const QString dot = words[2];
+        const QByteArray inside = QFile::encodeName(QFileInfo(file).absolutePath() + "/inside");
+        bool overlap = false;
+        QString why;
+        const bool saved = withFileLock(
+            file,
+            [&](QString* error) {
+                const int fd = ::open(inside.constData(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+                overlap = fd < 0;
+                QStringList lines = readLines(file).value_or(QStringList());
+                lines << dot;
+                const bool written = writeLines(file, lines, error);
+                if (fd >= 0) {
+                    ::close(fd);
+                    ::unlink(inside.constData());
+                }
+                return written;
+            },
+            &why, 10000);
+        if (overlap)
+            std::printf("overlap\n");
+        else if (saved)
+            std::printf("saved %s\n", qPrintable(dot));
+        else
+            std::printf("failed %s %s\n", qPrintable(dot), qPrintable(why));
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+struct Station {
+    QProcess process;
+    explicit Station(const QMap<QString, QString>& settings = {})
+    {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(kStation, "1");
+        for (auto it = settings.begin(); it != settings.end(); ++it)
+            e.insert(it.key(), it.value());
+        process.setProcessEnvironment(e);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QCoreApplication::applicationFilePath(), {});
+    }
+    ~Station()
+    {
+        process.closeWriteChannel();
+        if (!process.waitForFinished(5000))
+            process.kill();
+        process.waitForFinished(5000);
+    }
+    void send(const QString& line)
+    {
+        process.write((line + "\n").toUtf8());
+        process.waitForBytesWritten(5000);
+    }
+    QString answer(int timeoutMs = 30000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!process.canReadLine()) {
+            if (t.elapsed() > timeoutMs || process.state() == QProcess::NotRunning)
+                return "no answer";
+            process.waitForReadyRead(100);
+        }
+        return QString::fromUtf8(process.readLine()).trimmed();
+    }
+};
+
+// A process that is there (or not) and may or may not be looked at.
+class FakeLookup : public ProcessLookup {
+public:
+    int signalled = 0;
+    std::optional<QByteArray> own = QByteArray("zappelbuben");
+    std::optional<QByteArray> other;
+    int signalZero(qint64) override { return signalled; }
+    std::optional<QByteArray> command(const QString& pid) override { return pid == "self" ? own : other; }
+};
 } // namespace
 
 class FileLockTest : public QObject {
     Q_OBJECT
 private slots:
     void init() { setWorkstation(&m_here); }
-    void cleanup() { setWorkstation(nullptr); }
+    void cleanup()
+    {
+        setWorkstation(nullptr);
+        setLockClock({});
+        setFileFault({});
+        setProcessLookup(nullptr);
+    }
     void heldWhileTheChangeRuns();
     void foundLock_data();
     void foundLock();
+    void lockTakenFromItsHolder_data();
+    void lockTakenFromItsHolder();
+    void breakersOfOneStaleLock();
+    void holderSlowerThanAMinute_data();
+    void holderSlowerThanAMinute();
+    void processLookup_data();
+    void processLookup();
     void waitLetsTimersRun();
-    void fullFolderRefusesWithoutLock();
+    void inputDuringTheWaitIsDropped_data();
+    void inputDuringTheWaitIsDropped();
+    void folderThatTakesNoLock_data();
+    void folderThatTakesNoLock();
 
 private:
     FakeWorkstation m_here;
@@ -57,7 +206,9 @@ void FileLockTest::heldWhileTheChangeRuns()
         seen = TestEnv::readBytes(lock);
         return true;
     }));
-    QCOMPARE(seen, lockContent(QDate::currentDate(), "ws01", 4711, "m1", "b1"));
+    QCOMPARE(holderLines(seen), lockContent(QDate::currentDate(), "ws01", 4711, "m1", "b1"));
+    QCOMPARE(lockToken(seen).size(), 32);
+    QCOMPARE(seen, lockContent(QDate::currentDate(), "ws01", 4711, "m1", "b1", lockToken(seen)));
     QVERIFY(!QFile::exists(lock));
     // What the change returns is what comes back, with its reason.
     QString error;
@@ -67,31 +218,51 @@ void FileLockTest::heldWhileTheChangeRuns()
     }, &error));
     QCOMPARE(error, QString("kaputt"));
     QVERIFY(!QFile::exists(lock));
+    // Each lock its own token.
+    FileLock a(file);
+    QVERIFY(a.acquire());
+    const QByteArray first = a.token();
+    a.release();
+    QVERIFY(a.acquire());
+    QVERIFY(a.token() != first);
 }
 
 void FileLockTest::foundLock_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<int>("ageSeconds");
+    QTest::addColumn<int>("clockWrongBySeconds"); // this workstation's clock against the file server's
     QTest::addColumn<bool>("broken");
     const QDate today = QDate::currentDate();
-    QTest::newRow("another workstation, just made") << lockContent(today, "ws02", 1234, "m2", "b2") << 0 << false;
-    QTest::newRow("another workstation, two minutes") << lockContent(today, "ws02", 1234, "m2", "b2") << 120 << true;
-    QTest::newRow("a clone, process gone") << lockContent(today, "ws01", 1234, "m2", "b2") << 0 << false;
-    QTest::newRow("this machine, process gone") << lockContent(today, "ws01", 1234, "m1", "b1") << 0 << true;
-    QTest::newRow("this machine, still running") << lockContent(today, "ws01", 999, "m1", "b1") << 0 << false;
-    QTest::newRow("this very process") << lockContent(today, "ws01", 4711, "m1", "b1") << 0 << false;
-    QTest::newRow("this very process, two minutes") << lockContent(today, "ws01", 4711, "m1", "b1") << 120 << true;
-    QTest::newRow("this machine, before a restart") << lockContent(today, "ws01", 999, "m1", "b0") << 0 << true;
-    QTest::newRow("empty, just made") << QByteArray() << 0 << false;
-    QTest::newRow("empty, two minutes") << QByteArray() << 120 << true;
+    const QByteArray token(32, 'c');
+    QTest::newRow("another workstation, just made") << lockContent(today, "ws02", 1234, "m2", "b2") << 0 << 0 << false;
+    QTest::newRow("another workstation, two minutes") << lockContent(today, "ws02", 1234, "m2", "b2") << 120 << 0 << true;
+    QTest::newRow("another workstation, 50 s") << lockContent(today, "ws02", 1234, "m2", "b2", token) << 50 << 0 << false;
+    // Ages are the server's: this workstation's clock plays no part.
+    QTest::newRow("just made, clock three minutes ahead") << lockContent(today, "ws02", 1234, "m2", "b2", token) << 0 << 180 << false;
+    QTest::newRow("just made, clock an hour ahead") << lockContent(today, "ws02", 1234, "m2", "b2", token) << 0 << 3600 << false;
+    QTest::newRow("two minutes, clock three minutes behind") << lockContent(today, "ws02", 1234, "m2", "b2", token) << 120 << -180
+                                                             << true;
+    QTest::newRow("a clone, process gone") << lockContent(today, "ws01", 1234, "m2", "b2") << 0 << 0 << false;
+    QTest::newRow("this machine, process gone") << lockContent(today, "ws01", 1234, "m1", "b1", token) << 0 << 0 << true;
+    QTest::newRow("this machine, still running") << lockContent(today, "ws01", 999, "m1", "b1", token) << 0 << 0 << false;
+    QTest::newRow("this machine, before a restart") << lockContent(today, "ws01", 999, "m1", "b0") << 0 << 0 << true;
+    // Not held by any lock of this process (held ones are tested below).
+    QTest::newRow("this very process, a token it does not hold") << lockContent(today, "ws01", 4711, "m1", "b1", token) << 0 << 0
+                                                                 << true;
+    QTest::newRow("this very process, older lock") << lockContent(today, "ws01", 4711, "m1", "b1") << 0 << 0 << false;
+    QTest::newRow("this very process, two minutes") << lockContent(today, "ws01", 4711, "m1", "b1") << 120 << 0 << true;
+    QTest::newRow("empty, just made") << QByteArray() << 0 << 0 << false;
+    QTest::newRow("empty, two minutes") << QByteArray() << 120 << 0 << true;
 }
 
 void FileLockTest::foundLock()
 {
     QFETCH(QByteArray, content);
     QFETCH(int, ageSeconds);
+    QFETCH(int, clockWrongBySeconds);
     QFETCH(bool, broken);
+    setLockClock([=] { return QDateTime::currentDateTime().addSecs(clockWrongBySeconds); });
     QTemporaryDir dir;
     const QString file = dir.filePath("Gruppen.lst");
     TestEnv::writeBytes(FileLock::lockPathOf(file), content);
@@ -100,7 +271,8 @@ void FileLockTest::foundLock()
     QString error;
     QCOMPARE(lock.acquire(100, &error), broken);
     if (broken) {
-        QCOMPARE(TestEnv::readBytes(lock.lockPath()), lockContent(QDate::currentDate(), "ws01", 4711, "m1", "b1"));
+        QCOMPARE(holderLines(TestEnv::readBytes(lock.lockPath())), lockContent(QDate::currentDate(), "ws01", 4711, "m1", "b1"));
+        QCOMPARE(lockToken(TestEnv::readBytes(lock.lockPath())), lock.token());
         lock.release();
         QVERIFY(!QFile::exists(lock.lockPath()));
     } else {
@@ -108,6 +280,174 @@ void FileLockTest::foundLock()
         QVERIFY(error.contains("Gruppen.lst"));
         QCOMPARE(TestEnv::readBytes(lock.lockPath()), content); // not ours to remove
     }
+    // Nothing left beside it: no break lock, nothing set aside, no time asked.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             broken ? QStringList() : QStringList{"Gruppen.lst.lck"});
+
+    // A lock this process holds is live to it, however old.
+    FileLock held(file);
+    QFile::remove(FileLock::lockPathOf(file));
+    QVERIFY(held.acquire(100));
+    age(held.lockPath(), 600);
+    FileLock second(file);
+    QVERIFY(!second.acquire(100));
+    QCOMPARE(lockToken(TestEnv::readBytes(held.lockPath())), held.token());
+}
+
+void FileLockTest::lockTakenFromItsHolder_data()
+{
+    QTest::addColumn<QByteArray>("now"); // at the lock's place when the holder writes and lets go
+    QTest::newRow("broken, another holder's") << lockContent(QDate::currentDate(), "ws02", 1234, "m2", "b2", QByteArray(32, 'b'));
+    QTest::newRow("broken, an older version's") << lockContent(QDate::currentDate(), "ws02", 1234, "m2", "b2");
+    QTest::newRow("broken, nobody's now") << QByteArray();
+}
+
+// The holder writes nothing once its lock is not its own, says so, and its
+// release leaves the lock of whoever holds it now.
+void FileLockTest::lockTakenFromItsHolder()
+{
+    QFETCH(QByteArray, now);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Klasse 1.txt");
+    TestEnv::writeFile(file, {"Anna"});
+    FileLock lock(file);
+    QVERIFY(lock.acquire(100));
+    QVERIFY(lock.stillHeld());
+    QVERIFY(writeLines(file, {"Anna", "Tim"}));
+    QVERIFY(QFile::remove(lock.lockPath()));
+    if (!now.isEmpty())
+        TestEnv::writeBytes(lock.lockPath(), now);
+
+    QString why;
+    QVERIFY(!lock.stillHeld(&why));
+    QVERIFY(!writeLines(file, {"Anna", "Tim", "Timo"}, &why));
+    QVERIFY(why.contains(QString::fromUtf8("gehört nicht mehr zu diesem Arbeitsplatz")));
+    QVERIFY(why.contains("Klasse 1.txt.lck"));
+    QCOMPARE(*readLines(file), (QStringList{"Anna", "Tim"}));
+    lock.release();
+    QCOMPARE(QFile::exists(lock.lockPath()), !now.isEmpty());
+    if (!now.isEmpty())
+        QCOMPARE(TestEnv::readBytes(lock.lockPath()), now);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), now.isEmpty() ? QStringList{"Klasse 1.txt"}
+                                                                     : QStringList({"Klasse 1.txt", "Klasse 1.txt.lck"}));
+    // Without a lock held, writes go on as ever.
+    QVERIFY(writeLines(file, {"Anna", "Tim", "Timo"}));
+}
+
+// Four workstations find one stale lock at once on a share that answers each
+// rename and remove after up to 30 ms: one breaks it, all save in turn.
+void FileLockTest::breakersOfOneStaleLock()
+{
+    setWorkstation(nullptr);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Punkte.txt");
+    const QString lock = FileLock::lockPathOf(file);
+    std::vector<std::unique_ptr<Station>> stations;
+    for (int i = 0; i < 4; ++i)
+        stations.push_back(std::make_unique<Station>(QMap<QString, QString>{{"ZPB_STATION_DELAY_MS", "30"}}));
+    QStringList saved;
+    for (int round = 0; round < 12; ++round) {
+        // Left by a workstation that went off a minute ago.
+        TestEnv::writeBytes(lock, lockContent(QDate::currentDate(), "anderer-rechner", 1234, "m2", "b2", newLockToken()));
+        age(lock, 61 + round % 3 * 60);
+        for (size_t i = 0; i < stations.size(); ++i)
+            stations[i]->send(QString("save %1 r%2w%3").arg(file).arg(round).arg(i));
+        for (auto& s : stations) {
+            const QString answer = s->answer();
+            QVERIFY2(answer.startsWith("saved "), qPrintable(answer));
+            saved << answer.mid(6);
+        }
+        QCOMPARE(QSet<QString>(saved.begin(), saved.end()), [&] {
+            const QStringList onDisk = *readLines(file);
+            return QSet<QString>(onDisk.begin(), onDisk.end());
+        }());
+        QVERIFY(!QFile::exists(lock));
+        QVERIFY(!QFile::exists(lock + ".brk"));
+    }
+    QCOMPARE(readLines(file)->size(), 48);
+}
+
+void FileLockTest::holderSlowerThanAMinute_data()
+{
+    QTest::addColumn<bool>("renews"); // the share lets the holder renew its lock meanwhile
+    QTest::newRow("renewed meanwhile: kept, its save lands") << true;
+    QTest::newRow("not renewed: broken, its save fails and says so") << false;
+}
+
+void FileLockTest::holderSlowerThanAMinute()
+{
+    QFETCH(bool, renews);
+    setWorkstation(nullptr);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Punkte.txt");
+    const QString lock = FileLock::lockPathOf(file);
+    Station slow({{"ZPB_STATION_HOLD", "1"}, {"ZPB_STATION_RENEW_MS", renews ? "50" : "0"}});
+    slow.send("save " + file + " langsam");
+    QCOMPARE(slow.answer(), QString("writing"));
+    const QByteArray held = TestEnv::readBytes(lock);
+    QCOMPARE(lockToken(held).size(), 32);
+
+    // A minute and more goes by on the server while the data is synced.
+    age(lock, 70);
+    if (renews)
+        QTRY_VERIFY_WITH_TIMEOUT(secondsOld(lock) < 10, 5000);
+
+    // Another workstation wants the file meanwhile.
+    QString why;
+    const bool other = withFileLock(file, [&](QString* e) { return writeLines(file, {"anderer"}, e); }, &why, 300);
+    QCOMPARE(other, !renews);
+    slow.send("go");
+    const QString answer = slow.answer();
+    if (renews) {
+        QVERIFY(why.contains("wird gerade an einem anderen Arbeitsplatz geändert"));
+        QCOMPARE(answer, QString("saved langsam"));
+        QCOMPARE(*readLines(file), QStringList{"langsam"});
+    } else {
+        QVERIFY(answer.startsWith("failed langsam "));
+        QVERIFY(answer.contains(QString::fromUtf8("gehört nicht mehr zu diesem Arbeitsplatz")));
+        QCOMPARE(*readLines(file), QStringList{"anderer"});
+    }
+    QVERIFY(!QFile::exists(lock));
+}
+
+void FileLockTest::processLookup_data()
+{
+    QTest::addColumn<int>("signalled");
+    QTest::addColumn<QByteArray>("command"); // "-": cannot be read
+    QTest::addColumn<bool>("running");
+    QTest::newRow("this program") << 0 << QByteArray("zappelbuben") << true;
+    QTest::newRow("another program under the id") << 0 << QByteArray("sleep") << false;
+    QTest::newRow("no such process") << ESRCH << QByteArray("-") << false;
+    QTest::newRow("another account's, /proc hidden") << EPERM << QByteArray("-") << true;
+    QTest::newRow("another account's, /proc open") << EPERM << QByteArray("sleep") << true;
+    QTest::newRow("ours, /proc unreadable") << 0 << QByteArray("-") << true;
+}
+
+void FileLockTest::processLookup()
+{
+    QFETCH(int, signalled);
+    QFETCH(QByteArray, command);
+    QFETCH(bool, running);
+    FakeLookup look;
+    look.signalled = signalled;
+    if (command != "-")
+        look.other = command;
+    setProcessLookup(&look);
+    setWorkstation(nullptr);
+    Workstation& real = workstation();
+    QCOMPARE(real.programRunning(4242), running);
+
+    // A lock of this machine held by that process.
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Klasse 1.txt");
+    const QByteArray content =
+        lockContent(QDate::currentDate(), real.hostName(), 4242, real.machineId(), real.bootId(), newLockToken());
+    TestEnv::writeBytes(FileLock::lockPathOf(file), content);
+    FileLock lock(file);
+    QCOMPARE(lock.acquire(100), !running);
+    QCOMPARE(TestEnv::readBytes(FileLock::lockPathOf(file)) == content, running);
+    TestEnv::writeBytes(dir.filePath("Memo/Klasse 1_Anna.ply"), content);
+    QCOMPARE(isLiveLock(dir.filePath("Memo/Klasse 1_Anna.ply")), running);
 }
 
 // The window goes on while another workstation finishes its change.
@@ -126,20 +466,100 @@ void FileLockTest::waitLetsTimersRun()
     QVERIFY(ticks >= 5);
 }
 
-void FileLockTest::fullFolderRefusesWithoutLock()
+void FileLockTest::inputDuringTheWaitIsDropped_data()
 {
+    QTest::addColumn<bool>("mouse");
+    QTest::newRow("a click") << true;
+    QTest::newRow("the space key") << false;
+}
+
+// Input given while the program waits for a lock would start the waiting
+// action again afterwards; it goes nowhere, and a busy cursor shows.
+void FileLockTest::inputDuringTheWaitIsDropped()
+{
+    QFETCH(bool, mouse);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Klasse 1.txt");
+    TestEnv::writeBytes(FileLock::lockPathOf(file), lockContent(QDate::currentDate(), "ws02", 1234, "m2", "b2"));
+    QPushButton button("O.K.");
+    int clicks = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
+    button.show();
+    button.setFocus();
+    QVERIFY(QTest::qWaitForWindowExposed(&button));
+    std::optional<Qt::CursorShape> cursor;
+    QTimer::singleShot(50, [&] {
+        if (QGuiApplication::overrideCursor())
+            cursor = QGuiApplication::overrideCursor()->shape();
+        const QPointF at(button.rect().center());
+        if (mouse) {
+            QCoreApplication::postEvent(&button, new QMouseEvent(QEvent::MouseButtonPress, at, button.mapToGlobal(at), Qt::LeftButton,
+                                                                 Qt::LeftButton, Qt::NoModifier));
+            QCoreApplication::postEvent(&button, new QMouseEvent(QEvent::MouseButtonRelease, at, button.mapToGlobal(at), Qt::LeftButton,
+                                                                 Qt::NoButton, Qt::NoModifier));
+        } else {
+            QCoreApplication::postEvent(&button, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " "));
+            QCoreApplication::postEvent(&button, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " "));
+        }
+    });
+    QTimer::singleShot(300, [&] { QFile::remove(FileLock::lockPathOf(file)); });
+    FileLock lock(file);
+    QVERIFY(lock.acquire(5000));
+    QCOMPARE(clicks, 0);
+    lock.release();
+    QCoreApplication::processEvents();
+    QCOMPARE(clicks, 0);
+    QCOMPARE(cursor, std::optional<Qt::CursorShape>(Qt::WaitCursor));
+    QVERIFY(!QGuiApplication::overrideCursor());
+    // Afterwards input counts again.
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QCOMPARE(clicks, 1);
+}
+
+void FileLockTest::folderThatTakesNoLock_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QByteArray>("found");
+    QTest::newRow("full") << false << QByteArray();
+    QTest::newRow("read-only, stale lock of this machine")
+        << true << lockContent(QDate::currentDate(), "ws01", 1234, "m1", "b1", QByteArray(32, 'd'));
+}
+
+void FileLockTest::folderThatTakesNoLock()
+{
+    QFETCH(bool, readOnly);
+    QFETCH(QByteArray, found);
     QTemporaryDir dir;
     zpb::test::Tmpfs disk;
     ZPB_MOUNT_TMPFS(disk, dir.filePath("disk"), 64 * 1024);
-    disk.fill();
     const QString file = disk.folder() + "/Klasse 1.txt";
+    if (!found.isEmpty())
+        TestEnv::writeBytes(FileLock::lockPathOf(file), found);
+    if (readOnly)
+        QVERIFY(disk.remountReadOnly());
+    else
+        disk.fill();
     bool ran = false;
     QString error;
+    QElapsedTimer took;
+    took.start();
     QVERIFY(!withFileLock(file, [&](QString*) { return ran = true; }, &error));
+    QVERIFY(took.elapsed() < 2000); // said at once, not after waiting for a holder
     QVERIFY(!ran);
-    QVERIFY(error.contains("voll oder nicht beschreibbar"));
-    QVERIFY(!QFile::exists(FileLock::lockPathOf(file)));
+    QVERIFY2(error.contains("voll oder nicht beschreibbar"), qPrintable(error));
+    QCOMPARE(QFile::exists(FileLock::lockPathOf(file)), !found.isEmpty());
+    if (readOnly)
+        disk.remountWritable();
 }
 
-QTEST_MAIN(FileLockTest)
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsSet(kStation))
+        return runStation(argc, argv);
+    QApplication app(argc, argv);
+    FileLockTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_filelock.moc"
