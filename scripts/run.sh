@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds in Release (with the sample content) and starts the program.
+# Installs what is missing, builds the program and its sample content in
+# Release (not the tests and benchmarks: scripts/test.sh builds those) and
+# starts it.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build --parallel
+cmake --build build --parallel --target zappelbuben content
 exec build/app/zappelbuben "$@"

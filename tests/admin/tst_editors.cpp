@@ -6,8 +6,9 @@
 #include "startup/form1.h"
 #include "support/testenv.h"
 #include "support/tmpfs.h"
+#include "shared/filelock.h"
+#include "shared/platform/files.h"
 #include "shared/platform/host.h"
-#include "startup/spielerkontrolle.h"
 
 #include <QDate>
 #include <QDir>
@@ -74,6 +75,8 @@ private slots:
     void unreadableNamesFileIsNotEdited();
     void unwritableListTryAgainOrLeave_data();
     void unwritableListTryAgainOrLeave();
+    void retryQuestionHoldsNoLock_data();
+    void retryQuestionHoldsNoLock();
     void okKeepsWhatAnotherWorkstationAdded_data();
     void okKeepsWhatAnotherWorkstationAdded();
     void okKeepsHiddenLines_data();
@@ -427,6 +430,54 @@ void EditorsTest::unwritableListTryAgainOrLeave()
     QCOMPARE(entriesOf(fx.admin->List2), (QStringList{"Anna", "Tim", "Timo"}));
     QVERIFY(!QFile::exists(fx.env.dataDir + "/Neu.txt"));
     QVERIFY(QFileInfo(file).isDir());
+}
+
+void EditorsTest::retryQuestionHoldsNoLock_data()
+{
+    QTest::addColumn<bool>("groups");
+    QTest::newRow("groups") << true;
+    QTest::newRow("names") << false;
+}
+
+// While the teacher decides, other workstations go on with the list; "Ja"
+// stores onto what they wrote meanwhile.
+void EditorsTest::retryQuestionHoldsNoLock()
+{
+    QFETCH(bool, groups);
+    Fixture fx;
+    const QString file = fx.env.dataDir + (groups ? "/Gruppen.lst" : "/Klasse 1.txt");
+    ListenEditor& e = groups ? static_cast<ListenEditor&>(fx.groups()) : fx.names();
+    e.Text1->setText("Neu");
+    e.Command1_Click();
+    int failures = 1;
+    setFileFault([&](FileStep step, const QString& path) {
+        return step == FileStep::Write && QFileInfo(path).fileName() == QFileInfo(file).fileName() && failures-- > 0 ? EIO : 0;
+    });
+    bool lockThere = true;
+    bool otherSaved = false;
+    setMessageAnswerer([&](const ShownMessage& m) {
+        fx.env.messages << m;
+        lockThere = QFile::exists(file + ".lck");
+        // A child registers itself at another workstation (or another teacher adds a group).
+        otherSaved = withFileLock(
+            file,
+            [&](QString* why) {
+                QStringList lines = readLines(file).value_or(QStringList());
+                lines << "Paul";
+                return writeLines(file, lines, why);
+            },
+            nullptr, 100);
+        return vbYes;
+    });
+    QTest::mouseClick(e.Command3, Qt::LeftButton);
+    QCOMPARE(fx.env.messages.size(), 1);
+    QVERIFY(fx.env.messages[0].text.contains("Noch einmal versuchen?"));
+    QVERIFY(!lockThere);
+    QVERIFY(otherSaved);
+    QVERIFY(!e.isVisible());
+    QCOMPARE(TestEnv::readBytes(file), groups ? QByteArray("Klasse 1\r\nKlasse 2\r\nPaul\r\nNeu\r\n")
+                                              : QByteArray("Anna\r\nTim\r\nTimo\r\nPaul\r\nNeu\r\n"));
+    QVERIFY(!QFile::exists(file + ".lck"));
 }
 
 void EditorsTest::okKeepsWhatAnotherWorkstationAdded_data()

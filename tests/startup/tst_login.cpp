@@ -574,23 +574,37 @@ void LoginTest::killBetweenCreatingAndWritingLocksOutForAMinuteOnly()
 void LoginTest::fullOrReadOnlyFolderRefusesLoginWithoutLock_data()
 {
     QTest::addColumn<bool>("readOnly");
-    QTest::newRow("full") << false;
-    QTest::newRow("read-only") << true;
+    QTest::addColumn<bool>("staleLock"); // left by a killed program of this workstation
+    QTest::newRow("full") << false << false;
+    QTest::newRow("read-only") << true << false;
+    // Not "already playing": the folder is what keeps the child out.
+    QTest::newRow("full, stale lock") << false << true;
+    QTest::newRow("read-only, stale lock") << true << true;
 }
 
 void LoginTest::fullOrReadOnlyFolderRefusesLoginWithoutLock()
 {
     QFETCH(bool, readOnly);
+    QFETCH(bool, staleLock);
     Screen s;
+    FakeWorkstation here;
+    setWorkstation(&here);
     Tmpfs disk;
     ZPB_MOUNT_TMPFS(disk, s.env.dataDir + "/Memo", 64 * 1024);
+    const QByteArray left = lockContent(QDate::currentDate(), "ws01", 1234, "m1", "b1", QByteArray(32, 'e'));
+    if (staleLock)
+        TestEnv::writeBytes(s.lock(), left);
     if (readOnly)
         QVERIFY(disk.remountReadOnly());
     else
         disk.fill();
     s.login().Command1_Click();
+    setWorkstation(nullptr);
     QVERIFY(!s.loggedIn());
-    QVERIFY(!QFile::exists(s.lock()));
+    QVERIFY(!Forms::get<Meldung>().isVisible());
+    QCOMPARE(QFile::exists(s.lock()), staleLock);
+    if (staleLock)
+        QCOMPARE(TestEnv::readBytes(s.lock()), left);
     QCOMPARE(s.env.messages.size(), 1);
     QCOMPARE(s.env.messages[0].flags, vbExclamation);
     QVERIFY(s.env.messages[0].text.startsWith("Die Anmeldung ist im Moment nicht möglich"));
@@ -603,7 +617,9 @@ void LoginTest::fullOrReadOnlyFolderRefusesLoginWithoutLock()
         QVERIFY(disk.remountWritable());
     else
         disk.unfill();
+    setWorkstation(&here);
     s.login().Command1_Click();
+    setWorkstation(nullptr);
     QVERIFY(s.loggedIn());
 }
 

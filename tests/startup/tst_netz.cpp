@@ -108,6 +108,8 @@ void NetzTest::copiedNames_data()
     QTest::newRow("ply inside name") << "Klasse 1_plyus.dat" << true;
     QTest::newRow("names file's short lock") << "Klasse 1.txt.lck" << false;
     QTest::newRow("record's short lock") << "Klasse 1_Jeppo.dat.LCK" << false;
+    QTest::newRow("break lock") << "Klasse 1.txt.lck.brk" << false;
+    QTest::newRow("lock set aside by a breaker") << "Klasse 1_Jeppo.ply.a1B2c3" << false;
 }
 
 void NetzTest::copiedNames()
