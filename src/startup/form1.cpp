@@ -2,6 +2,7 @@
 #include "startup/form1.h"
 
 #include "admin/form17.h"
+#include "admin/profile.h"
 #include "selection/form2.h"
 #include "selection/progress.h"
 #include "shared/platform/host.h"
@@ -171,7 +172,7 @@ Form1::Form1()
 bool Form1::readDataFolder()
 {
     ProgramState& g = G();
-    auto items = readItems(joinPath(g.Speicherpfad, QStringLiteral("Anmeldung.dat")));
+    auto items = readItems(joinPath(g.Speicherpfad, QStringLiteral("Anmeldung.dat")), kSmallFileLimit);
     if (!items || items->isEmpty())
         return false;
     auto number = parseNumber(items->first());
@@ -210,17 +211,21 @@ void Form1::Form_Load()
         readDataFolder();
     }
 
-    auto profile = readNumbers(joinPath(G().Programmordner, QStringLiteral("Listen"), QStringLiteral("Profil.dat")), 315);
+    // Only values the profile dialog takes: a number a single cannot hold
+    // would be written back as one no start-up reads.
+    int badLine = 0;
+    QString badItem;
+    const auto profile = readProfile(profileFilePath(), &badLine, &badItem);
     if (!profile) {
-        MsgBox(profileErrorText(), vbInformation, kTitle);
+        QString text = profileErrorText();
+        if (badLine > 0)
+            text += crlf() + crlf() + QDir::toNativeSeparators(profileFilePath()) + crlf()
+                  + QStringLiteral("Zeile %1: %2").arg(badLine).arg(badItem);
+        MsgBox(text, vbInformation, kTitle);
         endProgramNow(1);
         return;
     }
-    int n = 0;
-    for (auto& episode : G().Anforderungsprofil)
-        for (auto& slot : episode)
-            for (float& kind : slot)
-                kind = float(profile->at(n++));
+    G().Anforderungsprofil = *profile;
 }
 
 void Form1::Form_Activate()
@@ -400,7 +405,7 @@ void Form1::Command1_Click()
     // case only when that name is missing.
     QString existing;
     QString createAt;
-    const int fd = openForReading(lock, &existing, &createAt);
+    const int fd = openForReading(lock, kSmallFileLimit, &existing, &createAt);
     const int looked = errno;
     if (fd >= 0) {
         ::close(fd);
@@ -474,7 +479,7 @@ bool Form1::SpielerAbmeldung(QString* error)
     m_lockAsked.clear();
     // After the teacher's repair the child may have logged in elsewhere: that lock is not ours.
     QString opened;
-    const auto content = readFile(lock, &opened);
+    const auto content = readFile(lock, kSmallFileLimit, &opened);
     if (content && isOtherLogin(*content, workstation()))
         return true;
     return removeFile(content ? opened : lock, error);

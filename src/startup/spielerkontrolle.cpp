@@ -73,14 +73,14 @@ std::optional<Seen> look(const QString& path, bool anyOld, bool* missing = nullp
 {
     if (missing)
         *missing = false;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = openExact(path, kSmallFileLimit);
     if (fd < 0) {
         if (missing)
             *missing = errno == ENOENT || errno == ENOTDIR;
         return std::nullopt;
     }
     Seen s{anyOld, {}, {}};
-    auto content = readAllFrom(fd);
+    auto content = readAllFrom(fd, kSmallFileLimit);
     if (!content) {
         ::close(fd);
         return std::nullopt;
