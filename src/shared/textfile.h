@@ -44,8 +44,9 @@ long long caseSearchListings();
 inline constexpr qint64 kSmallFileLimit = 64 * 1024;
 // A names file, Gruppen.lst:
 inline constexpr qint64 kListFileLimit = 1024 * 1024;
-// Profil.dat, the texts and pages of the program folder:
-inline constexpr qint64 kContentFileLimit = 8 * 1024 * 1024;
+// Profil.dat, the texts and pages of the program folder (the largest shipped
+// file has 4,120 bytes; ten times that, rounded up):
+inline constexpr qint64 kContentFileLimit = 64 * 1024;
 // A sound: decoded a little at a time, never held whole.
 inline constexpr qint64 kAnySize = std::numeric_limits<qint64>::max();
 

@@ -169,10 +169,14 @@ Form1::Form1()
     MenueAnlegen();
 }
 
-bool Form1::readDataFolder()
+bool Form1::readDataFolder(QString* refused)
 {
     ProgramState& g = G();
-    auto items = readItems(joinPath(g.Speicherpfad, QStringLiteral("Anmeldung.dat")), kSmallFileLimit);
+    const QString anmeldung = joinPath(g.Speicherpfad, QStringLiteral("Anmeldung.dat"));
+    errno = 0;
+    auto items = readItems(anmeldung, kSmallFileLimit);
+    if (!items && isRefusedFile(errno) && refused)
+        *refused = anmeldung;
     if (!items || items->isEmpty())
         return false;
     auto number = parseNumber(items->first());
@@ -186,7 +190,11 @@ bool Form1::readDataFolder()
         image1->hide();
     }
 
-    auto groups = readNameList(joinPath(g.Speicherpfad, QStringLiteral("Gruppen.lst")));
+    const QString gruppen = joinPath(g.Speicherpfad, QStringLiteral("Gruppen.lst"));
+    errno = 0;
+    auto groups = readNameList(gruppen);
+    if (!groups && isRefusedFile(errno) && refused)
+        *refused = gruppen;
     if (!groups)
         return false;
     List1->Clear();
@@ -202,10 +210,16 @@ bool Form1::readDataFolder()
 void Form1::Form_Load()
 {
     Randomize();
-    if (!readDataFolder()) {
+    QString refused;
+    if (!readDataFolder(&refused)) {
         ProgramState& g = G();
         const QString lokal = g.Lokalordner + QStringLiteral("/Daten");
-        MsgBox(fallbackText(g.Speicherpfad, lokal), vbInformation, kTitle);
+        QString text = fallbackText(g.Speicherpfad, lokal);
+        // A list that is no list at all is named, so the teacher can remove it.
+        if (!refused.isEmpty())
+            text += crlf() + crlf() + QStringLiteral("Diese Datei ist keine gewöhnliche Datei oder zu groß:") + crlf()
+                  + QDir::toNativeSeparators(refused);
+        MsgBox(text, vbInformation, kTitle);
         g.Speicherpfad = lokal;
         // Once only: when the local folder fails too the lists stay as read.
         readDataFolder();

@@ -11,6 +11,7 @@
 
 #include <QtTest>
 #include <cmath>
+#include <sys/stat.h>
 
 using namespace zpb;
 using zpb::test::FakeAudio;
@@ -101,6 +102,8 @@ void Form1Test::unreadableDataFolderFallsBackOnce_data()
     QTest::newRow("empty Gruppen.lst") << "groups";
     QTest::newRow("first names file missing") << "names";
     QTest::newRow("only unsafe groups") << "unsafe";
+    QTest::newRow("Gruppen.lst a FIFO") << "fifo";
+    QTest::newRow("Anmeldung.dat far too large") << "huge";
 }
 
 void Form1Test::unreadableDataFolderFallsBackOnce()
@@ -116,8 +119,13 @@ void Form1Test::unreadableDataFolderFallsBackOnce()
         TestEnv::writeBytes(l.net + "/Gruppen.lst", "");
     else if (damage == "names")
         QFile::remove(l.net + "/Gruppe A.txt");
+    else if (damage == "fifo")
+        QVERIFY(QFile::remove(l.net + "/Gruppen.lst") && ::mkfifo(QFile::encodeName(l.net + "/Gruppen.lst").constData(), 0666) == 0);
+    else if (damage == "huge")
+        TestEnv::writeBytes(l.net + "/Anmeldung.dat", " 1 \r\n" + QByteArray(100000, ' '));
     else
         TestEnv::writeFile(l.net + "/Gruppen.lst", {"../../x", "a/b"});
+    const QString refused = damage == "fifo" ? l.net + "/Gruppen.lst" : damage == "huge" ? l.net + "/Anmeldung.dat" : QString();
 
     Form1& f = Forms::get<Form1>();
     QCOMPARE(l.env.messages.size(), 1);
@@ -127,7 +135,8 @@ void Form1Test::unreadableDataFolderFallsBackOnce()
     QCOMPARE(m.text, "Auf den Speicherpfad\r\n\r\n  -   " + l.net
                          + "\r\n\r\nkann im Moment nicht zugegriffen werden oder es ist dort ein Dateifehler aufgetreten."
                            "\r\n\r\n\r\nDer lokale Speicherpfad\r\n\r\n  -   "
-                         + l.env.dataDir + "\r\n\r\nwird stattdessen verwendet.");
+                         + l.env.dataDir + "\r\n\r\nwird stattdessen verwendet."
+                         + (refused.isEmpty() ? QString() : "\r\n\r\nDiese Datei ist keine gewöhnliche Datei oder zu groß:\r\n" + refused));
     QCOMPARE(G().Speicherpfad, l.env.dataDir);
     QCOMPARE(entries(f.List1), QStringList{"Klasse 1"});
     QCOMPARE(entries(f.List2), QStringList{"Jeppo"});
@@ -246,7 +255,7 @@ void Form1Test::profile()
         QCOMPARE(p[0][0][1], 5.0f);
         QCOMPARE(p[0][0][2], 1.0f);
         QCOMPARE(p[6][14][2], 13.0f);
-    } else if (lines[9] != good[9]) {
+    } else if (lines[9] != " 9 ") {
         QVERIFY(std::isfinite(p[0][3][0]));
         QCOMPARE(double(p[0][3][0]), double(float(parseNumber(lines[9].trimmed()).value())));
     } else {
