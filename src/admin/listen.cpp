@@ -1,6 +1,7 @@
 #include "admin/listen.h"
 
 #include "shared/filelock.h"
+#include "shared/names.h"
 #include "shared/textfile.h"
 #include "startup/namen_eingeben.h"
 
@@ -64,7 +65,7 @@ EntryCheck checkEntry(const QString& typed, const QStringList& list, bool childN
             c.rule = EntryRule::Forbidden;
             return c;
         }
-    if (!isSafeName(c.entry)) {
+    if (!isSafeNewName(c.entry)) {
         c.rule = EntryRule::Unsavable;
         return c;
     }
@@ -130,7 +131,7 @@ QStringList deleteGroupFiles(const QString& dataDir, const QString& group)
         return {};
     QStringList failed;
     const QString namesFile = joinPath(dataDir, group + QStringLiteral(".txt"));
-    if (const auto names = readLines(resolvePath(namesFile)))
+    if (const auto names = readLines(resolvePath(namesFile), kListFileLimit))
         for (const QString& n : *names)
             failed << deleteChildFiles(dataDir, group, n);
     failed << removeAll(matching(dataDir, wholeName(QRegularExpression::escape(group) + QStringLiteral("\\.txt"))));

@@ -199,7 +199,7 @@ std::optional<QStringList> ListenEditor::storeList(const QString& file)
         QString why;
         FileLock lock(file);
         if (lock.acquire(kListWaitMs, &why)) {
-            const std::optional<QStringList> current = readLines(file);
+            const std::optional<QStringList> current = readLines(file, kListFileLimit);
             const QFileInfo info(file);
             if (!current && info.exists() && (!info.isFile() || info.size() > 0)) {
                 why = QStringLiteral("Die Datei kann nicht gelesen werden.");
@@ -296,7 +296,7 @@ QStringList Klassen::deleteFiles(const QString& entry) { return deleteGroupFiles
 
 QString Klassen::refusedDeletion(const QString& entry)
 {
-    const auto names = readLines(resolvePath(namesFilePath(entry)));
+    const auto names = readLines(resolvePath(namesFilePath(entry)), kListFileLimit);
     const QStringList playing = playingChildren(G().Speicherpfad, entry, names.value_or(QStringList()));
     if (playing.isEmpty())
         return {};
@@ -323,7 +323,7 @@ void Klassen::Command3_Click()
     QStringList failed;
     for (const QString& g : groups) {
         const QString namesFile = resolvePath(namesFilePath(g));
-        if (readLines(namesFile))
+        if (readLines(namesFile, kListFileLimit))
             continue;
         // One that is there but cannot be read now is not replaced.
         if (QFileInfo(namesFile).size() > 0)

@@ -3,10 +3,49 @@
 #include "shared/textfile.h"
 
 #include <cmath>
+#include <limits>
 
 namespace zpb {
 
 QString profileFilePath() { return joinPath(G().Programmordner, QStringLiteral("Listen"), QStringLiteral("Profil.dat")); }
+
+bool isProfileValue(double value) { return std::isfinite(value) && std::fabs(value) <= double(std::numeric_limits<float>::max()); }
+
+std::optional<ProfilArray> readProfile(const QString& path, int* badLine, QString* badItem)
+{
+    if (badLine)
+        *badLine = 0;
+    const auto bytes = readFile(path, kContentFileLimit);
+    if (!bytes)
+        return std::nullopt;
+    ProfilArray profile{};
+    float* next = &profile[0][0][0];
+    int n = 0;
+    int line = 0;
+    // Items separated by commas and line ends, as every list of numbers.
+    for (const QString& text : splitLines(decode1252(*bytes))) {
+        ++line;
+        if (text.trimmed().isEmpty())
+            continue;
+        for (const QString& raw : text.split(QLatin1Char(','))) {
+            if (n == kProfileNumbers)
+                return profile;
+            const QString item = raw.trimmed();
+            const auto v = parseNumber(item);
+            if (!v || !isProfileValue(*v)) {
+                if (badLine)
+                    *badLine = line;
+                if (badItem)
+                    *badItem = item;
+                return std::nullopt;
+            }
+            next[n++] = float(*v);
+        }
+    }
+    if (n < kProfileNumbers)
+        return std::nullopt;
+    return profile;
+}
 
 bool writeProfile(const ProfilArray& profile, QString* error)
 {
@@ -16,6 +55,13 @@ bool writeProfile(const ProfilArray& profile, QString* error)
         for (int k = 0; k < kGradedSlots; ++k)
             for (int t = 0; t < kKinds; ++t)
                 numbers << double(profile[e][k][t]);
+    // What the start-up would refuse never reaches the file.
+    for (double v : numbers)
+        if (!isProfileValue(v)) {
+            if (error)
+                *error = QStringLiteral("Ein Wert ist zu groß.");
+            return false;
+        }
     return writeNumbers(profileFilePath(), numbers, error);
 }
 

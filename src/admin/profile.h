@@ -6,6 +6,7 @@
 #include "shared/state.h"
 
 #include <QString>
+#include <optional>
 
 namespace zpb {
 
@@ -15,6 +16,15 @@ constexpr int kProfileNumbers = kEpisodes * kGradedSlots * kKinds; // 315
 constexpr int profileLine(int episode, int slot, int kind) { return episode * 45 + slot * 3 + kind; }
 
 QString profileFilePath();
+
+// The largest minimum the profile dialog takes (what a single holds).
+bool isProfileValue(double value);
+
+// Profil.dat as the start-up reads it: the first 315 items. Nothing when the
+// file is missing, unreadable, too large or too short; `badLine` (1-based)
+// and `badItem` tell the first item that is no number or one the dialog
+// would not take (0 when none is to blame).
+std::optional<ProfilArray> readProfile(const QString& path, int* badLine = nullptr, QString* badItem = nullptr);
 // Rewrites the whole file, numbers with a decimal point whatever the locale.
 bool writeProfile(const ProfilArray& profile, QString* error = nullptr);
 

@@ -62,7 +62,7 @@ std::optional<QStringList> loadContentLines(const QString& path, bool pictureSen
             *message = why + QStringLiteral("\r\n") + path;
         return std::nullopt;
     };
-    auto lines = readLines(path);
+    auto lines = readLines(path, kContentFileLimit);
     if (!lines || lines->isEmpty())
         return fail(QString::fromUtf8("Die Übung kann nicht starten. Diese Datei fehlt oder ist leer:"));
     if (lines->size() > kMaxTextLines)
@@ -78,7 +78,7 @@ std::optional<QStringList> loadContentLines(const QString& path, bool pictureSen
 
 std::optional<QString> loadBoxText(const QString& path, QString* message)
 {
-    auto lines = readLines(path);
+    auto lines = readLines(path, kContentFileLimit);
     if (!lines) {
         if (message)
             *message = QString::fromUtf8("Die Seite kann nicht starten. Diese Datei fehlt oder ist leer:\r\n") + path;

@@ -50,23 +50,39 @@ ReadResult readRecord(const QString& path, SpielstandArray& out, QByteArray* raw
     bool opened = false;
     QString spelt;
     int mode = -1;
+    bool tooLarge = false;
     for (int i = 0; i < kOpenAttempts && !opened; ++i) {
         QString missingAt;
-        const int fd = openForReading(knownSpelling(path), &spelt, &missingAt);
+        // Opened whatever its size: a record far too large is damaged, and
+        // its beginning is kept with it.
+        const int fd = openForReading(knownSpelling(path), kAnySize, &spelt, &missingAt);
         if (fd < 0) {
             if (errno == ENOENT || errno == ENOTDIR) {
                 if (found)
                     *found = {missingAt, -1};
                 return ReadResult::Missing;
             }
+            // Not a record at all: a FIFO, a device, a folder.
+            if (isRefusedFile(errno)) {
+                if (found)
+                    *found = {spelt, -1};
+                return ReadResult::Damaged;
+            }
             continue;
         }
         struct stat st {};
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
             mode = int(st.st_mode & 07777);
-            auto content = readAllFrom(fd);
-            opened = content.has_value();
-            bytes = content.value_or(QByteArray());
+            auto content = readAllFrom(fd, kSmallFileLimit);
+            if (!content && errno == EFBIG) {
+                bytes.resize(kSmallFileLimit);
+                const ssize_t n = ::pread(fd, bytes.data(), size_t(bytes.size()), 0);
+                bytes.resize(std::max<qsizetype>(0, n));
+                tooLarge = true;
+            } else {
+                bytes = content.value_or(QByteArray());
+            }
+            opened = content.has_value() || tooLarge;
         }
         ::close(fd);
     }
@@ -77,6 +93,8 @@ ReadResult readRecord(const QString& path, SpielstandArray& out, QByteArray* raw
         *found = {spelt, mode};
     if (raw)
         *raw = bytes;
+    if (tooLarge)
+        return ReadResult::Damaged;
 
     const QStringList items = splitItems(decode1252(bytes));
     if (items.size() < kItems)

@@ -188,10 +188,10 @@ private:
 bool touchIfOurs(const QString& path, const QByteArray& token)
 {
     const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = openExact(path, kSmallFileLimit);
     if (fd < 0)
         return false;
-    const auto content = readAllFrom(fd);
+    const auto content = readAllFrom(fd, kSmallFileLimit);
     const bool ours = content && lockToken(*content) == token;
     if (ours && ::futimens(fd, nullptr) != 0)
         ::utimensat(AT_FDCWD, name.constData(), nullptr, 0);
@@ -270,13 +270,13 @@ std::optional<Seen> look(const QString& path, bool* missing = nullptr)
 {
     if (missing)
         *missing = false;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = openExact(path, kSmallFileLimit);
     if (fd < 0) {
         if (missing)
             *missing = errno == ENOENT || errno == ENOTDIR;
         return std::nullopt;
     }
-    auto content = readAllFrom(fd);
+    auto content = readAllFrom(fd, kSmallFileLimit);
     struct stat st {};
     const bool stated = ::fstat(fd, &st) == 0;
     ::close(fd);

@@ -15,6 +15,14 @@ bool isOfferedName(const QString& line)
     return !line.trimmed().isEmpty() && isSafeName(line);
 }
 
+bool isSafeNewName(const QString& name)
+{
+    for (QChar c : name)
+        if (c.unicode() >= 0x80 && c.unicode() <= 0x9F)
+            return false;
+    return isSafeName(name);
+}
+
 QStringList offeredNames(const QStringList& lines)
 {
     QStringList out;
@@ -33,7 +41,7 @@ QStringList offeredNames(const QStringList& lines)
 
 std::optional<QStringList> readNameList(const QString& path)
 {
-    auto lines = readLines(path);
+    auto lines = readLines(path, kListFileLimit);
     if (!lines)
         return std::nullopt;
     return offeredNames(*lines);
@@ -103,14 +111,14 @@ NamesFileWatch::Result NamesFileWatch::read(const QString& path)
     m_path = path;
     m_stamp.reset();
     QString opened;
-    const int fd = openForReading(path, &opened);
+    const int fd = openForReading(path, kListFileLimit, &opened);
     if (fd < 0)
         return {isMissing(errno) ? State::Missing : State::Unreadable, {}};
     m_actual = opened;
     // The stamp of what is read, not of a file that replaced it meanwhile.
     struct stat st {};
     const bool stamped = ::fstat(fd, &st) == 0;
-    const auto content = readAllFrom(fd);
+    const auto content = readAllFrom(fd, kListFileLimit);
     ::close(fd);
     if (!content)
         return {State::Unreadable, {}};

@@ -11,6 +11,12 @@ namespace zpb {
 // fit to become part of a file name (isSafeName).
 bool isOfferedName(const QString& line);
 
+// A name typed anew: fit to become part of a file name (isSafeName) and
+// free of the invisible C1 controls U+0080-U+009F (what the undefined
+// Windows-1252 bytes decode to), so that no two children look the same.
+// Entries already listed with one are still offered.
+bool isSafeNewName(const QString& name);
+
 // The lines that can be offered, in file order. Of lines that differ only in
 // letter case the first spelling stays: files are found without regard to
 // letter case, so both spellings would share one record and one lock.

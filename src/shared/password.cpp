@@ -139,13 +139,14 @@ PasswordFile readPasswordFile(const QString& path)
     // not there from one that is there but cannot be read.
     PasswordFile out;
     out.path = resolvePath(path);
-    const int fd = ::open(QFile::encodeName(out.path).constData(), O_RDONLY | O_CLOEXEC);
+    // Never waits on a FIFO or a device; a regular file of a few KB at most.
+    const int fd = openExact(out.path, kSmallFileLimit);
     if (fd < 0) {
         const int e = errno;
         if (e == ENOENT || e == ENOTDIR)
             return out;
         out.status = PasswordFile::Unreadable;
-        out.reason = QString::fromLocal8Bit(std::strerror(e));
+        out.reason = readFailureText(e);
         return out;
     }
     QByteArray bytes;

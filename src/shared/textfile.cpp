@@ -17,6 +17,7 @@
 #include <chrono>
 #include <mutex>
 #include <cmath>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -221,11 +222,47 @@ QString resolvePath(const QString& asked)
     return spelt;
 }
 
-int openForReading(const QString& asked, QString* opened, QString* missingAt)
+// Opens without waiting for a writer or a device and takes only a regular
+// file within the limit; the descriptor then blocks again as usual.
+int openExact(const QString& path, qint64 limit)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    int error = 0;
+    if (::fstat(fd, &st) != 0)
+        error = errno;
+    else if (!S_ISREG(st.st_mode))
+        error = EINVAL;
+    else if (st.st_size > limit)
+        error = EFBIG;
+    else if (const int flags = ::fcntl(fd, F_GETFL); flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0)
+        error = errno;
+    if (error != 0) {
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+bool isRefusedFile(int error) { return error == EINVAL || error == EFBIG; }
+
+QString readFailureText(int error)
+{
+    if (error == EINVAL)
+        return QStringLiteral("Es ist keine gewöhnliche Datei.");
+    if (error == EFBIG)
+        return QStringLiteral("Die Datei ist zu groß.");
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+int openForReading(const QString& asked, qint64 limit, QString* opened, QString* missingAt)
 {
     const QString path = tidy(asked);
     QString tried = firstTry(path);
-    int fd = ::open(QFile::encodeName(tried).constData(), O_RDONLY | O_CLOEXEC);
+    int fd = openExact(tried, limit);
     if (fd < 0 && isMissing(errno)) {
         const int first = errno;
         bool found = false;
@@ -237,21 +274,24 @@ int openForReading(const QString& asked, QString* opened, QString* missingAt)
             return -1;
         }
         tried = spelt;
-        fd = ::open(QFile::encodeName(tried).constData(), O_RDONLY | O_CLOEXEC);
+        fd = openExact(tried, limit);
         if (fd < 0 && isMissing(errno) && missingAt)
             *missingAt = tried;
     }
-    if (fd >= 0 && opened)
+    if ((fd >= 0 || isRefusedFile(errno)) && opened)
         *opened = tried;
     return fd;
 }
 
-std::optional<QByteArray> readAllFrom(int fd)
+std::optional<QByteArray> readAllFrom(int fd, qint64 limit)
 {
+    // What the file holds, read to its end: a file that grew past the limit
+    // since it was opened is not read on.
     QByteArray bytes;
     char buffer[65536];
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const qint64 room = limit - bytes.size() + 1;
+        const ssize_t n = ::read(fd, buffer, size_t(std::min<qint64>(room, qint64(sizeof buffer))));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -259,16 +299,22 @@ std::optional<QByteArray> readAllFrom(int fd)
         if (n == 0)
             return bytes;
         bytes.append(buffer, n);
+        if (bytes.size() > limit) {
+            errno = EFBIG;
+            return std::nullopt;
+        }
     }
 }
 
-std::optional<QByteArray> readFile(const QString& path, QString* opened)
+std::optional<QByteArray> readFile(const QString& path, qint64 limit, QString* opened)
 {
-    const int fd = openForReading(path, opened);
+    const int fd = openForReading(path, limit, opened);
     if (fd < 0)
         return std::nullopt;
-    auto bytes = readAllFrom(fd);
+    auto bytes = readAllFrom(fd, limit);
+    const int error = errno;
     ::close(fd);
+    errno = error;
     return bytes;
 }
 
@@ -291,9 +337,9 @@ QStringList splitLines(const QString& text)
     return lines;
 }
 
-std::optional<QStringList> readLines(const QString& path)
+std::optional<QStringList> readLines(const QString& path, qint64 limit)
 {
-    auto bytes = readFile(path);
+    auto bytes = readFile(path, limit);
     if (!bytes || bytes->isEmpty())
         return std::nullopt;
     return splitLines(decode1252(*bytes));
@@ -311,9 +357,9 @@ QStringList splitItems(const QString& text)
     return items;
 }
 
-std::optional<QStringList> readItems(const QString& path)
+std::optional<QStringList> readItems(const QString& path, qint64 limit)
 {
-    auto bytes = readFile(path);
+    auto bytes = readFile(path, limit);
     if (!bytes || bytes->isEmpty())
         return std::nullopt;
     return splitItems(decode1252(*bytes));
@@ -328,9 +374,9 @@ std::optional<double> parseNumber(const QString& item)
     return v;
 }
 
-std::optional<QList<double>> readNumbers(const QString& path, int count)
+std::optional<QList<double>> readNumbers(const QString& path, int count, qint64 limit)
 {
-    auto items = readItems(path);
+    auto items = readItems(path, limit);
     if (!items || items->size() < count)
         return std::nullopt;
     QList<double> numbers;

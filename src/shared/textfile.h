@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 namespace zpb {
@@ -37,23 +38,47 @@ public:
 // How many folders the letter-case search has listed so far (all threads).
 long long caseSearchListings();
 
+// The most a reader takes of a file of each kind, far above any real one;
+// a file beyond it counts as damaged, like one that does not parse.
+// A progress record, a lock line, Anmeldung.dat, Pass.dat, ZpbNet.dat:
+inline constexpr qint64 kSmallFileLimit = 64 * 1024;
+// A names file, Gruppen.lst:
+inline constexpr qint64 kListFileLimit = 1024 * 1024;
+// Profil.dat, the texts and pages of the program folder (the largest shipped
+// file has 4,120 bytes; ten times that, rounded up):
+inline constexpr qint64 kContentFileLimit = 64 * 1024;
+// A sound: decoded a little at a time, never held whole.
+inline constexpr qint64 kAnySize = std::numeric_limits<qint64>::max();
+
 // Opens a file for reading as it is asked for and only when that fails
-// looks for it without regard to letter case. -1 with errno set when it
-// cannot be opened; `opened` gets the path that was opened. For a missing
-// file `missingAt` gets where a writer would create it (in its folder's
-// spelling), so that creating it asks nothing more.
-int openForReading(const QString& path, QString* opened = nullptr, QString* missingAt = nullptr);
+// looks for it without regard to letter case. The open never blocks (a FIFO
+// or a device in a shared folder), and only a regular file of at most
+// `limit` bytes is taken, also behind a link. -1 with errno set when it
+// cannot be opened: EINVAL for what is not a regular file, EFBIG for one
+// over the limit (see isRefusedFile). `opened` gets the path that was
+// opened (or refused). For a missing file `missingAt` gets where a writer would create it
+// (in its folder's spelling), so that creating it asks nothing more.
+int openForReading(const QString& path, qint64 limit, QString* opened = nullptr, QString* missingAt = nullptr);
+// The same for a path taken as it is spelt (no letter-case search).
+int openExact(const QString& path, qint64 limit);
+// True for the errno of a file refused as not what its kind can be: not a
+// regular file, or over its limit.
+bool isRefusedFile(int error);
+// Why a file cannot be read, for a message: the refusal in words, else the
+// system's reason.
+QString readFailureText(int error);
 // Everything left to read from an open file (possibly empty); nothing on a
-// read error. The descriptor stays open.
-std::optional<QByteArray> readAllFrom(int fd);
+// read error or when there is more than `limit` (errno EFBIG). The
+// descriptor stays open.
+std::optional<QByteArray> readAllFrom(int fd, qint64 limit);
 // The whole content of a file (possibly empty); nothing when it cannot be
-// read. `opened` as for openForReading.
-std::optional<QByteArray> readFile(const QString& path, QString* opened = nullptr);
+// read or is refused. `opened` as for openForReading.
+std::optional<QByteArray> readFile(const QString& path, qint64 limit, QString* opened = nullptr);
 
 // Lines as they stand (not trimmed, empty lines kept); CR LF, LF and CR end a
 // line; a final line end adds no line. Missing, unreadable and empty files
 // give nothing.
-std::optional<QStringList> readLines(const QString& path);
+std::optional<QStringList> readLines(const QString& path, qint64 limit = kContentFileLimit);
 // Splits already read text the same way (no failure for empty text).
 QStringList splitLines(const QString& text);
 
@@ -61,10 +86,10 @@ QStringList splitLines(const QString& text);
 QStringList splitItems(const QString& text);
 // The items of a file as read with comma-and-line-end separation:
 // blanks around an item are dropped, empty lines are skipped.
-std::optional<QStringList> readItems(const QString& path);
+std::optional<QStringList> readItems(const QString& path, qint64 limit = kContentFileLimit);
 // The first `count` items as numbers; a shortfall or a non-number fails,
 // extra items are ignored.
-std::optional<QList<double>> readNumbers(const QString& path, int count);
+std::optional<QList<double>> readNumbers(const QString& path, int count, qint64 limit = kContentFileLimit);
 std::optional<double> parseNumber(const QString& item);
 // Nearest whole number, halves to even, within -32768..32767.
 std::optional<int16_t> toInt16(double value);

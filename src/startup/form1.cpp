@@ -2,6 +2,7 @@
 #include "startup/form1.h"
 
 #include "admin/form17.h"
+#include "admin/profile.h"
 #include "selection/form2.h"
 #include "selection/progress.h"
 #include "shared/filelock.h"
@@ -169,10 +170,14 @@ Form1::Form1()
     MenueAnlegen();
 }
 
-bool Form1::readDataFolder()
+bool Form1::readDataFolder(QString* refused)
 {
     ProgramState& g = G();
-    auto items = readItems(joinPath(g.Speicherpfad, QStringLiteral("Anmeldung.dat")));
+    const QString anmeldung = joinPath(g.Speicherpfad, QStringLiteral("Anmeldung.dat"));
+    errno = 0;
+    auto items = readItems(anmeldung, kSmallFileLimit);
+    if (!items && isRefusedFile(errno) && refused)
+        *refused = anmeldung;
     if (!items || items->isEmpty())
         return false;
     auto number = parseNumber(items->first());
@@ -186,7 +191,11 @@ bool Form1::readDataFolder()
         image1->hide();
     }
 
-    auto groups = readNameList(joinPath(g.Speicherpfad, QStringLiteral("Gruppen.lst")));
+    const QString gruppen = joinPath(g.Speicherpfad, QStringLiteral("Gruppen.lst"));
+    errno = 0;
+    auto groups = readNameList(gruppen);
+    if (!groups && isRefusedFile(errno) && refused)
+        *refused = gruppen;
     if (!groups)
         return false;
     List1->Clear();
@@ -202,26 +211,36 @@ bool Form1::readDataFolder()
 void Form1::Form_Load()
 {
     Randomize();
-    if (!readDataFolder()) {
+    QString refused;
+    if (!readDataFolder(&refused)) {
         ProgramState& g = G();
         const QString lokal = g.Lokalordner + QStringLiteral("/Daten");
-        MsgBox(fallbackText(g.Speicherpfad, lokal), vbInformation, kTitle);
+        QString text = fallbackText(g.Speicherpfad, lokal);
+        // A list that is no list at all is named, so the teacher can remove it.
+        if (!refused.isEmpty())
+            text += crlf() + crlf() + QStringLiteral("Diese Datei ist keine gewöhnliche Datei oder zu groß:") + crlf()
+                  + QDir::toNativeSeparators(refused);
+        MsgBox(text, vbInformation, kTitle);
         g.Speicherpfad = lokal;
         // Once only: when the local folder fails too the lists stay as read.
         readDataFolder();
     }
 
-    auto profile = readNumbers(joinPath(G().Programmordner, QStringLiteral("Listen"), QStringLiteral("Profil.dat")), 315);
+    // Only values the profile dialog takes: a number a single cannot hold
+    // would be written back as one no start-up reads.
+    int badLine = 0;
+    QString badItem;
+    const auto profile = readProfile(profileFilePath(), &badLine, &badItem);
     if (!profile) {
-        MsgBox(profileErrorText(), vbInformation, kTitle);
+        QString text = profileErrorText();
+        if (badLine > 0)
+            text += crlf() + crlf() + QDir::toNativeSeparators(profileFilePath()) + crlf()
+                  + QStringLiteral("Zeile %1: %2").arg(badLine).arg(badItem);
+        MsgBox(text, vbInformation, kTitle);
         endProgramNow(1);
         return;
     }
-    int n = 0;
-    for (auto& episode : G().Anforderungsprofil)
-        for (auto& slot : episode)
-            for (float& kind : slot)
-                kind = float(profile->at(n++));
+    G().Anforderungsprofil = *profile;
 }
 
 void Form1::Form_Activate()
@@ -411,7 +430,7 @@ void Form1::Command1_Click()
                    + QStringLiteral(").") + crlf() + crlf() + QStringLiteral("Der Datenordner ist voll oder nicht beschreibbar."),
                vbExclamation, kTitle);
     };
-    const int fd = openForReading(lock, &existing, &createAt);
+    const int fd = openForReading(lock, kSmallFileLimit, &existing, &createAt);
     const int looked = errno;
     if (fd >= 0) {
         ::close(fd);

@@ -110,7 +110,8 @@ private:
     // Whether the group is gone from the data folder's group list.
     bool groupDeleted(const QString& group) const;
     NamesFileWatch m_namesWatch;
-    bool readDataFolder();
+    // `refused`: a list that is not a regular file or far too large.
+    bool readDataFolder(QString* refused = nullptr);
     bool m_namesRead = false;
     bool m_angemeldet = false;
     // The lock made at login, as asked and as it is spelt on disk: the

@@ -61,7 +61,7 @@ QString startVerse(int r)
 QString dataPathFrom(const QString& lokalordner)
 {
     // Line 1 as it stands; anything else means the local data folder.
-    const auto lines = readLines(joinPath(lokalordner, QStringLiteral("Daten"), QStringLiteral("ZpbNet.dat")));
+    const auto lines = readLines(joinPath(lokalordner, QStringLiteral("Daten"), QStringLiteral("ZpbNet.dat")), kSmallFileLimit);
     if (lines && !lines->isEmpty())
         return lines->first();
     return lokalordner + QStringLiteral("/Daten");

@@ -86,7 +86,14 @@ void mp3player::Tonende()
     G().Tonlaeuft = False;
 }
 
-void mp3player::EndTimer_Timer() { Tonende(); }
+void mp3player::EndTimer_Timer()
+{
+    // A player that tells its own end is not cut by the clock: on a busy
+    // computer the server plays later than the timer runs. The watch ends it.
+    if (m_graphLaeuft && m_filtergraph && m_filtergraph->endsItself() && !m_filtergraph->completed())
+        return;
+    Tonende();
+}
 
 void mp3player::MusicTimer_Timer()
 {

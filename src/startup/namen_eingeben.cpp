@@ -69,7 +69,7 @@ NameCheck checkNewName(const QString& typed, const QStringList& names)
             return c;
         }
     // Whatever else would not survive the names file or a file name.
-    if (!isSafeName(c.name)) {
+    if (!isSafeNewName(c.name)) {
         c.rule = NameRule::Unstorable;
         return c;
     }
@@ -173,7 +173,7 @@ void NamenEingeben::Command1_Click()
     const bool saved = withFileLock(
         file,
         [&](QString* why) {
-            const std::optional<QStringList> read = readLines(file);
+            const std::optional<QStringList> read = readLines(file, kListFileLimit);
             // A file that exists with content but cannot be read is not replaced by the new name alone.
             const QFileInfo info(file);
             if (!read && info.exists() && (!info.isFile() || info.size() > 0)) {

@@ -12,6 +12,8 @@
 #include "voice/parts.h"
 #include "voice/recordings.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QFile>
 
@@ -149,8 +151,11 @@ void Form6::Timer1_Timer()
     g.Tondatei = pagePath();
     bool opens = false;
     if (!g.Tondatei.isEmpty()) {
-        QFile f(resolvePath(g.Tondatei));
-        opens = f.open(QIODevice::ReadOnly);
+        // Never waits on a FIFO a classmate's account left in the data folder.
+        const int fd = openForReading(g.Tondatei, kAnySize);
+        opens = fd >= 0;
+        if (opens)
+            ::close(fd);
     }
     Command2->setEnabled(opens);
 }

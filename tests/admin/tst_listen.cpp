@@ -51,6 +51,9 @@ void ListenTest::entryRules_data()
     QTest::newRow("tab") << "Mi\tra" << true << "Mi\tra" << false << EntryRule::Unsavable;
     QTest::newRow("emoji") << QString::fromUtf8("Mira \xF0\x9F\x98\x80") << true << QString::fromUtf8("Mira \xF0\x9F\x98\x80") << false
                            << EntryRule::Unsavable;
+    QTest::newRow("C1 control") << QString("Tom") + QChar(0x9D) << true << QString("Tom") + QChar(0x9D) << false << EntryRule::Unsavable;
+    QTest::newRow("C1 control in a group") << QString("Klasse") + QChar(0x81) << false << QString("Klasse") + QChar(0x81) << false
+                                           << EntryRule::Unsavable;
     QTest::newRow("umlaut") << QString::fromUtf8("Jörg") << true << QString::fromUtf8("Jörg") << false << EntryRule::Ok;
     QTest::newRow("underscore in a child") << "B_C" << true << "B_C" << false << EntryRule::Underscore;
     QTest::newRow("underscore in a group") << "A_B" << false << "A_B" << false << EntryRule::Ok;

@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <QtTest>
+#include <limits>
 
 using namespace zpb;
 using zpb::test::TestEnv;
@@ -17,6 +18,7 @@ private slots:
     void shownText();
     void fileOrderAndRoundTrip();
     void decimalPointWhateverTheLocale();
+    void impossibleValueNeverReachesTheFile();
 };
 
 void ProfileTest::val_data()
@@ -107,6 +109,21 @@ void ProfileTest::decimalPointWhateverTheLocale()
     QVERIFY(writeProfile(p));
     QLocale::setDefault(before);
     QVERIFY(TestEnv::readBytes(env.programDir + "/Listen/Profil.dat").startsWith(" 2.5 \r\n"));
+}
+
+// A value the start-up would refuse is not written; the file stays as it was.
+void ProfileTest::impossibleValueNeverReachesTheFile()
+{
+    TestEnv env;
+    ProfilArray p{};
+    QVERIFY(writeProfile(p));
+    const QByteArray before = TestEnv::readBytes(profileFilePath());
+    p[4][2][1] = std::numeric_limits<float>::infinity();
+    QString why;
+    QVERIFY(!writeProfile(p, &why));
+    QVERIFY(!why.isEmpty());
+    QCOMPARE(TestEnv::readBytes(profileFilePath()), before);
+    QVERIFY(readProfile(profileFilePath()));
 }
 
 QTEST_MAIN(ProfileTest)

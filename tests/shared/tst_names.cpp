@@ -30,6 +30,7 @@ void NamesTest::offered_data()
     QTest::newRow("empty and blank lines") << QStringList{"", "Mira", "   ", ""} << QStringList{"Mira"};
     QTest::newRow("path parts") << QStringList{"../Daten2", "a/b", "C:\\x", "..", "Ida"} << QStringList{"Ida"};
     QTest::newRow("control character") << QStringList{"Ma\tx", "Max"} << QStringList{"Max"};
+    QTest::newRow("existing C1 names stay") << QStringList{QString("Tom") + QChar(0x9D), "Tom"} << QStringList{QString("Tom") + QChar(0x9D), "Tom"};
     QTest::newRow("existing underscore names stay") << QStringList{"B_C", "b_c"} << QStringList{"B_C"};
     QTest::newRow("nothing fit") << QStringList{"", "../x"} << QStringList{};
 }

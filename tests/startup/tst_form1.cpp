@@ -7,7 +7,11 @@
 #include "support/testenv.h"
 
 #include <QDir>
+#include "shared/textfile.h"
+
 #include <QtTest>
+#include <cmath>
+#include <sys/stat.h>
 
 using namespace zpb;
 using zpb::test::FakeAudio;
@@ -98,6 +102,8 @@ void Form1Test::unreadableDataFolderFallsBackOnce_data()
     QTest::newRow("empty Gruppen.lst") << "groups";
     QTest::newRow("first names file missing") << "names";
     QTest::newRow("only unsafe groups") << "unsafe";
+    QTest::newRow("Gruppen.lst a FIFO") << "fifo";
+    QTest::newRow("Anmeldung.dat far too large") << "huge";
 }
 
 void Form1Test::unreadableDataFolderFallsBackOnce()
@@ -113,8 +119,13 @@ void Form1Test::unreadableDataFolderFallsBackOnce()
         TestEnv::writeBytes(l.net + "/Gruppen.lst", "");
     else if (damage == "names")
         QFile::remove(l.net + "/Gruppe A.txt");
+    else if (damage == "fifo")
+        QVERIFY(QFile::remove(l.net + "/Gruppen.lst") && ::mkfifo(QFile::encodeName(l.net + "/Gruppen.lst").constData(), 0666) == 0);
+    else if (damage == "huge")
+        TestEnv::writeBytes(l.net + "/Anmeldung.dat", " 1 \r\n" + QByteArray(100000, ' '));
     else
         TestEnv::writeFile(l.net + "/Gruppen.lst", {"../../x", "a/b"});
+    const QString refused = damage == "fifo" ? l.net + "/Gruppen.lst" : damage == "huge" ? l.net + "/Anmeldung.dat" : QString();
 
     Form1& f = Forms::get<Form1>();
     QCOMPARE(l.env.messages.size(), 1);
@@ -124,7 +135,8 @@ void Form1Test::unreadableDataFolderFallsBackOnce()
     QCOMPARE(m.text, "Auf den Speicherpfad\r\n\r\n  -   " + l.net
                          + "\r\n\r\nkann im Moment nicht zugegriffen werden oder es ist dort ein Dateifehler aufgetreten."
                            "\r\n\r\n\r\nDer lokale Speicherpfad\r\n\r\n  -   "
-                         + l.env.dataDir + "\r\n\r\nwird stattdessen verwendet.");
+                         + l.env.dataDir + "\r\n\r\nwird stattdessen verwendet."
+                         + (refused.isEmpty() ? QString() : "\r\n\r\nDiese Datei ist keine gewöhnliche Datei oder zu groß:\r\n" + refused));
     QCOMPARE(G().Speicherpfad, l.env.dataDir);
     QCOMPARE(entries(f.List1), QStringList{"Klasse 1"});
     QCOMPARE(entries(f.List2), QStringList{"Jeppo"});
@@ -182,24 +194,39 @@ void Form1Test::profile_data()
 {
     QTest::addColumn<QStringList>("lines"); // empty: no file
     QTest::addColumn<bool>("fails");
+    QTest::addColumn<QString>("blamed"); // the line the message names
     QStringList good;
     for (int i = 0; i < 315; ++i)
         good << QString(" %1 ").arg(i % 50);
-    QTest::newRow("no file") << QStringList{} << true;
-    QTest::newRow("314 items") << good.mid(1) << true;
+    QTest::newRow("no file") << QStringList{} << true << QString();
+    QTest::newRow("314 items") << good.mid(1) << true << QString();
     QStringList x = good;
     x[200] = "x";
-    QTest::newRow("no number") << x << true;
-    QTest::newRow("good") << good << false;
+    QTest::newRow("no number") << x << true << "Zeile 201: x";
+    QTest::newRow("good") << good << false << QString();
     QStringList comma = good;
     comma[0] = "2,5";
-    QTest::newRow("decimal comma splits") << comma << false;
+    QTest::newRow("decimal comma splits") << comma << false << QString();
+    // What the profile dialog would not take: more than a single holds.
+    const struct {
+        const char* name;
+        const char* value;
+        bool fails;
+    } values[] = {{"1e39", " 1E+39 ", true},       {"-1e39", "-1E+39 ", true},     {"3.5e38", " 3.5E+38 ", true},
+                  {"inf", " inf ", true},          {"nan", " nan ", true},         {"1e400", " 1E+400 ", true},
+                  {"largest single", " 3.4E+38 ", false}, {"negative", "-5 ", false}, {"tiny", " 1E-50 ", false}};
+    for (const auto& v : values) {
+        QStringList lines = good;
+        lines[9] = v.value;
+        QTest::newRow(v.name) << lines << v.fails << (v.fails ? "Zeile 10: " + QString(v.value).trimmed() : QString());
+    }
 }
 
 void Form1Test::profile()
 {
     QFETCH(QStringList, lines);
     QFETCH(bool, fails);
+    QFETCH(QString, blamed);
     Login l;
     l.netFolder({"Klasse 1"}, {"Jeppo"});
     const QString file = l.env.programDir + "/Listen/Profil.dat";
@@ -209,8 +236,11 @@ void Form1Test::profile()
     Forms::get<Form1>();
     if (fails) {
         QCOMPARE(l.env.messages.size(), 1);
-        QCOMPARE(l.env.messages[0].text, QString("Beim Laden des Anforderungsprofils ist ein Fehler aufgetreten.\r\n"
-                                                 "Das Programm muss beendet werden.\r\n\r\nFühren Sie eine Neuinstallation durch."));
+        QString text("Beim Laden des Anforderungsprofils ist ein Fehler aufgetreten.\r\n"
+                     "Das Programm muss beendet werden.\r\n\r\nFühren Sie eine Neuinstallation durch.");
+        if (!blamed.isEmpty())
+            text += "\r\n\r\n" + file + "\r\n" + blamed;
+        QCOMPARE(l.env.messages[0].text, text);
         QCOMPARE(l.env.messages[0].flags, 64);
         QCOMPARE(l.env.messages[0].title, QString("Zappelbuben"));
         QVERIFY(l.env.programEnded);
@@ -225,6 +255,9 @@ void Form1Test::profile()
         QCOMPARE(p[0][0][1], 5.0f);
         QCOMPARE(p[0][0][2], 1.0f);
         QCOMPARE(p[6][14][2], 13.0f);
+    } else if (lines[9] != " 9 ") {
+        QVERIFY(std::isfinite(p[0][3][0]));
+        QCOMPARE(double(p[0][3][0]), double(float(parseNumber(lines[9].trimmed()).value())));
     } else {
         QCOMPARE(p[0][0][1], 1.0f);
         QCOMPARE(p[1][0][0], 45.0f);  // line 46

@@ -48,8 +48,10 @@ QByteArray encoded(const char* format, QSize size)
 }
 
 // One pixel, written by hand: Qt writes no GIF.
-const QByteArray kGif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\x00\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02" "D\x01\x00;",
-                      43);
+constexpr char kGifBytes[] = "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\x00\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02"
+                            "D\x01\x00;";
+// Sized by the literal (its bytes hold zeros): not one byte past it.
+const QByteArray kGif(kGifBytes, sizeof kGifBytes - 1);
 } // namespace
 
 class ImagePluginsTest : public QObject {

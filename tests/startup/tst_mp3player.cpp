@@ -25,15 +25,20 @@ private slots:
 void Mp3PlayerTest::soundEndsByEndTimerOrCompletion_data()
 {
     QTest::addColumn<bool>("byEndTimer");
-    QTest::newRow("end timer") << true;
-    QTest::newRow("completion watch") << false;
+    QTest::addColumn<bool>("endsItself");
+    QTest::newRow("end timer") << true << false;
+    QTest::newRow("completion watch") << false << false;
+    QTest::newRow("player telling its end: the watch") << false << true;
+    QTest::newRow("player telling its end: the end timer waits for it") << true << true;
 }
 
 void Mp3PlayerTest::soundEndsByEndTimerOrCompletion()
 {
     QFETCH(bool, byEndTimer);
+    QFETCH(bool, endsItself);
     TestEnv env;
     FakeAudio audio;
+    audio.endsItself = endsItself;
     audio.install();
     audio.length = 2.5;
     mp3player& p = Forms::get<mp3player>();
@@ -49,7 +54,14 @@ void Mp3PlayerTest::soundEndsByEndTimerOrCompletion()
     p.MusicTimer_Timer(); // still playing
     QCOMPARE(G().Tonlaeuft, True);
 
-    if (byEndTimer) {
+    if (byEndTimer && endsItself) {
+        // The clock ran out before the server played the sound's end.
+        p.EndTimer_Timer();
+        QCOMPARE(G().Tonlaeuft, True);
+        QVERIFY(!audio.sounds[0]->stopped);
+        audio.complete();
+        p.MusicTimer_Timer();
+    } else if (byEndTimer) {
         p.EndTimer_Timer();
     } else {
         audio.complete();

@@ -11,9 +11,13 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <atomic>
+#include <optional>
 #include <cmath>
 #include <csignal>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 using namespace zpb;
 using zpb::test::TestEnv;
@@ -67,6 +71,30 @@ double loudSeconds(const QVector<double>& x)
     }
     return double(loud) / kRate;
 }
+
+// A busy computer: a thread spinning on every core while it lives.
+class CpuLoad {
+public:
+    CpuLoad()
+    {
+        for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i)
+            m_threads.emplace_back([this] {
+                volatile unsigned long n = 0;
+                while (!m_stop.load(std::memory_order_relaxed))
+                    n = n + 1;
+            });
+    }
+    ~CpuLoad()
+    {
+        m_stop = true;
+        for (auto& t : m_threads)
+            t.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_threads;
+};
 
 // Records the null sink's monitor, mono at kRate, into a file (a pipe read
 // only between test steps would lose data).
@@ -122,6 +150,7 @@ private slots:
     void soundPlaysToItsEndAndClearsTonlaeuft();
     void soundIsHeardAtTheSink_data();
     void soundIsHeardAtTheSink();
+    void sinkIsKeptForSoundAfterSound();
     void haltIsHeardAtOnce();
     void haltStopsAtOnce();
     void missingFileFailsAtOnce();
@@ -166,8 +195,15 @@ void Mp3PlayerSoundTest::soundPlaysToItsEndAndClearsTonlaeuft()
 void Mp3PlayerSoundTest::soundIsHeardAtTheSink_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::newRow("wav") << "heard";
-    QTest::newRow("mp3") << "heard_mp3";
+    QTest::addColumn<bool>("loaded");
+    QTest::newRow("wav") << "heard" << false;
+    QTest::newRow("mp3") << "heard_mp3" << false;
+    // The server plays later than the program's clock runs: the sound still
+    // ends only once it has been played.
+    for (int i = 1; i <= 3; ++i) {
+        QTest::addRow("wav, every core busy, %d", i) << "heard" << true;
+        QTest::addRow("mp3, every core busy, %d", i) << "heard_mp3" << true;
+    }
 }
 
 // What the sink plays, recorded from its monitor: the tone, not silence,
@@ -175,13 +211,19 @@ void Mp3PlayerSoundTest::soundIsHeardAtTheSink_data()
 void Mp3PlayerSoundTest::soundIsHeardAtTheSink()
 {
     QFETCH(QString, name);
+    QFETCH(bool, loaded);
     TestEnv env;
     const QString file = makeSound(env.programDir, name, 1.5);
     QVERIFY(!file.isEmpty());
     MonitorCapture capture(env.programDir + "/captured.raw");
     QVERIFY2(capture.start(), "parec does not start");
-    QVERIFY(playSound(file));
-    QVERIFY(runUntil([] { return G().Tonlaeuft == False; }, 20000));
+    {
+        std::optional<CpuLoad> load;
+        if (loaded)
+            load.emplace();
+        QVERIFY(playSound(file));
+        QVERIFY(runUntil([] { return G().Tonlaeuft == False; }, 20000));
+    }
     const QVector<double> x = capture.stop();
     QVERIFY2(x.size() > kRate, qPrintable(QString("only %1 samples from the monitor").arg(x.size())));
 
@@ -202,6 +244,32 @@ void Mp3PlayerSoundTest::soundIsHeardAtTheSink()
     QVERIFY2(tone > 20 * tonePower(best, kRate, 1000) && tone > 20 * tonePower(best, kRate, 220), "440 Hz not dominant at the sink");
     // Heard to its end: the sound's last moment is not cut off.
     QVERIFY2(loudSeconds(x) >= 1.47, qPrintable(QString("only %1 s of the 1.5 s tone heard").arg(loudSeconds(x))));
+}
+
+// Sound after sound, ended, halted and replaced, goes through one sink of
+// the program's: none is made and destroyed per sound.
+void Mp3PlayerSoundTest::sinkIsKeptForSoundAfterSound()
+{
+    TestEnv env;
+    const QString shortOne = makeSound(env.programDir, "short", 0.3);
+    const QString longOne = makeSound(env.programDir, "long", 4.0);
+    QVERIFY(!shortOne.isEmpty() && !longOne.isEmpty());
+    mp3player& p = Forms::get<mp3player>();
+    const int made = soundSinksMade();
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(playSound(shortOne));
+        QVERIFY(runUntil([] { return G().Tonlaeuft == False; }, 20000));
+        QVERIFY(playSound(longOne));
+        auto* pb = dynamic_cast<SoundPlayback*>(p.Filtergraph());
+        QVERIFY(runUntil([pb] { return pb->handedMs() > 0; }, 15000));
+        // Replaced by the next sound, then halted.
+        QVERIFY(playSound(longOne));
+        pb = dynamic_cast<SoundPlayback*>(p.Filtergraph());
+        QVERIFY(runUntil([pb] { return pb->handedMs() > 0; }, 15000));
+        p.Halt();
+    }
+    QVERIFY2(soundSinksMade() - made <= 1, qPrintable(QString("%1 sinks made for 9 sounds").arg(soundSinksMade() - made)));
+    QVERIFY(soundSinkCount() >= 1);
 }
 
 // Halt silences the sink at once, not at the end of what it holds.

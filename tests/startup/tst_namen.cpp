@@ -128,6 +128,12 @@ void NamenTest::rules_data()
     QTest::newRow("two dots") << ".." << unstorable << ".." << false;
     QTest::newRow("tab") << "Max\tMo" << unstorable << "Max\tMo" << false;
     QTest::newRow("not in the file's code page") << "Łukasz" << unstorable << "Łukasz" << false;
+    // The bytes Windows-1252 leaves undefined decode to invisible C1 controls:
+    // "Tom" and "Tom" with one would be two children who look the same.
+    for (ushort c : {0x81, 0x8D, 0x8F, 0x90, 0x9D, 0x80, 0x9F}) {
+        const QString name = QString("Tom") + QChar(c);
+        QTest::newRow(qPrintable(QString("C1 control U+%1").arg(c, 4, 16, QChar('0')))) << name << unstorable << name << false;
+    }
     QTest::newRow("emoji") << QString::fromUtf8("Mia \xF0\x9F\x98\x80") << unstorable << QString::fromUtf8("Mia \xF0\x9F\x98\x80") << false;
     QTest::newRow("duplicate, same case") << "Jeppo" << dup << "Jeppo" << false;
     QTest::newRow("duplicate, small letters") << "jeppo" << dup << "jeppo" << false;

@@ -26,6 +26,8 @@ public:
     QStringList played;              // every path that started, in order
     QSet<QString> unplayable;
     bool needFile = false;
+    // Tells its own end, as the real player: the end timer then only stands in.
+    bool endsItself = false;
     std::optional<double> length = 1.0;
     std::vector<std::shared_ptr<Sound>> sounds;
 
@@ -70,6 +72,7 @@ private:
         }
         std::optional<double> duration() override { return m_hub->length; }
         bool completed() override { return m_sound && m_sound->done; }
+        bool endsItself() const override { return m_hub->endsItself; }
 
     private:
         FakeAudio* m_hub;

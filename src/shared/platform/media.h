@@ -24,6 +24,9 @@ public:
     virtual std::optional<double> duration() = 0;
     // True once playback has completed or was aborted; never waits.
     virtual bool completed() = 0;
+    // True when completed() turns true by itself once the sound has been
+    // heard to its end; a timer armed with the length then must not cut it.
+    virtual bool endsItself() const { return false; }
 };
 
 // A wave recording device for one file at a time, driven by command words:

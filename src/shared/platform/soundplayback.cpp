@@ -15,38 +15,109 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include <sndfile.h>
+#include <unistd.h>
 
 namespace zpb {
 
 namespace {
 
-// Every sink still alive, also those playing out or waiting for deletion.
-// They are closed before the application goes: a stream left to the sound
-// server connection's own teardown can abort the process at exit. They are
-// not deleted then: the server thread may still be finishing a stream's
-// last callback, and the process is ending anyway.
-QSet<QAudioSink*>& liveSinks()
+// How far ahead the server is given sound: a busy moment of the program is
+// not heard, and a stop still silences at once (the stream is closed).
+constexpr int kAheadMs = 500;
+// A server whose played position has not moved for this long does not play:
+// the sound ends rather than keep its caller waiting.
+constexpr int kStallMs = 5000;
+// Idle sinks kept beside the busy ones.
+constexpr int kIdleSinks = 4;
+
+int g_made = 0;
+
+// The program's sinks: made once per output device and format, then lent to
+// sound after sound. Between sounds a sink holds no stream, so no server
+// callback can reach it; when the application goes, every stream is closed
+// before its sink is deleted.
+class Sinks {
+public:
+    QAudioSink* lend(const QAudioDevice& device, const QAudioFormat& format)
+    {
+        for (Entry& e : m_entries)
+            if (!e.lent && e.device == device.id() && e.sink->format() == format) {
+                e.lent = true;
+                return e.sink;
+            }
+        auto* sink = new QAudioSink(device, format);
+        ++g_made;
+        m_entries.insert(m_entries.begin(), {sink, device.id(), true});
+        return sink;
+    }
+
+    // Closes the sink's stream at once (what the server still holds is not
+    // heard) and keeps the sink for the next sound.
+    void giveBack(QAudioSink* sink)
+    {
+        auto it = std::find_if(m_entries.begin(), m_entries.end(), [sink](const Entry& e) { return e.sink == sink; });
+        if (it == m_entries.end())
+            return;
+        sink->stop();
+        // The most recently used first; beyond a few idle ones the oldest go.
+        Entry e = *it;
+        e.lent = false;
+        m_entries.erase(it);
+        m_entries.insert(m_entries.begin(), e);
+        int idle = 0;
+        for (auto i = m_entries.begin(); i != m_entries.end();) {
+            if (!i->lent && ++idle > kIdleSinks) {
+                // Stopped, it holds no stream; deleted from the event loop,
+                // never inside a caller's sound request.
+                i->sink->deleteLater();
+                i = m_entries.erase(i);
+            } else {
+                ++i;
+            }
+        }
+    }
+
+    int count() const { return int(m_entries.size()); }
+
+    ~Sinks()
+    {
+        for (const Entry& e : m_entries) {
+            e.sink->stop();
+            delete e.sink;
+        }
+    }
+
+private:
+    struct Entry {
+        QAudioSink* sink;
+        QByteArray device;
+        bool lent;
+    };
+    std::vector<Entry> m_entries;
+};
+
+Sinks*& currentSinks()
 {
-    static QSet<QAudioSink*> sinks;
-    static const bool closedAtEnd = (qAddPostRoutine([] {
-        for (QAudioSink* sink : std::exchange(liveSinks(), {}))
-            sink->stop();
-    }), true);
-    Q_UNUSED(closedAtEnd);
+    static Sinks* sinks = nullptr;
     return sinks;
 }
 
-QAudioSink* newSink(const QAudioDevice& device, const QAudioFormat& format)
+Sinks& sinks()
 {
-    auto* sink = new QAudioSink(device, format);
-    liveSinks().insert(sink);
-    QObject::connect(sink, &QObject::destroyed, [sink] { liveSinks().remove(sink); });
-    return sink;
+    if (!currentSinks()) {
+        currentSinks() = new Sinks;
+        qAddPostRoutine([] { delete std::exchange(currentSinks(), nullptr); });
+    }
+    return *currentSinks();
 }
 
 } // namespace
+
+int soundSinkCount() { return currentSinks() ? currentSinks()->count() : 0; }
+int soundSinksMade() { return g_made; }
 
 // The decoder: 16-bit frames, a few milliseconds at a time.
 class SoundFileReader {
@@ -63,7 +134,14 @@ public:
 
     bool open(const QString& path)
     {
-        m_file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &m_info);
+        // Opened by us: a FIFO or a device in the data folder must not block
+        // the program; the decoder gets the open file.
+        const int fd = openForReading(path, kAnySize);
+        if (fd < 0)
+            return false;
+        m_file = sf_open_fd(fd, SFM_READ, &m_info, SF_TRUE);
+        if (!m_file)
+            ::close(fd);
         // A header claiming a rate no sound is made at would make a small
         // file "play" for hours (1 Hz: 16 KB last 8,000 s): undecodable.
         return m_file && m_info.samplerate >= kMinRate && m_info.samplerate <= kMaxRate && m_info.channels > 0
@@ -73,6 +151,7 @@ public:
     int rate() const { return m_info.samplerate; }
     int channels() const { return m_info.channels; }
     double seconds() const { return double(m_info.frames) / m_info.samplerate; }
+    qint64 bytes() const { return qint64(m_info.frames) * frameBytes(); }
     qsizetype frameBytes() const { return qsizetype(m_info.channels) * 2; }
     bool atEnd() const { return m_end; }
 
@@ -108,29 +187,15 @@ void SoundPlayback::release()
     m_out = nullptr;
     m_pending.clear();
     if (m_sink) {
-        m_sink->disconnect(this);
         QAudioSink* sink = m_sink.data();
         m_sink.clear();
-        // The back end may run the event loop while a sink is destroyed;
-        // that must not happen in the middle of a caller's sound request.
-        auto dispose = [sink] {
-            sink->stop();
-            sink->deleteLater();
-        };
-        if (m_reachedLength && sink->error() == QAudio::NoError) {
-            // Ended by its length: what the server still holds is the
-            // sound's last moment, heard before the sink goes.
-            const qint64 bytesPerSecond = qint64(sink->format().sampleRate()) * sink->format().bytesPerFrame();
-            const int held = bytesPerSecond > 0 ? int(sink->bufferSize() * 1000 / bytesPerSecond) : 0;
-            QTimer::singleShot(std::clamp(held, 0, 1000) + 50, sink, dispose);
-        } else {
-            dispose();
-        }
+        if (currentSinks())
+            currentSinks()->giveBack(sink);
     }
     m_reader.reset();
     m_handed = 0;
-    m_reachedLength = false;
-    m_clock.invalidate();
+    m_played = -1;
+    m_stall.invalidate();
 }
 
 bool SoundPlayback::renderFile(const QString& path)
@@ -139,11 +204,8 @@ bool SoundPlayback::renderFile(const QString& path)
     m_done = false;
     if (path.isEmpty())
         return false;
-    const QString file = resolvePath(path);
-    if (!QFileInfo(file).isFile())
-        return false;
     auto reader = std::make_unique<SoundFileReader>();
-    if (!reader->open(file))
+    if (!reader->open(path))
         return false;
     m_reader = std::move(reader);
     return true;
@@ -163,15 +225,8 @@ void SoundPlayback::run()
     format.setSampleRate(m_reader->rate());
     format.setChannelCount(m_reader->channels());
     format.setSampleFormat(QAudioFormat::Int16);
-    m_sink = newSink(device, format);
-    // A quarter of a second ahead, so a busy moment of the user interface
-    // is not heard.
-    m_sink->setBufferSize(m_reader->rate() * m_reader->frameBytes() / 4);
-    connect(m_sink, &QAudioSink::stateChanged, this, [this](QAudio::State s) {
-        if (s == QAudio::StoppedState && m_sink->error() != QAudio::NoError && m_sink->error() != QAudio::UnderrunError)
-            finish();
-    });
-    m_clock.start();
+    m_sink = sinks().lend(device, format);
+    m_sink->setBufferSize(qsizetype(m_reader->rate()) * m_reader->frameBytes() * kAheadMs / 1000);
     // Written by us rather than pulled by the sink: the server starts a
     // stream only once its buffer is full, and the sink would pull whole
     // periods only, which need not add up to that.
@@ -180,6 +235,7 @@ void SoundPlayback::run()
         finish();
         return;
     }
+    m_stall.start();
     feed();
     m_feed.start();
 }
@@ -190,8 +246,9 @@ void SoundPlayback::feed()
         return;
     const qsizetype frame = m_reader->frameBytes();
     qsizetype want = m_sink->bytesFree() / frame * frame;
-    // After the file's end the server gets silence, so that a sound shorter
-    // than its buffer starts all the same; the sound ends by its length.
+    // After the file's end the server gets silence until the sound has been
+    // played: a sound shorter than the buffer starts all the same, and the
+    // stream never runs dry (the server's thread then calls into the sink).
     while (want > 0) {
         if (m_pending.isEmpty()) {
             m_pending.resize(std::min<qsizetype>(want, 16384 / frame * frame));
@@ -209,14 +266,7 @@ void SoundPlayback::feed()
 
 void SoundPlayback::stop()
 {
-    m_feed.stop();
-    // The end timer of a caller may fire a little early (coarse timers);
-    // stopped that close to its length, the sound still ends in full.
-    if (m_reader && m_clock.isValid()) {
-        const double ms = *duration() * 1000.0;
-        if (m_clock.elapsed() >= ms - std::max(60.0, ms * 0.05))
-            m_reachedLength = true;
-    }
+    // The child's stop or the next sound: silent at once.
     if (m_reader)
         m_done = true;
     release();
@@ -231,10 +281,26 @@ std::optional<double> SoundPlayback::duration()
 
 bool SoundPlayback::completed()
 {
-    if (!m_done && m_reader && m_clock.isValid() && m_clock.elapsed() >= *duration() * 1000.0) {
-        m_reachedLength = true;
+    if (m_done || !m_reader || !m_sink)
+        return m_done;
+    if (m_sink->state() == QAudio::StoppedState && m_sink->error() != QAudio::NoError) {
+        // The server failed or went away.
         finish();
+        return m_done;
     }
+    const qint64 played = m_sink->processedUSecs();
+    if (played != m_played) {
+        m_played = played;
+        m_stall.start();
+    }
+    const qint64 bytes = m_reader->bytes();
+    // Handed over, taken by the server from the stream, and played.
+    const qint64 held = std::max<qint64>(0, m_sink->bufferSize() - m_sink->bytesFree());
+    const bool handed = m_handed >= bytes;
+    const bool taken = m_handed - held >= bytes;
+    const bool heard = played >= qint64(*duration() * 1e6);
+    if ((handed && taken && heard) || m_stall.elapsed() >= kStallMs)
+        finish();
     return m_done;
 }
 
@@ -247,7 +313,7 @@ qint64 SoundPlayback::handedMs() const
 {
     if (!m_reader)
         return 0;
-    return m_handed * 1000 / (qint64(m_reader->rate()) * m_reader->frameBytes());
+    return std::min(m_handed, m_reader->bytes()) * 1000 / (qint64(m_reader->rate()) * m_reader->frameBytes());
 }
 
 void SoundPlayback::finish()
@@ -256,6 +322,15 @@ void SoundPlayback::finish()
         return;
     m_done = true;
     m_feed.stop();
+    m_out = nullptr;
+    m_pending.clear();
+    // Played or failed: the stream closes now, whoever asks later.
+    if (m_sink) {
+        QAudioSink* sink = m_sink.data();
+        m_sink.clear();
+        if (currentSinks())
+            currentSinks()->giveBack(sink);
+    }
     emit ended();
 }
 
