@@ -1,5 +1,6 @@
 #include "shared/password.h"
 
+#include "shared/syserror.h"
 #include "shared/textfile.h"
 
 #include <QFile>
@@ -145,7 +146,7 @@ PasswordFile readPasswordFile(const QString& path)
         if (e == ENOENT || e == ENOTDIR)
             return out;
         out.status = PasswordFile::Unreadable;
-        out.reason = QString::fromLocal8Bit(std::strerror(e));
+        out.reason = systemErrorText(e);
         return out;
     }
     QByteArray bytes;
@@ -162,7 +163,7 @@ PasswordFile readPasswordFile(const QString& path)
             continue;
         if (n < 0) {
             out.status = PasswordFile::Unreadable;
-            out.reason = QString::fromLocal8Bit(std::strerror(errno));
+            out.reason = systemErrorText(errno);
         }
         break;
     }

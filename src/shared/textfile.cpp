@@ -1,6 +1,7 @@
 #include "shared/textfile.h"
 
 #include "shared/platform/files.h"
+#include "shared/syserror.h"
 
 #include <QDir>
 #include <QHash>
@@ -383,7 +384,7 @@ bool fail(QString* error, const QString& why)
 bool failWith(QString* error, int err)
 {
     if (error)
-        *error = qt_error_string(err);
+        *error = systemErrorText(err);
     errno = err;
     return false;
 }

@@ -59,6 +59,15 @@ QPixmap PictureBox::picture() const
     return m_picture;
 }
 
+QRect PictureBox::decorationRect() const
+{
+    if (m_decoration.isEmpty())
+        return {};
+    return QRectF(m_decoration.x() * width(), m_decoration.y() * height(), m_decoration.width() * width(),
+                  m_decoration.height() * height())
+        .toAlignedRect();
+}
+
 void PictureBox::clearPicture()
 {
     m_picture = QPixmap();
