@@ -108,16 +108,7 @@ void Meldung::showEvent(QShowEvent* e)
 void Meldung::fitText()
 {
     // The box cannot grow: a long text takes smaller type until it shows whole.
-    const QRect room = Meldungstext->contentsRect();
-    std::unique_ptr<QTextDocument> doc(Meldungstext->document()->clone());
-    doc->setTextWidth(room.width());
-    double size = 18;
-    for (; size > 10; size -= 1) {
-        doc->setDefaultFont(childFont(size));
-        if (doc->size().height() <= room.height())
-            break;
-    }
-    Meldungstext->setFont(childFont(size));
+    fitChildFont(Meldungstext, 18, 10);
 }
 
 void Meldung::Form_Activate()

@@ -25,7 +25,7 @@ struct Place {
 constexpr Place kIcon[2] = {{485, 225, 480, 480}, {1830, 225, 480, 480}};
 constexpr Place kRail[2] = {{740, 900, 60, 2715}, {2055, 900, 60, 2715}};
 constexpr Place kKnob[2] = {{500, 1980, 510, 285}, {1830, 1980, 510, 285}};
-constexpr Place kScale = {1190, 795, 330, 195};
+constexpr Place kScale = {1145, 795, 420, 195}; // between the rails, room for "100" in bold
 
 // Twips the design moves right in a dialog made wider than designed.
 double g_dx = 0;

@@ -192,5 +192,9 @@ void setMessageAnswerer(MessageAnswerer answerer);
 
 // The children's font: "Comic Sans MS" (Comic Neue stands in on Debian).
 QFont childFont(double pointSize, bool bold = false);
+// Gives a text box whose size is set the child's font in the largest size
+// from `largest` down to `smallest` that shows all its text (text with a size
+// of its own keeps it).
+void fitChildFont(QTextEdit* box, double largest, double smallest);
 
 } // namespace zpb
