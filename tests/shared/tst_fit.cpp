@@ -305,6 +305,7 @@ void FitTest::exercisesAndExtras()
     Form2& f = Forms::get<Form2>();
     FITS(&f);
     f.Label2_Click(slot);
+    FITS(&f); // the column's frame and the exercise's description
     f.Command1_Click();
     Form* w = Forms::find(QString::fromLatin1(slotTable()[slot].window));
     QVERIFY(w);
