@@ -146,7 +146,7 @@ Form17::Form17()
     setFont(small);
     // The row captions decide how far right the grid starts: none may lose its end.
     const double shift = gridShift(QFontMetrics(small));
-    const double width = 15360 + shift, height = 8640;
+    const double width = 15360 + shift, height = 8880;
     setFixedSize(toPixels(width), toPixels(height));
 
     // Left: back, groups, names, the hidden profile switch.
@@ -163,7 +163,7 @@ Form17::Form17()
     Profil->hide();
 
     // Middle: the grid.
-    QGroupBox* overview = frame(this, QString::fromUtf8("Übersicht"), 2640, 120, 9480 + shift, 8400);
+    QGroupBox* overview = frame(this, QString::fromUtf8("Übersicht"), 2640, 120, 9480 + shift, 8640);
     for (int e = 0; e < kEpisodes; ++e) {
         const double dotLeft = kDotLeft[e] + shift;
         label(overview, QStringLiteral("Streich %1").arg(e + 1), dotLeft - 120, 480, 900, 240);
@@ -198,12 +198,16 @@ Form17::Form17()
         bold.setBold(true);
         h->setFont(bold);
     }
-    Command8 = control(new Button(QString::fromUtf8("Änderungen übernehmen"), overview), "Command8", 2280 + shift, 7620, 2280, 495);
-    Command9 = control(new Button(QString::fromUtf8("Änderungen verwerfen"), overview), "Command9", 4680 + shift, 7620, 2280, 495);
-    Command10 = control(new Button(QString::fromUtf8("Zurücksetzen"), overview), "Command10", 7080 + shift, 7620, 2040, 495);
+    Command8 = control(new Button(QString::fromUtf8("Änderungen übernehmen"), overview), "Command8", 2280 + shift, 8010, 2280, 495);
+    Command9 = control(new Button(QString::fromUtf8("Änderungen verwerfen"), overview), "Command9", 4680 + shift, 8010, 2280, 495);
+    Command10 = control(new Button(QString::fromUtf8("Zurücksetzen"), overview), "Command10", 7080 + shift, 8010, 2040, 495);
     Command8->setEnabled(false);
     Command9->setEnabled(false);
-    Label15 = control(new QLabel(overview), "Label15", 2280, 7335, 6840, 270);
+    // Across the grid's width and three lines high: a long name and a
+    // workstation's name wrap inside.
+    Label15 = control(new QLabel(overview), "Label15", 120, 7335, 9240 + shift, 630);
+    Label15->setWordWrap(true);
+    Label15->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QFont warning = Label15->font();
     warning.setBold(true);
     Label15->setFont(warning);
@@ -226,9 +230,9 @@ Form17::Form17()
     QGroupBox* locks = frame(this, QStringLiteral("Spielerkontrolle"), 12240 + shift, 4080, 3000, 840);
     Command14 = control(new Button(QStringLiteral("reparieren"), locks), "Command14", 120, 300, 2760, 420);
     QGroupBox* password = frame(this, QStringLiteral("Passwort"), 12240 + shift, 5040, 3000, 2040);
-    label(password, QStringLiteral("altes Passwort"), 120, 300, 1440, 315);
-    label(password, QStringLiteral("neues Passwort"), 120, 720, 1440, 315);
-    label(password, QStringLiteral("Passwortwiederh."), 120, 1140, 1440, 315);
+    label(password, QStringLiteral("altes Passwort"), 60, 300, 1500, 315);
+    label(password, QStringLiteral("neues Passwort"), 60, 720, 1500, 315);
+    label(password, QStringLiteral("Passwortwiederh."), 60, 1140, 1500, 315);
     Text1 = passwordBox(password, "Text1", 300);
     Text2 = passwordBox(password, "Text2", 720);
     Text3 = passwordBox(password, "Text3", 1140);
@@ -291,6 +295,28 @@ void Form17::fitToScreen()
         };
         scaleChildren(this);
         setFixedSize(scaled(rect()).size());
+    }
+    centre();
+}
+
+void Form17::showEvent(QShowEvent* e)
+{
+    // Shown without a border on the selection's machines: the frame it was
+    // first centred with is gone.
+    centre();
+    Form::showEvent(e);
+}
+
+void Form17::centre()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect avail = screen->availableGeometry();
+    QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    if (frame.isNull() && !(windowFlags() & Qt::FramelessWindowHint) && QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        const int border = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+        frame = QMargins(border, style()->pixelMetric(QStyle::PM_TitleBarHeight) + border, border, border);
     }
     // Centred, but never with its title bar or left edge off the screen.
     QPoint topLeft = avail.center() - QPoint(width() / 2, height() / 2);

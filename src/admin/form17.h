@@ -88,10 +88,13 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     // Shrinks the laid-out window, fonts and all, to a screen too small for it.
     void fitToScreen();
+    // In the middle of the screen, its frame (if any) on it.
+    void centre();
     void setChanged(bool changed);
     void showNoChild();
     // Whether the chosen child is logged in somewhere (its lock is live); shown in Label15.

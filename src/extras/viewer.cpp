@@ -88,6 +88,16 @@ RewardViewer::RewardViewer(const ViewerDesign& design) : m_design(design)
 
     Label1 = label(this, "Label1", QColor(255, 0, 0));
     Label1->setAlignment(Qt::AlignCenter);
+    // Below the picture lie the background's ladybugs: the hint has a ground of its own.
+    Label1->setAttribute(Qt::WA_TranslucentBackground, false);
+    Label1->setAutoFillBackground(true);
+    Label1->setPalette([&] {
+        QPalette p = Label1->palette();
+        p.setColor(QPalette::Window, Qt::white);
+        return p;
+    }());
+    Label1->setMargin(4);
+    Label1->setWordWrap(true);
     Label1->hide();
     if (design.hasCountLine) {
         Label2 = label(this, "Label2", QColor(0, 192, 0));
@@ -158,8 +168,7 @@ void RewardViewer::Zentrieren()
     setTwLeft(Command4, below.buttonLeft);
     setTwTop(Command4, below.buttonTop);
     gate();
-    setTwTop(Label1, twTop(Command4));
-    setTwLeft(Label1, twLeft(Command4) + twWidth(Command4) / 2 - twWidth(Label1) / 2);
+    placeHint();
     if (!m_design.beetleKeepsLeft)
         setTwLeft(Kaefer, twLeft(Image1) + std::floor(Rnd() * (twWidth(Image1) - twWidth(Kaefer))));
     setTwTop(Kaefer, twTop(Image1) - twHeight(Kaefer));
@@ -167,6 +176,20 @@ void RewardViewer::Zentrieren()
         setTwTop(Label2, twTop(Kaefer) - twHeight(Label2));
     Kaefer->show();
     Kaefer->raise();
+}
+
+void RewardViewer::placeHint()
+{
+    // Where the print button would be, wrapped between the arrows.
+    const int margin = toPixels(120);
+    const int left = Command1->x() + Command1->width() + margin;
+    const int right = Command3->x() - margin;
+    const int room = std::max(1, right - left);
+    const int natural = Label1->fontMetrics().horizontalAdvance(Label1->text()) + 2 * Label1->margin() + 2;
+    const int w = std::min(natural, room);
+    const int centre = Command4->x() + Command4->width() / 2;
+    const int x = std::clamp(centre - w / 2, left, std::max(left, right - w));
+    Label1->setGeometry(x, Command4->y(), w, Label1->heightForWidth(w));
 }
 
 void RewardViewer::applyGate(const rewards::Gate& g)
@@ -184,7 +207,7 @@ void RewardViewer::applyGate(const rewards::Gate& g)
     } else {
         Command4->hide();
         Label1->setText(g.hint);
-        Label1->adjustSize();
+        placeHint();
         Label1->show();
     }
     if (g.lockedPreview && !m_design.lockedPattern.isEmpty()) {

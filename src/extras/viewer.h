@@ -74,6 +74,8 @@ protected:
     // The sheet's gate: shows the print button or the hint, sets the count.
     virtual void gate() = 0;
     void applyGate(const rewards::Gate& g);
+    // The hint under the picture: wrapped to the room between the arrows.
+    void placeHint();
 
 private:
     void step(int d);

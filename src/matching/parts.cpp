@@ -79,6 +79,18 @@ void SentenceBox::mousePressEvent(QMouseEvent* e)
     e->accept();
 }
 
+void SentenceBox::setText(const QString& text)
+{
+    RichTextBox::setText(text);
+    fitChildFont(this, 18, 10);
+}
+
+void SentenceBox::resizeEvent(QResizeEvent* e)
+{
+    RichTextBox::resizeEvent(e);
+    fitChildFont(this, 18, 10);
+}
+
 void SentenceBox::mouseDoubleClickEvent(QMouseEvent* e) { e->accept(); }
 void SentenceBox::mouseMoveEvent(QMouseEvent* e) { e->accept(); }
 void SentenceBox::mouseReleaseEvent(QMouseEvent* e) { e->accept(); }

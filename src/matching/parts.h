@@ -37,6 +37,8 @@ public:
     // The pointer the box shows.
     QCursor MouseIcon() const;
     void setMouseIcon(const QCursor& c);
+    // A long sentence takes smaller type: both its lines show in the box.
+    void setText(const QString& text);
 
 signals:
     void clicked();
@@ -46,6 +48,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 };
 
 // An answer word: one line, sized to its caption.

@@ -170,8 +170,10 @@ void PageWindow::Command6_Click()
     case Back::StopFirstClearBackground:
         stopSound();
         arrows();
-        Image3->clearPicture();
+        // The background goes only after the grading: its message stands
+        // over this window, which keeps its picture until it hides.
         grade();
+        Image3->clearPicture();
         break;
     case Back::GradeThenStop:
         arrows();

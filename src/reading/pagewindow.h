@@ -16,7 +16,7 @@ class PageWindow : public Form {
 public:
     // How a window leaves through "zurück".
     enum class Back {
-        StopFirstClearBackground, // stop sound, arrows, clear background, grade, hide
+        StopFirstClearBackground, // stop sound, arrows, grade, clear background, hide
         GradeThenStop,            // arrows, grade, stop sound, hide
         StopThenGrade,            // stop sound, arrows, grade, hide
         NoGrading,                // arrows, stop sound, hide

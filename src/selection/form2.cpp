@@ -46,6 +46,7 @@ Form2::Form2()
     Image3 = new PictureBox(this, QStringLiteral("Hintergrund"));
     Image3->setObjectName(QStringLiteral("Image3"));
     Image3->setPicture(resourcePicture(QStringLiteral("auswahl_hintergrund")));
+    Image3->setDecoration(kBackgroundLadybugs);
     connect(Image3, &PictureBox::clicked, this, &Form2::Image3_Click);
 
     Label1 = new QLabel(QStringLiteral(" Zappelbuben  -  Lausbubenstreiche "), this);
@@ -320,9 +321,21 @@ void Form2::unsichtbar()
         Image1[i]->setVisible(i == G().Uebung);
 }
 
+double Form2::beetleLeft(double r, double command5Left) const
+{
+    // On a low screen the beetle's row comes down beside "zurück": it lands right of it.
+    double left = kaeferLeft(r, command5Left, currentSizes());
+    const int gap = toPixels(60);
+    const QRect back = Command6->geometry().adjusted(-gap, -gap, gap, gap);
+    const QRect beetle(toPixels(left), Kaefer->y(), Kaefer->width(), Kaefer->height());
+    if (beetle.intersects(back))
+        left = toTwips(back.right() + 1);
+    return left;
+}
+
 void Form2::Kaefer_Click()
 {
-    setTwLeft(Kaefer, kaeferLeft(Rnd(), twLeft(Command5), currentSizes()));
+    setTwLeft(Kaefer, beetleLeft(Rnd(), twLeft(Command5)));
     playSound(joinPath(G().Programmordner, QStringLiteral("Toene"), QStringLiteral("LT"), QStringLiteral("F2.mp3")));
 }
 
@@ -376,7 +389,7 @@ void Form2::firstLayout()
     place(Image2, l.image2);
     place(List1, l.list1);
     setTwTop(Kaefer, l.kaeferTop);
-    setTwLeft(Kaefer, kaeferLeft(Rnd(), l.command5.left, s));
+    setTwLeft(Kaefer, beetleLeft(Rnd(), l.command5.left));
     place(Command2, l.command2);
     place(Command3, l.command3);
     place(Command4, l.command4);

@@ -63,6 +63,8 @@ public:
     void Label2_Click(int index);
     void Label2_MouseMove(int index);
     void Kaefer_Click();
+    // Where the beetle lands for a random fraction r.
+    double beetleLeft(double r, double command5Left) const;
 
     // Frame of a slot's column.
     QGroupBox* frameOf(int slot) const;

@@ -2,6 +2,7 @@
 
 #include "shared/platform/files.h"
 #include "shared/platform/host.h"
+#include "shared/syserror.h"
 #include "shared/textfile.h"
 
 #include <QCoreApplication>
@@ -363,7 +364,7 @@ LockBreak breakAside(const QString& path, const Seen& judged, QString* why)
         if (errno == ENOENT || errno == ENOTDIR)
             return LockBreak::Gone;
         if (why)
-            *why = qt_error_string(errno);
+            *why = systemErrorText(errno);
         return LockBreak::NotRemovable;
     }
     const auto moved = look(aside);
@@ -597,7 +598,7 @@ bool releaseLock(const QString& path, const QByteArray& token, QString* error)
         if (missing)
             return true;
         if (error)
-            *error = qt_error_string(errno);
+            *error = systemErrorText(errno);
         return false;
     }
     if (!isOwn(seen->content, token))
@@ -607,7 +608,7 @@ bool releaseLock(const QString& path, const QByteArray& token, QString* error)
         if (errno == ENOENT || errno == ENOTDIR)
             return true;
         if (error)
-            *error = qt_error_string(errno);
+            *error = systemErrorText(errno);
         return false;
     }
     const auto moved = look(aside);

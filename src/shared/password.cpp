@@ -1,5 +1,6 @@
 #include "shared/password.h"
 
+#include "shared/syserror.h"
 #include "shared/textfile.h"
 
 #include <QFile>
@@ -163,7 +164,7 @@ PasswordFile readPasswordFile(const QString& path)
             continue;
         if (n < 0) {
             out.status = PasswordFile::Unreadable;
-            out.reason = QString::fromLocal8Bit(std::strerror(errno));
+            out.reason = systemErrorText(errno);
         }
         break;
     }

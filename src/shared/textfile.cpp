@@ -1,6 +1,7 @@
 #include "shared/textfile.h"
 
 #include "shared/platform/files.h"
+#include "shared/syserror.h"
 
 #include <QDir>
 #include <QHash>
@@ -255,7 +256,7 @@ QString readFailureText(int error)
         return QStringLiteral("Es ist keine gewöhnliche Datei.");
     if (error == EFBIG)
         return QStringLiteral("Die Datei ist zu groß.");
-    return QString::fromLocal8Bit(std::strerror(error));
+    return systemErrorText(error);
 }
 
 int openForReading(const QString& asked, qint64 limit, QString* opened, QString* missingAt)
@@ -431,7 +432,7 @@ bool fail(QString* error, const QString& why)
 bool failWith(QString* error, int err)
 {
     if (error)
-        *error = qt_error_string(err);
+        *error = systemErrorText(err);
     errno = err;
     return false;
 }

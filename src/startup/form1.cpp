@@ -81,7 +81,8 @@ Form1Layout form1Layout(double width, double height, float r, const Form1Sizes& 
     if (W < 13000.0f)
         title -= 1000.0f;
     l.label3Left = title;
-    l.label3Top = H / 5.5f;
+    // On a low screen the title keeps below the row of buttons.
+    l.label3Top = std::max(H / 5.5f, float(s.command6Top) + float(s.command6Height) + 60.0f);
     return l;
 }
 
@@ -265,6 +266,7 @@ void Form1::Form_Activate()
         s.command6Left = twLeft(Command6);
         s.command6Top = twTop(Command6);
         s.command6Width = twWidth(Command6);
+        s.command6Height = twHeight(Command6);
         s.command2Width = twWidth(Command2);
         s.list1Width = twWidth(List1);
         s.list2Width = twWidth(List2);

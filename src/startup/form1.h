@@ -16,7 +16,7 @@ namespace zpb {
 
 // Sizes (twips) the layout of the login window starts from.
 struct Form1Sizes {
-    double command6Left = 120, command6Top = 120, command6Width = 1575;
+    double command6Left = 120, command6Top = 120, command6Width = 1575, command6Height = 1575;
     double command2Width = 1575;
     double list1Width = 3615, list2Width = 3615, list2Height = 5010;
     double label1Height = 495, label2Height = 495;

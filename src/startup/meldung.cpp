@@ -7,6 +7,10 @@
 
 #include <QScreen>
 #include <QShowEvent>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <memory>
 
 namespace zpb {
 
@@ -60,6 +64,7 @@ Meldung::Meldung()
         const double h = (upright ? 124 : 60) * 15.0;
         setTwGeometry(Image1[i], places[i].x(), places[i].y(), w * 0.5, h * 0.5);
         Image1[i]->LoadPicture(resourcePath(upright ? QStringLiteral("kaefer_deko_hoch") : QStringLiteral("kaefer_deko")));
+        Image1[i]->setDecoration({0, 0, 1, 1});
     }
 
     Meldungstext = new RichTextBox(this);
@@ -96,7 +101,14 @@ void Meldung::showEvent(QShowEvent* e)
                                                                       : (screen() ? screen()->geometry() : QRect());
     if (area.isValid())
         move(area.center() - rect().center());
+    fitText();
     Form::showEvent(e);
+}
+
+void Meldung::fitText()
+{
+    // The box cannot grow: a long text takes smaller type until it shows whole.
+    fitChildFont(Meldungstext, 18, 10);
 }
 
 void Meldung::Form_Activate()
@@ -133,6 +145,27 @@ void showMessage(const QString& text, const QVariant& ton1, const QVariant& ton2
     G().Meldungston2 = ton2;
     Meldung& m = Forms::get<Meldung>();
     m.Meldungstext->setText(text);
+    m.fitText();
+    m.ShowModal();
+}
+
+void showMessageWithNote(const QString& text, const QString& note)
+{
+    G().Meldungston1 = 100;
+    G().Meldungston2 = 100;
+    Meldung& m = Forms::get<Meldung>();
+    m.Meldungstext->setText(text);
+    QTextCursor c(m.Meldungstext->document());
+    c.movePosition(QTextCursor::End);
+    QTextCharFormat small;
+    small.setFont(childFont(10));
+    QString n = note;
+    n.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    for (const QString& line : n.split(QLatin1Char('\n'))) {
+        c.insertBlock(QTextBlockFormat(), small);
+        c.insertText(line, small);
+    }
+    m.fitText();
     m.ShowModal();
 }
 

@@ -24,6 +24,8 @@ public:
     void Form_Activate() override;
     void Timer1_Timer();
     void Command1_Click();
+    // The text in the largest type up to the design's that shows it whole.
+    void fitText();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -31,6 +33,10 @@ protected:
 
 // The message request: phrase numbers (100 = none), text, modal show.
 void showMessage(const QString& text, const QVariant& ton1 = 100, const QVariant& ton2 = 100);
+
+// A message for the child with a note for the teacher below it in small type
+// (which file, what the system said); no phrases.
+void showMessageWithNote(const QString& text, const QString& note);
 
 // Toene/LT/<prefix><which><n>.mp3 in the program folder.
 QString phraseFile(const QVariant& prefix, int which, const QVariant& number);

@@ -123,6 +123,7 @@ NamenEingeben::NamenEingeben()
     Image1->setStretch(true);
     setTwGeometry(Image1, 120, 1440, 1095, 825);
     Image1->setPicture(Pictures::load(QStringLiteral(":/res/kaefer_deko.png")));
+    Image1->setDecoration({0, 0, 1, 1});
 
     setTabOrder(Text1, Command1);
     Shape1->lower();

@@ -3,8 +3,8 @@
 
 namespace zpb {
 
-// Loads the system's German translation of Qt's texts into the running
-// application; call before the first window is made. False, with one line on
+// Makes German the default locale and loads the system's German translation
+// of Qt's texts into the running application; call before the first window is made. False, with one line on
 // stderr, when it is not installed.
 bool installQtTranslations();
 

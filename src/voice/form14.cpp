@@ -224,9 +224,10 @@ void Form14::Command6_Click()
     List2->show();
     Label1->show();
     MeldungGezeigt = false;
-    Image3->clearPicture();
+    // The grading's message stands over this window: the background goes after it.
     if (List2->ListCount() >= 1)
         Forms::get<Form2>().Memosichern();
+    Image3->clearPicture();
     stopSound();
     Hide();
 }

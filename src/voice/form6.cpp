@@ -124,8 +124,7 @@ void Form6::Command4_Click()
         if (saved) {
             bump(g.RichtigeLoesungen);
         } else if (!why.isEmpty()) {
-            reportTakeFailure(resolvePath(pagePath()), why);
-            showMessage(takeNotStoredText(), 100, 100);
+            showMessageWithNote(takeNotStoredText(), takeNotStoredNote(resolvePath(pagePath()), why));
         }
     }
 }

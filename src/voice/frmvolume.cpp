@@ -25,9 +25,22 @@ struct Place {
 constexpr Place kIcon[2] = {{485, 225, 480, 480}, {1830, 225, 480, 480}};
 constexpr Place kRail[2] = {{740, 900, 60, 2715}, {2055, 900, 60, 2715}};
 constexpr Place kKnob[2] = {{500, 1980, 510, 285}, {1830, 1980, 510, 285}};
-constexpr Place kScale = {1190, 795, 330, 195};
+constexpr Place kScale = {1145, 795, 420, 195}; // between the rails, room for "100" in bold
 
-void place(QWidget* w, const Place& p) { setTwGeometry(w, p.l, p.t, p.w, p.h); }
+// Twips the design moves right in a dialog made wider than designed.
+double g_dx = 0;
+void place(QWidget* w, const Place& p) { setTwGeometry(w, p.l + g_dx, p.t, p.w, p.h); }
+
+// Width a window manager's title bar needs to show `title` whole: its font is
+// bold and often larger than ours, beside an icon and up to three buttons.
+int titleBarWidth(const QString& title)
+{
+    QFont f = QApplication::font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.25);
+    const int bar = std::max(QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight), 24);
+    return QFontMetrics(f).horizontalAdvance(title) + 5 * bar;
+}
 
 // " 2715", "-3", " 24.13812": a blank in place of the plus sign.
 QString strNumber(double v) { return printNumber(v).chopped(1); }
@@ -81,7 +94,10 @@ frmVolume::frmVolume()
 {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Lautstärke     Mikrofon"));
-    setFixedSize(toPixels(2910), toPixels(3990));
+    // Wide enough for its title; the design stays in the middle.
+    const int width = std::max(toPixels(2910), titleBarWidth(windowTitle()));
+    g_dx = toTwips((width - toPixels(2910)) / 2);
+    setFixedSize(width, toPixels(3990));
     if (QScreen* s = QGuiApplication::primaryScreen())
         move(s->geometry().center() - rect().center());
     QFont f(QStringLiteral("MS Sans Serif"));
@@ -148,7 +164,7 @@ void frmVolume::Form_Load()
     m_mixer = std::make_unique<clsVolume>();
     m_scale = VolumeScale::make(kKnob[0].h, kRail[0].t, kRail[0].h);
     for (int i = 0; i < 2; ++i) {
-        setTwGeometry(Label3[i], kKnob[i].l, m_scale.railTop, kKnob[0].w, m_scale.range);
+        setTwGeometry(Label3[i], kKnob[i].l + g_dx, m_scale.railTop, kKnob[0].w, m_scale.range);
         Label3[i]->raise();
         picVolume[i]->raise();
     }
@@ -230,7 +246,15 @@ void frmVolume::PlayDing()
         m_ding->run();
 }
 
-void frmVolume::keyPressEvent(QKeyEvent* e) { Form_KeyDown(e->key()); }
+void frmVolume::keyPressEvent(QKeyEvent* e)
+{
+    // Escape leaves like the window manager's close.
+    if (e->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    Form_KeyDown(e->key());
+}
 void frmVolume::keyReleaseEvent(QKeyEvent* e)
 {
     if (!e->isAutoRepeat())

@@ -98,10 +98,10 @@ QString takeNotStoredText()
                              "Sag bitte deiner Lehrerin oder deinem Lehrer Bescheid.\r\n");
 }
 
-void reportTakeFailure(const QString& path, const QString& error)
+QString takeNotStoredNote(const QString& path, const QString& error)
 {
-    MsgBox(QStringLiteral("Die Aufnahme konnte nicht gespeichert werden.\n\n%1: %2").arg(QDir::toNativeSeparators(path), error),
-           vbExclamation, QStringLiteral("Zappelbuben"));
+    return QStringLiteral("Für die Lehrkraft: Die Aufnahme konnte nicht gespeichert werden.\r\n%1: %2")
+        .arg(QDir::toNativeSeparators(path), error);
 }
 
 } // namespace zpb

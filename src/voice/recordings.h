@@ -34,10 +34,10 @@ private:
     LookupScope m_lookups;
 };
 
-// A take that could not be stored: the sentence for the child, and the
-// teacher's message box with the file and the reason.
+// A take that could not be stored: the sentence for the child, and below it
+// in the same message the file and the reason for the teacher.
 QString takeNotStoredText();
-void reportTakeFailure(const QString& path, const QString& error);
+QString takeNotStoredNote(const QString& path, const QString& error);
 
 // Folder listings made so far (benchmark and tests).
 long long recordingListings();

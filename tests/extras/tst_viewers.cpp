@@ -172,7 +172,11 @@ void ViewersTest::colouringGateOnScreen()
     QCOMPARE(v.Label1->text(), QString::fromUtf8("Du brauchst wenigstens 10 grüne Übungspunkte zum Drucken."));
     // Hint and button share one place under the picture.
     QCOMPARE(v.Label1->y(), v.Command4->y());
-    QVERIFY(std::abs(v.Label1->geometry().center().x() - v.Command4->geometry().center().x()) <= 1);
+    // Over the button's middle, clear of both arrows.
+    QVERIFY(v.Label1->geometry().left() <= v.Command4->geometry().center().x());
+    QVERIFY(v.Label1->geometry().right() >= v.Command4->geometry().center().x());
+    QVERIFY(!v.Label1->geometry().intersects(v.Command1->geometry()));
+    QVERIFY(!v.Label1->geometry().intersects(v.Command3->geometry()));
     QVERIFY(v.Command4->y() > v.Image1->geometry().bottom());
 
     G().Spielstand[2][9][0] = 2;

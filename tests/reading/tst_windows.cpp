@@ -215,7 +215,8 @@ void WindowsTest::backOrder()
     QCOMPARE(log, order);
     if (order.contains("grade")) {
         QVERIFY(arrowsReset);
-        QCOMPARE(backgroundEmpty, backgroundCleared);
+        // The grading's message stands over the window: its background stays till then.
+        QVERIFY(!backgroundEmpty);
     }
     QCOMPARE(G().Tonlaeuft, False);
     QVERIFY(!w.isVisible());

@@ -1,6 +1,7 @@
 // Real mouse presses through the window system: the second half of a double
 // click on "zurück" that closed an exercise or a viewer lands on the selection
-// window's own "zurück" underneath and must not log the child out.
+// window's own "zurück" underneath and must not log the child out; nor may
+// any later press of a burst act in the window that came up under it.
 
 #include "extras/form20.h"
 #include "reading/form3.h"
@@ -9,10 +10,14 @@
 #include "shared/state.h"
 #include "shared/tables.h"
 #include "startup/form1.h"
+#include "startup/meldung.h"
+#include "support/fakeplayback.h"
 #include "support/testenv.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QStyleHints>
 #include <QWindow>
 #include <QtTest>
@@ -72,6 +77,122 @@ Form2& atSelection(TestEnv& env)
     return f;
 }
 
+// Where the child is: the windows shown, the one on top, who is logged in,
+// whether the program ended.
+QString whereTheChildIs(const TestEnv& env)
+{
+    QStringList shown;
+    for (Form* f : Forms::all())
+        if (f->isVisible())
+            shown << f->objectName();
+    shown.sort();
+    const Form* top = Forms::top();
+    return QStringLiteral("shown %1; top %2; child %3; exercise %4; ended %5")
+        .arg(shown.join(QLatin1Char(',')), top ? top->objectName() : QStringLiteral("-"), G().Spielername)
+        .arg(G().Uebung)
+        .arg(env.programEnded ? QString::number(*env.programEnded) : QStringLiteral("no"));
+}
+
+// The window a press at `global` reaches: the top one where it lies over it.
+QWidget* windowAt(QPoint global)
+{
+    QList<QWidget*> candidates;
+    if (Form* top = Forms::top())
+        candidates << top;
+    if (Form* screen = Forms::screen())
+        candidates << screen;
+    for (Form* f : Forms::all())
+        candidates << f;
+    for (QWidget* w : candidates)
+        if (w->isVisible() && w->frameGeometry().contains(global))
+            return w;
+    return nullptr;
+}
+
+// The shown "zurück" of a window.
+QAbstractButton* backButton(QWidget* window)
+{
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+        if (b->objectName() == QLatin1String("Command6") && b->isVisibleTo(window))
+            return b;
+    return nullptr;
+}
+
+// A child on the generated content with every dot green: no grading message.
+struct Child {
+    TestEnv env;
+    zpb::test::FakeAudio audio;
+    Child()
+    {
+        audio.install();
+        env.makeDataFolder({QStringLiteral("Klasse 1")}, {QStringLiteral("Jeppo")});
+        G().Programmordner = QStringLiteral(ZPB_CONTENT_DIR);
+        G().SeitenProStreich = kSeitenProStreich;
+    }
+    ~Child() { Forms::unloadAll(); }
+    Form1& login()
+    {
+        Form1& l = Forms::get<Form1>();
+        l.Show();
+        l.List2->setListIndex(0);
+        return l;
+    }
+    Form2& selection()
+    {
+        Form1& l = login();
+        G().Klasse = QStringLiteral("Klasse 1");
+        G().Spielername = QStringLiteral("Jeppo");
+        SpielstandLaden();
+        for (auto& e : G().Spielstand)
+            for (auto& k : e)
+                k[0] = 2;
+        Form2& f = Forms::get<Form2>();
+        f.List1->setListIndex(0);
+        f.Punktanzeige();
+        l.Hide();
+        f.Show();
+        return f;
+    }
+    // Opens what the row names and returns the button the burst goes to.
+    QAbstractButton* open(const QString& what)
+    {
+        if (what == QLatin1String("Anmelden"))
+            return login().Command1;
+        Form2& f = selection();
+        if (what == QLatin1String("selection")) {
+            return f.Command6;
+        }
+        if (what == QLatin1String("weiter")) {
+            showMessage(QStringLiteral("Prima!"));
+            return Forms::get<Meldung>().Command1;
+        }
+        const int slot = what.toInt();
+        f.Label2_Click(slot);
+        f.Command1_Click();
+        Form* w = Forms::find(QString::fromLatin1(slotTable()[slot].window));
+        if (!w || !w->isVisible())
+            qWarning() << "not open" << slot << (w ? "hidden" : "none") << (env.messages.isEmpty() ? QString() : env.messages.last().text) << G().Streich;
+        return w && w->isVisible() ? backButton(w) : nullptr;
+    }
+};
+
+// `count` presses `gap` milliseconds apart (the hand moving a little between
+// them) at the middle of `button`, each to the window then under the pointer.
+void burst(QAbstractButton* button, int count, int gap)
+{
+    QVERIFY(button);
+    QVERIFY(QTest::qWaitForWindowExposed(button->window()));
+    const QPoint at = button->mapToGlobal(button->rect().center());
+    g_time += 10000; // well apart from any press before
+    for (int i = 0; i < count; ++i) {
+        const QPoint here = at + QPoint(2 * i, i);
+        QWidget* w = windowAt(here);
+        if (!w)
+            break; // nothing under the pointer: the press reaches no window of ours
+        click(w, here, i == 0 ? 0 : gap - 40);
+    }
+}
+
 } // namespace
 
 class DoubleClickTest : public QObject {
@@ -79,6 +200,9 @@ class DoubleClickTest : public QObject {
 private slots:
     void secondClickOnTheWindowBelow_data();
     void secondClickOnTheWindowBelow();
+    void burstActsOnce_data();
+    void burstActsOnce();
+    void messageBoxInBurst();
 };
 
 void DoubleClickTest::secondClickOnTheWindowBelow_data()
@@ -150,6 +274,79 @@ void DoubleClickTest::secondClickOnTheWindowBelow()
         QVERIFY(f.isHidden());
         QVERIFY(login.isVisible());
     }
+}
+
+void DoubleClickTest::burstActsOnce_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("gap"); // milliseconds from press to press
+    QStringList targets{QStringLiteral("Anmelden"), QStringLiteral("selection"), QStringLiteral("weiter")};
+    for (int k = 0; k < kSlots; ++k)
+        targets << QString::number(k);
+    const int gaps[] = {80, 150, 220, 300};
+    int i = 0;
+    for (const QString& t : targets)
+        for (int count = 2; count <= 5; ++count, ++i) {
+            const QString name = t.size() <= 2 ? QStringLiteral("zurück of %1").arg(QString::fromLatin1(slotTable()[t.toInt()].window)) : t;
+            QTest::addRow("%s, %d clicks %d ms apart", qPrintable(name), count, gaps[i % 4]) << t << count << gaps[i % 4];
+        }
+}
+
+void DoubleClickTest::burstActsOnce()
+{
+    QFETCH(QString, what);
+    QFETCH(int, count);
+    QFETCH(int, gap);
+    QVERIFY(gap < QApplication::doubleClickInterval());
+    QString once;
+    {
+        Child c;
+        burst(c.open(what), 1, gap);
+        once = whereTheChildIs(c.env);
+    }
+    Child c;
+    burst(c.open(what), count, gap);
+    QCOMPARE(whereTheChildIs(c.env), once);
+}
+
+// The toolkit's own message box is a window like ours: a burst that opened
+// it does not press its button, and one that closed it acts no further.
+void DoubleClickTest::messageBoxInBurst()
+{
+    TestEnv env;
+    Form2& f = atSelection(env);
+    Forms::get<Form1>().Hide();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Zappelbuben"), QStringLiteral("Hinweis"), QMessageBox::Ok, &f);
+    QPushButton* show = new QPushButton(QStringLiteral("zeigen"), &f);
+    show->setGeometry(f.Command6->geometry());
+    show->show();
+    show->raise();
+    connect(show, &QPushButton::clicked, &box, [&box] { box.open(); });
+    int done = 0;
+    connect(&box, &QMessageBox::finished, &box, [&done] { ++done; });
+
+    const QPoint at = show->mapToGlobal(show->rect().center());
+    click(&f, at, 1000);
+    QVERIFY(box.isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    // The box over the pointer: the burst's next presses land on its button.
+    box.move(at - box.button(QMessageBox::Ok)->mapTo(&box, box.button(QMessageBox::Ok)->rect().center()));
+    const QPoint ok = box.button(QMessageBox::Ok)->mapToGlobal(box.button(QMessageBox::Ok)->rect().center());
+    click(&box, ok, 120);
+    click(&box, ok, 120);
+    QVERIFY(box.isVisible());
+    QCOMPARE(done, 0);
+    // Rested: the next press is the child's own.
+    click(&box, ok, QApplication::doubleClickInterval() + 10);
+    QCOMPARE(done, 1);
+    QVERIFY(!box.isVisible());
+    // A burst that closed the box does not reach the window below.
+    QVERIFY(!f.isHidden());
+    click(&f, at, 120);
+    QVERIFY(!box.isVisible());
+    QVERIFY(f.isVisible());
 }
 
 QTEST_MAIN(DoubleClickTest)

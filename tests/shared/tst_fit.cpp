@@ -24,7 +24,12 @@
 #include "voice/form14.h"
 #include "voice/frmvolume.h"
 
+#include <QAbstractButton>
 #include <QGroupBox>
+#include <QPushButton>
+#include <QStyleOptionButton>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QProcess>
 #include <QScrollBar>
 #include <QtTest>
@@ -64,9 +69,160 @@ QStringList outside(QWidget* window)
     return bad;
 }
 
+// The room a control's text needs beyond the room its box gives, as a
+// description; empty when it fits.
+QString cut(QWidget* c)
+{
+    const QFontMetrics fm = c->fontMetrics();
+    auto tooBig = [&](const QString& text, QSize need, QSize room) {
+        if (need.width() <= room.width() && need.height() <= room.height())
+            return QString();
+        return QStringLiteral("\"%1\" needs %2x%3, has %4x%5")
+            .arg(text.left(40))
+            .arg(need.width())
+            .arg(need.height())
+            .arg(room.width())
+            .arg(room.height());
+    };
+    if (auto* l = qobject_cast<QLabel*>(c)) {
+        if (l->text().isEmpty())
+            return {};
+        const QRect room = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
+        if (l->textFormat() == Qt::RichText || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text()))) {
+            QTextDocument doc;
+            doc.setDefaultFont(l->font());
+            doc.setDocumentMargin(0);
+            doc.setHtml(l->text());
+            if (l->wordWrap())
+                doc.setTextWidth(room.width());
+            return tooBig(l->text(), doc.size().toSize(), room.size());
+        }
+        const int flags = int(l->alignment()) | (l->wordWrap() ? Qt::TextWordWrap : 0) | Qt::TextExpandTabs;
+        return tooBig(l->text(), fm.boundingRect(room, flags, l->text()).size(), room.size());
+    }
+    if (auto* b = qobject_cast<Button*>(c); b && !b->picture().isNull()) {
+        // Picture above, caption in one line along the bottom.
+        if (b->text().isEmpty())
+            return {};
+        const QRect inner = b->rect().adjusted(4, 4, -4, -4);
+        return tooBig(b->text(), QSize(fm.horizontalAdvance(b->text()), fm.height()), inner.size());
+    }
+    if (auto* b = qobject_cast<QPushButton*>(c)) {
+        if (b->text().isEmpty())
+            return {};
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        opt.text = b->text();
+        const QRect room = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
+        const QSize need = fm.size(Qt::TextShowMnemonic, b->text());
+        return tooBig(b->text(), need, room.size());
+    }
+    if (auto* b = qobject_cast<QAbstractButton*>(c)) { // check boxes, option buttons
+        if (b->text().isEmpty())
+            return {};
+        return tooBig(b->text(), QSize(b->sizeHint().width(), fm.height()), b->size());
+    }
+    if (auto* g = qobject_cast<QGroupBox*>(c)) {
+        if (g->title().isEmpty())
+            return {};
+        QStyleOptionGroupBox opt;
+        opt.initFrom(g);
+        opt.text = g->title();
+        opt.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+        const QRect label = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
+        const int need = label.left() + fm.horizontalAdvance(g->title()) + 4;
+        return tooBig(g->title(), QSize(need, 0), QSize(g->width(), 0));
+    }
+    if (auto* t = qobject_cast<QTextEdit*>(c); t && t->isReadOnly() && !t->toPlainText().isEmpty()
+                                               && !t->verticalScrollBar()->isVisible()) {
+        // A text without a scroll bar: all of it in the box.
+        const QSize need = t->document()->size().toSize();
+        return tooBig(t->toPlainText(), QSize(0, need.height()), QSize(0, t->viewport()->height()));
+    }
+    return {};
+}
+
+bool isText(QWidget* c)
+{
+    if (auto* l = qobject_cast<QLabel*>(c))
+        return !l->text().isEmpty();
+    if (auto* b = qobject_cast<QAbstractButton*>(c))
+        return !b->text().isEmpty();
+    if (auto* t = qobject_cast<QTextEdit*>(c))
+        return !t->toPlainText().isEmpty();
+    return false;
+}
+
+// Paints its own ground under its text: what lies behind does not show.
+bool opaque(QWidget* c)
+{
+    if (qobject_cast<QTextEdit*>(c))
+        return true;
+    if (qobject_cast<QPushButton*>(c))
+        return true;
+    return c->autoFillBackground() && !c->testAttribute(Qt::WA_TranslucentBackground)
+        && c->palette().color(c->backgroundRole()).alpha() == 255;
+}
+
+// Texts of the window's shown controls that are cut, covered by a decorative
+// picture or drawn over one, or that run under a button; the window's title
+// when a window manager's title bar would cut it.
+QStringList textProblems(QWidget* window)
+{
+    QStringList bad;
+    QList<QWidget*> shown;
+    QList<PictureBox*> decorations;
+    std::function<void(QWidget*)> walk = [&](QWidget* parent) {
+        for (QWidget* c : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (c->isWindow() || !c->isVisibleTo(window))
+                continue;
+            shown << c;
+            if (auto* p = qobject_cast<PictureBox*>(c); p && !p->decorationRect().isEmpty())
+                decorations << p;
+            if (qobject_cast<QGroupBox*>(c) || qobject_cast<QFrame*>(c) == nullptr)
+                walk(c);
+        }
+    };
+    walk(window);
+    auto globalRect = [](QWidget* w, QRect r) { return QRect(w->mapToGlobal(r.topLeft()), r.size()); };
+    for (QWidget* c : shown) {
+        if (!isText(c))
+            continue;
+        if (const QString why = cut(c); !why.isEmpty())
+            bad << window->objectName() + QStringLiteral(": cut ") + describe(c) + QStringLiteral(" ") + why;
+        const QRect r = globalRect(c, c->rect());
+        for (PictureBox* d : decorations) {
+            const QRect deco = globalRect(d, d->decorationRect());
+            if (!deco.intersects(r) || c->isAncestorOf(d))
+                continue;
+            // A background lies under every control: a text over it needs a ground of its own.
+            const bool background = d->objectName() == QLatin1String("Image3");
+            if (!background || !opaque(c))
+                bad << window->objectName() + QStringLiteral(": ") + describe(c) + QStringLiteral(" over decoration ") + describe(d);
+        }
+        if (qobject_cast<QLabel*>(c)) {
+            for (QWidget* b : shown)
+                if (qobject_cast<QAbstractButton*>(b) && b->parentWidget() == c->parentWidget() && globalRect(b, b->rect()).intersects(r))
+                    bad << window->objectName() + QStringLiteral(": ") + describe(c) + QStringLiteral(" under ") + describe(b);
+        }
+    }
+    if (!(window->windowFlags() & Qt::FramelessWindowHint) && !window->windowTitle().isEmpty()) {
+        // A title bar's font is bold and often larger; beside it the window's
+        // icon and up to three buttons.
+        QFont f = QApplication::font();
+        f.setBold(true);
+        f.setPointSizeF(f.pointSizeF() * 1.25);
+        const int bar = window->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        const int need = QFontMetrics(f).horizontalAdvance(window->windowTitle()) + 4 * std::max(bar, 24);
+        if (need > window->width())
+            bad << QStringLiteral("title \"%1\" needs %2, window is %3 wide").arg(window->windowTitle()).arg(need).arg(window->width());
+    }
+    return bad;
+}
+
 #define FITS(window)                                                             \
     do {                                                                         \
-        const QStringList bad = outside(window);                                 \
+        const QStringList bad = outside(window) + textProblems(window);          \
         QVERIFY2(bad.isEmpty(), qPrintable(bad.join(QStringLiteral("; "))));     \
     } while (false)
 
@@ -120,22 +276,36 @@ private slots:
     void classmatesQuestion();
     void loginListTakesLongNames();
     void messageBeetles();
+    void selectionBeetle();
+    void backgroundUnderTheGradingMessage_data();
+    void backgroundUnderTheGradingMessage();
 };
 
 void FitTest::exercisesAndExtras_data()
 {
     QTest::addColumn<int>("slot");
+    QTest::addColumn<bool>("earned"); // every dot green, or none (the viewers' hints show)
     for (int k = 0; k < kSlots; ++k)
-        QTest::addRow("slot %d %s", k, slotTable()[k].window) << k;
+        QTest::addRow("slot %d %s", k, slotTable()[k].window) << k << true;
+    for (int k = kGradedSlots; k < kSlots; ++k)
+        QTest::addRow("slot %d %s, no green dot", k, slotTable()[k].window) << k << false;
 }
 
 void FitTest::exercisesAndExtras()
 {
     QFETCH(int, slot);
+    QFETCH(bool, earned);
     Session s;
+    if (!earned) {
+        for (auto& e : G().Spielstand)
+            for (auto& k : e)
+                k[0] = 1;
+        Forms::get<Form2>().Punktanzeige();
+    }
     Form2& f = Forms::get<Form2>();
     FITS(&f);
     f.Label2_Click(slot);
+    FITS(&f); // the column's frame and the exercise's description
     f.Command1_Click();
     Form* w = Forms::find(QString::fromLatin1(slotTable()[slot].window));
     QVERIFY(w);
@@ -171,6 +341,16 @@ void FitTest::administration()
         a.Label1[k]->setText(QString::fromUtf8(slotTable()[k].label));
     a.ShowModal();
     QVERIFY(a.isVisible());
+    FITS(&a);
+    // Centred on the screen.
+    const QRect screen = a.screen()->availableGeometry();
+    const QRect frame = a.frameGeometry();
+    QVERIFY2(std::abs((frame.left() - screen.left()) - (screen.right() - frame.right())) <= 2, qPrintable(describe(&a)));
+    QVERIFY2(std::abs((frame.top() - screen.top()) - (screen.bottom() - frame.bottom())) <= 2, qPrintable(describe(&a)));
+    // The notice beside the grid, for a long name at another workstation, wraps inside its box.
+    a.Label15->setText(QString::fromUtf8("Mohammed-Wilhelm Grünwald spielt gerade am Arbeitsplatz klassenraum-rechner-17. "
+                                         "Speichern und Zurücksetzen erst nach dem Abmelden."));
+    a.Label15->show();
     FITS(&a);
     for (int k = 0; k < kSlots; ++k) {
         QLabel* l = a.Label1[k];
@@ -262,6 +442,23 @@ void FitTest::loginListTakesLongNames()
     FITS(&login);
 }
 
+void FitTest::selectionBeetle()
+{
+    Session s;
+    Form2& f = Forms::get<Form2>();
+    QVERIFY(f.Kaefer->isVisible());
+    // Wherever it lands, the beetle leaves the buttons free.
+    for (float r : {0.0f, 0.25f, 0.5f, 0.75f, 0.999f}) {
+        s.env.random.queue = {r};
+        f.Kaefer_Click();
+        for (QAbstractButton* b : f.findChildren<QAbstractButton*>())
+            if (b->isVisibleTo(&f) && b->window() == &f) {
+                const QRect r(b->mapTo(&f, QPoint(0, 0)), b->size());
+                QVERIFY2(!r.intersects(f.Kaefer->geometry()), qPrintable(describe(b) + " under " + describe(f.Kaefer)));
+            }
+    }
+}
+
 void FitTest::messageBeetles()
 {
     Session s;
@@ -273,6 +470,49 @@ void FitTest::messageBeetles()
         // The text box lies over the beetles: none may be hidden under it.
         QVERIFY2(!b->geometry().intersects(m.Meldungstext->geometry()), qPrintable(describe(b)));
     }
+}
+
+void FitTest::backgroundUnderTheGradingMessage_data()
+{
+    QTest::addColumn<int>("slot");
+    // The classmates' window grades only when it has takes to play.
+    for (int k = 0; k < kGradedSlots; ++k)
+        if (QLatin1String(slotTable()[k].window) != QLatin1String("Form14"))
+            QTest::addRow("slot %d %s", k, slotTable()[k].window) << k;
+}
+
+// Leaving an exercise with its dot earned: the praise stands over the window,
+// which still shows its sky, grass and ladybugs, not a plain grey.
+void FitTest::backgroundUnderTheGradingMessage()
+{
+    QFETCH(int, slot);
+    Session s;
+    G().Spielstand[G().Streich][slot][0] = 1;
+    Form2& f = Forms::get<Form2>();
+    f.Label2_Click(slot);
+    f.Command1_Click();
+    Form* w = Forms::find(QString::fromLatin1(slotTable()[slot].window));
+    QVERIFY(w && w->isVisible());
+    QImage behind;
+    Forms::setModalHook([&](Form& shown) {
+        if (shown.objectName() == QLatin1String("Meldung") && w->isVisible())
+            behind = w->grab().toImage();
+    });
+    QAbstractButton* back = nullptr;
+    for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+        if (b->objectName() == QLatin1String("Command6") && b->isVisibleTo(w))
+            back = b;
+    QVERIFY(back);
+    back->click();
+    Forms::setModalHook({});
+    QVERIFY2(!behind.isNull(), "no message over the window");
+    // Sampled across the window: mostly the background's colours, not the window's grey.
+    const QRgb grey = w->palette().color(QPalette::Window).rgb();
+    int plain = 0, samples = 0;
+    for (int y = 0; y < behind.height(); y += behind.height() / 30)
+        for (int x = 0; x < behind.width(); x += behind.width() / 40, ++samples)
+            plain += behind.pixel(x, y) == grey;
+    QVERIFY2(plain < samples / 4, qPrintable(QStringLiteral("%1 of %2 points plain grey").arg(plain).arg(samples)));
 }
 
 int main(int argc, char** argv)

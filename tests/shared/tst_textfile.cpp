@@ -249,7 +249,7 @@ void TextFileTest::injectedWriteErrorKeepsOldFile()
     });
     QString error;
     QVERIFY(!writeLines(path, {"neu"}, &error));
-    QCOMPARE(error, qt_error_string(ENOSPC));
+    QCOMPARE(error, QString::fromUtf8("Auf dem Datenträger ist kein Platz mehr"));
     QCOMPARE(asked, QStringList{path});
     QCOMPARE(*zpb::readLines(path), QStringList{"alt"});
     QCOMPARE(QDir(env.dataDir).entryList(QDir::Files), QStringList{"Gruppen.lst"});
@@ -266,7 +266,7 @@ void TextFileTest::removeFileTellsWhetherItIsGone()
     setFileFault([](FileStep step, const QString&) { return step == FileStep::Remove ? EACCES : 0; });
     QString error;
     QVERIFY(!removeFile(path, &error));
-    QCOMPARE(error, qt_error_string(EACCES));
+    QCOMPARE(error, QStringLiteral("Keine Berechtigung"));
     QVERIFY(QFile::exists(path));
     setFileFault({});
     QVERIFY(removeFile(path));

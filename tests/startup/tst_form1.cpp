@@ -287,7 +287,7 @@ void Form1Test::layout()
     QFETCH(double, helpTop);
     const Form1Layout l = form1Layout(W, H, r);
     QCOMPARE(l.label3Left, title);
-    QCOMPARE(l.label3Top, double(float(H) / 5.5f));
+    QCOMPARE(l.label3Top, std::max(double(float(H) / 5.5f), 120.0 + 1575 + 60));
     QCOMPARE(l.list1Left, double(float(W) / 20.0f));
     QCOMPARE(l.list1Top, double(float(H) / 3.0f));
     QCOMPARE(l.label1Top, l.list1Top - 495);

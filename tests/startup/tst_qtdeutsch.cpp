@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -17,6 +18,7 @@ class QtDeutschTest : public QObject {
     Q_OBJECT
 private slots:
     void folderDialogSpeaksGerman();
+    void germanLocale();
 };
 
 void QtDeutschTest::folderDialogSpeaksGerman()
@@ -44,6 +46,18 @@ void QtDeutschTest::folderDialogSpeaksGerman()
     QVERIFY2(buttons.contains("Abbrechen"), qPrintable(buttons.join(" | ")));
     QVERIFY2(labels.contains("Suchen in:"), qPrintable(labels.join(" | ")));
     QVERIFY2(!buttons.contains("Cancel") && !labels.contains("Look in:"), qPrintable(buttons.join(" | ")));
+}
+
+// Dates, numbers and file sizes in Qt's dialogs follow the default locale:
+// German whatever the machine is set to (the tests run under C.UTF-8).
+void QtDeutschTest::germanLocale()
+{
+    QLocale::setDefault(QLocale::c());
+    QVERIFY(installQtTranslations());
+    QCOMPARE(QLocale().language(), QLocale::German);
+    QCOMPARE(QLocale().territory(), QLocale::Germany);
+    QCOMPARE(QLocale().toString(QDate(2026, 12, 13), QStringLiteral("d. MMM")), QStringLiteral("13. Dez."));
+    QCOMPARE(QLocale().toString(1.5, 'f', 1), QStringLiteral("1,5"));
 }
 
 QTEST_MAIN(QtDeutschTest)

@@ -11,6 +11,8 @@
 #include "voice/recordings.h"
 
 #include <QProcess>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QtTest>
 #include <csignal>
 #include <cstdio>
@@ -146,13 +148,15 @@ void Form6Test::takeCycle()
 void Form6Test::takeNotSaved_data()
 {
     QTest::addColumn<bool>("full");
-    QTest::newRow("data folder full") << true;
-    QTest::newRow("data folder read-only") << false;
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("data folder full") << true << "Auf dem Datenträger ist kein Platz mehr";
+    QTest::newRow("data folder read-only") << false << "Der Datenträger ist schreibgeschützt";
 }
 
 void Form6Test::takeNotSaved()
 {
     QFETCH(bool, full);
+    QFETCH(QString, reason);
     Recording t;
     Tmpfs share;
     ZPB_MOUNT_TMPFS(share, t.env.dataDir + "/Sound/S2", 256 * 1024);
@@ -170,16 +174,23 @@ void Form6Test::takeNotSaved()
     QVERIFY(!QDir(share.folder()).entryList(QDir::Files | QDir::Hidden).join(' ').contains("ES1.WAV."));
     QCOMPARE(G().RichtigeLoesungen, int16_t(0));
     QCOMPARE(w.Command4->property("Tag").toString(), QString("0"));
-    // The teacher learns which file and why, the child that it was not kept.
-    QCOMPARE(t.env.messages.size(), 1);
-    const QString box = t.env.messages[0].text;
-    QVERIFY2(box.startsWith("Die Aufnahme konnte nicht gespeichert werden.\n\n" + t.page(1) + ": "), qPrintable(box));
-    QVERIFY2(box.size() > QString("Die Aufnahme konnte nicht gespeichert werden.\n\n" + t.page(1) + ": ").size(), qPrintable(box));
-    QCOMPARE(t.env.messages[0].title, QString("Zappelbuben"));
+    // One message: the child's sentence, below it the file and the reason
+    // for the teacher in smaller type.
+    QVERIFY(t.env.messages.isEmpty());
     Meldung& m = Forms::get<Meldung>();
     QVERIFY(m.isVisible());
-    QCOMPARE(m.Meldungstext->Text(), QString("Deine Aufnahme konnte leider nicht gespeichert werden.\r\n"
-                                             "Sag bitte deiner Lehrerin oder deinem Lehrer Bescheid.\r\n"));
+    const QString child = "Deine Aufnahme konnte leider nicht gespeichert werden.\r\n"
+                          "Sag bitte deiner Lehrerin oder deinem Lehrer Bescheid.\r\n";
+    const QString text = m.Meldungstext->Text();
+    QVERIFY2(text.startsWith(child + "\r\n"), qPrintable(text));
+    const QString note = text.mid(child.size() + 2);
+    QVERIFY2(note.contains("Die Aufnahme konnte nicht gespeichert werden.\r\n" + t.page(1) + ": " + reason), qPrintable(note));
+    QTextCursor last(m.Meldungstext->document());
+    last.movePosition(QTextCursor::End);
+    QVERIFY(last.charFormat().fontPointSize() > 0);
+    QVERIFY(last.charFormat().fontPointSize() < m.Meldungstext->font().pointSizeF());
+    // Both fit the box: nothing to scroll to.
+    QVERIFY(m.Meldungstext->document()->size().height() <= m.Meldungstext->viewport()->height());
     m.Command1_Click();
 
     // Once the share takes files again, the next take replaces the old one.
@@ -191,7 +202,7 @@ void Form6Test::takeNotSaved()
     w.Command4_Click();
     QCOMPARE(TestEnv::readBytes(t.page(1)), QByteArray("RIFF take"));
     QCOMPARE(G().RichtigeLoesungen, int16_t(1));
-    QCOMPARE(t.env.messages.size(), 1);
+    QVERIFY(t.env.messages.isEmpty());
 }
 
 void Form6Test::killedDuringTake()

@@ -41,6 +41,7 @@ private slots:
     void rangeTooSmall();
     void dialogWithoutMixer();
     void closingUnloads();
+    void escapeLeaves();
     void cardRanges_data();
     void cardRanges();
     void centredOnTheScreen();
@@ -391,6 +392,34 @@ void VolumeTest::closingUnloads()
     // A new opening makes a new mixer object with a new lookup.
     t.hub.wave().value = 65535;
     QCOMPARE(t.open().knobTop(0), 743.0);
+}
+
+void VolumeTest::escapeLeaves()
+{
+    Dialog t(65535, 32768);
+    // As the program opens it: the caller waits until the dialog is left.
+    Forms::setModalBlocking(true);
+    double before = -1;
+    bool pressed = false;
+    QTimer::singleShot(0, [&] {
+        frmVolume& d = Forms::get<frmVolume>();
+        QApplication::setActiveWindow(&d);
+        before = d.knobTop(0);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget*>(&d), Qt::Key_Escape);
+        pressed = true;
+    });
+    // Should Escape not leave, the test ends the dialog itself and fails.
+    QTimer::singleShot(5000, [] {
+        if (Forms::isLoaded<frmVolume>())
+            Forms::get<frmVolume>().Hide();
+    });
+    Forms::get<frmVolume>().ShowModal();
+    Forms::setModalBlocking(false);
+    QVERIFY(pressed);
+    QApplication::processEvents();
+    QVERIFY(!Forms::isLoaded<frmVolume>());
+    // Left as it was: the knob did not move on the way out.
+    QCOMPARE(t.open().knobTop(0), before);
 }
 
 void VolumeTest::cardRanges_data()

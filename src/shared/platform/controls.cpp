@@ -14,6 +14,8 @@
 #include <QStylePainter>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <memory>
 
 namespace zpb {
 
@@ -57,6 +59,15 @@ QPixmap PictureBox::picture() const
 {
     decode(true);
     return m_picture;
+}
+
+QRect PictureBox::decorationRect() const
+{
+    if (m_decoration.isEmpty())
+        return {};
+    return QRectF(m_decoration.x() * width(), m_decoration.y() * height(), m_decoration.width() * width(),
+                  m_decoration.height() * height())
+        .toAlignedRect();
 }
 
 void PictureBox::clearPicture()
@@ -490,6 +501,20 @@ int MsgBox(const QString& text, int flags, const QString& title)
     if (idx < 0) // closed with Escape: Cancel where there is one, else the only button
         return (flags & 0x7) == vbYesNo ? vbNo : ((flags & 0x7) == vbOKOnly ? vbOK : vbCancel);
     return buttons[idx].code;
+}
+
+void fitChildFont(QTextEdit* box, double largest, double smallest)
+{
+    const QRect room = box->contentsRect();
+    std::unique_ptr<QTextDocument> doc(box->document()->clone());
+    doc->setTextWidth(room.width());
+    double size = largest;
+    for (; size > smallest; size -= 1) {
+        doc->setDefaultFont(childFont(size, box->font().bold()));
+        if (doc->size().height() <= room.height())
+            break;
+    }
+    box->setFont(childFont(size, box->font().bold()));
 }
 
 QFont childFont(double pointSize, bool bold)

@@ -46,6 +46,12 @@ public:
     // The file whose picture was painted last: a box whose new picture is
     // still decoding in the background goes on showing the one before.
     QString paintedFile() const { return m_paintedFile; }
+    // The part of the box that is only decoration, in fractions of its size
+    // (the whole box for a decorative picture; none for most): no text may
+    // show through it.
+    void setDecoration(const QRectF& part) { m_decoration = part; }
+    QRectF decoration() const { return m_decoration; }
+    QRect decorationRect() const;
 
 signals:
     void clicked();
@@ -73,7 +79,11 @@ private:
     QString m_file;
     QSize m_natural;
     bool m_stretch = true;
+    QRectF m_decoration;
 };
+
+// The band of ladybugs along the bottom of the selection window's background.
+inline const QRectF kBackgroundLadybugs{0.0, 0.87, 1.0, 0.10};
 
 // Makes `window` an exercise screen: full screen without a border, its
 // background filled, and under all its controls the picture box "Image3"
@@ -182,5 +192,9 @@ void setMessageAnswerer(MessageAnswerer answerer);
 
 // The children's font: "Comic Sans MS" (Comic Neue stands in on Debian).
 QFont childFont(double pointSize, bool bold = false);
+// Gives a text box whose size is set the child's font in the largest size
+// from `largest` down to `smallest` that shows all its text (text with a size
+// of its own keeps it).
+void fitChildFont(QTextEdit* box, double largest, double smallest);
 
 } // namespace zpb

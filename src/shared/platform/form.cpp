@@ -40,11 +40,15 @@ QPointer<Form>& screenWindow()
 bool g_modalBlocking = true;
 std::function<void(Form&)> g_modalHook;
 
-// Children double-click everything: the first click closes or opens a window,
-// the second would land on whatever now lies under the pointer (the selection
-// window's "zurück" sits where the exercise's was). A press in another window
-// than the one before, within the double-click interval and with a window
-// activated in between, is swallowed together with its double click and release.
+// Children click in bursts: the first click closes or opens a window, the
+// others land on whatever now lies under the pointer (the selection window's
+// "zurück" sits where the exercise's was, the login window's "Ende" where the
+// selection window's "zurück" was). A burst is a run of presses each within
+// the double-click interval of the one before, wherever they land. Once a
+// window has opened, closed or been activated since the burst's first press,
+// its further presses are swallowed (with their double clicks and releases)
+// until the pointer has rested for the interval. Message boxes are windows
+// like any other.
 class DoubleClickGuard : public QObject {
 public:
     quint64 activations = 0;
@@ -53,6 +57,15 @@ protected:
     bool eventFilter(QObject* receiver, QEvent* e) override
     {
         const QEvent::Type t = e->type();
+        if (t == QEvent::Show || t == QEvent::Hide) {
+            if (receiver->isWidgetType()) {
+                auto* w = static_cast<QWidget*>(receiver);
+                // A tool tip goes with every press: it moves nothing under the pointer.
+                if (w->isWindow() && w->windowType() != Qt::ToolTip)
+                    ++activations;
+            }
+            return false;
+        }
         if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonDblClick && t != QEvent::MouseButtonRelease)
             return false;
         // Each press passes the window first, then its widget: judge it once.
@@ -68,14 +81,13 @@ protected:
         if (t == QEvent::MouseButtonDblClick)
             return (m_swallowed & me->button()) != 0;
 
-        auto* window = static_cast<QWindow*>(receiver);
-        const bool ignore = m_hasLast && m_lastWindow != window && m_lastActivations != activations
-            && me->timestamp() >= m_lastTime
+        const bool inBurst = m_hasLast && me->timestamp() >= m_lastTime
             && me->timestamp() - m_lastTime < static_cast<quint64>(QApplication::doubleClickInterval());
+        if (!inBurst)
+            m_burstActivations = activations;
+        const bool ignore = inBurst && m_burstActivations != activations;
         m_hasLast = true;
-        m_lastWindow = window;
         m_lastTime = me->timestamp();
-        m_lastActivations = activations;
         if (ignore)
             m_swallowed |= me->button();
         return ignore;
@@ -83,9 +95,8 @@ protected:
 
 private:
     bool m_hasLast = false;
-    QPointer<QWindow> m_lastWindow;
     quint64 m_lastTime = 0;
-    quint64 m_lastActivations = 0;
+    quint64 m_burstActivations = 0;
     Qt::MouseButtons m_swallowed;
 };
 
