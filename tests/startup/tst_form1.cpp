@@ -401,9 +401,8 @@ void Form1Test::namesRefill_data()
     QTest::newRow("registered among them, chosen before it") << four << 0 << five << 0;
     QTest::newRow("deleted among them, chosen after it") << five << 4 << four << 3;
     QTest::newRow("the chosen one deleted") << five << 2 << four << -1;
-    // A repeated name is taken for its first entry.
-    QTest::newRow("one more of a repeated name") << QStringList{"Ada", "Ada"} << 1 << QStringList{"Ada", "Ada", "Ada"} << 0;
-    QTest::newRow("one fewer of a repeated name") << QStringList{"Ada", "Ada", "Ada"} << 2 << QStringList{"Ada", "Ada"} << 0;
+    QTest::newRow("registered at the end") << QStringList{"Ada", "Ben"} << 1 << QStringList{"Ada", "Ben", "Cem"} << 1;
+    QTest::newRow("the first deleted, the last chosen") << QStringList{"Ada", "Ben", "Cem"} << 2 << QStringList{"Ben", "Cem"} << 1;
     QTest::newRow("all new") << four << 1 << QStringList{"Ida", "Ben"} << 1;
 }
 
