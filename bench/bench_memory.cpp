@@ -7,6 +7,7 @@
 #include "bench/bench_memory.h"
 
 #include "bench/bench.h"
+#include "bench/bench_clicks.h"
 #include "reading/form3.h"
 #include "selection/form2.h"
 #include "shared/platform/controls.h"
@@ -34,6 +35,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <ctime>
 
 namespace zpb::bench {
@@ -322,29 +324,31 @@ int memoryAndPaging(int argc, char** argv)
     std::printf("%-44s %7.1f MiB  (login %+.1f)  goal login + 10 MiB: %s%s\n", "memory back after four kinds of window",
                 four, four - login, verdict(four, login + 10), ok ? "" : "  (a window did not come back)");
 
-    for (int slot = 0; slot < kSlots; ++slot)
-        ok = useSlot(0, slot) && ok;
+    // ZPB_BENCH_SLOTS set: what each kind of window left behind, one by one.
+    const bool perSlot = qEnvironmentVariableIsSet("ZPB_BENCH_SLOTS");
+    QStringList notBack;
+    for (int slot = 0; slot < kSlots; ++slot) {
+        const double before = perSlot ? residentMiB() : 0;
+        const struct mallinfo2 heapBefore = mallinfo2();
+        if (!useSlot(0, slot)) {
+            ok = false;
+            notBack << QString::number(slot);
+        }
+        if (perSlot) {
+            idleFor(1500);
+            const struct mallinfo2 heap = mallinfo2();
+            std::printf("  slot %2d: %+6.2f MiB (heap in use %+6.2f MiB, heap held %+6.2f MiB, mapped %+6.2f MiB)\n", slot,
+                        residentMiB() - before, (double(heap.uordblks) - double(heapBefore.uordblks)) / 1048576.0,
+                        (double(heap.arena) - double(heapBefore.arena)) / 1048576.0,
+                        (double(heap.hblkhd) - double(heapBefore.hblkhd)) / 1048576.0);
+        }
+    }
     idleFor(1500);
     const double every = residentMiB();
     std::printf("%-44s %7.1f MiB  (login %+.1f)  goal login + 10 MiB: %s%s\n", "memory back after every kind of window",
-                every, every - login, verdict(every, login + 10), ok ? "" : "  (a window did not come back)");
+                every, every - login, verdict(every, login + 10),
+                ok ? "" : qPrintable(QStringLiteral("  (did not come back: slot %1)").arg(notBack.join(QStringLiteral(", ")))));
     std::fflush(stdout);
-
-    // The story viewer's window and buffer are made anew at each opening.
-    Series open{"opening the story viewer again, on X", {}};
-    for (int i = 0; i < 7; ++i) {
-        g.Streich = 0;
-        g.Uebung = 0;
-        Form3& w = Forms::get<Form3>();
-        QElapsedTimer t;
-        t.start();
-        Forms::get<Form2>().Command1_Click();
-        if (w.isVisible() && waitPictureShown(w.Image1))
-            open.ms.push_back(t.nsecsElapsed() / 1e6);
-        w.Command6_Click();
-        idleFor(300);
-    }
-    report(open, 100);
 
     {
         QTemporaryDir photos;
@@ -438,6 +442,8 @@ int xChild(int argc, char** argv)
         return memoryAndPaging(argc, argv);
     if (argc > 1 && qstrcmp(argv[1], "--x-first-window-child") == 0)
         return firstWindow(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--x-click-child") == 0)
+        return clickChild(argc, argv);
     return -1;
 }
 
@@ -473,6 +479,9 @@ void benchOnX(const QString& sample, bool startUp)
         }
         std::fflush(stdout);
     }
+    benchClicks(x.display, sample);
+    if (qEnvironmentVariableIsSet("ZPB_BENCH_DEBUG"))
+        return;
     QProcess child;
     child.setProcessEnvironment(onX(x.display));
     child.setProcessChannelMode(QProcess::ForwardedOutputChannel);

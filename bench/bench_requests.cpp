@@ -3,8 +3,9 @@
 // login, a grading save, a logout and an idle minute at the login and at the
 // selection window, and marks each phase with a lookup of a path that names
 // it. A request is a call that names a path inside the data folder (opening,
-// looking up, listing, creating, renaming or deleting); reads and writes on a
-// file already open are not counted.
+// looking up, creating, renaming or deleting), a listing of one of its folders
+// or a status read of a file of it already open; reads and writes on a file
+// already open are not counted.
 
 #include "bench/bench_requests.h"
 
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -93,7 +95,7 @@ struct Goal {
 
 const Goal kGoals[] = {
     {"login", "requests: login (click to selection window)", 20, "<= 20"},
-    {"grading", "requests: grading save (a dot earned)", -1, "none set"},
+    {"grading", "requests: grading (leaving, a dot earned)", 13, "<= 13"},
     {"logout", "requests: logout (\"zurück\" to login window)", 12, "<= 12"},
     {"idle-login", "requests: idle minute at the login window", 60, "<= 60 (the names poll, one a second)"},
     {"idle-selection", "requests: idle minute at the selection window", 0, "0"},
@@ -130,21 +132,40 @@ int requestsChild(int argc, char** argv)
     mark("end");
     runEvents(300);
 
-    // A graded exercise passed: its dot turns green and the record is saved.
+    // A graded exercise passed and left: its dot turns green, the record is
+    // saved, the praise is shown and the selection window comes back.
     g.Streich = 0;
     g.Uebung = 1;
     g.Spielstand[0][1][0] = 1;
+    Form2& f2 = Forms::get<Form2>();
+    f2.Command1_Click();
+    runEvents(300);
+    Form* exercise = Forms::top();
+    auto* leave = exercise && exercise != &f2 ? exercise->findChild<QPushButton*>(QStringLiteral("Command6")) : nullptr;
+    if (!leave) {
+        std::fprintf(stderr, "zpb_bench: the reading window did not open\n");
+        return 1;
+    }
     g.Startzeit = QVariant(Timer() - 3600.0f);
     g.BetrachteteSeiten = 999;
     g.RichtigeLoesungen = 999;
     mark("grading");
-    Forms::get<Form2>().Memosichern();
+    leave->click();
     QApplication::processEvents();
+    // The praise closes (by itself after its sound, or by a click).
+    for (int i = 0; i < 3 && Forms::top() && Forms::top() != &f2; ++i) {
+        Forms::top()->Hide();
+        QApplication::processEvents();
+    }
     mark("end");
+    if (g.Spielstand[0][1][0] != 2)
+        std::fprintf(stderr, "zpb_bench: the exercise left was not graded green\n");
     runEvents(300);
 
+    // ZPB_BENCH_DEBUG: a second instead of the idle minutes, each request printed.
+    const int idleMs = qEnvironmentVariableIsSet("ZPB_BENCH_DEBUG") ? 1000 : kIdleMs;
     mark("idle-selection");
-    runEvents(kIdleMs);
+    runEvents(idleMs);
     mark("end");
 
     mark("logout");
@@ -154,7 +175,7 @@ int requestsChild(int argc, char** argv)
     runEvents(300);
 
     mark("idle-login");
-    runEvents(kIdleMs);
+    runEvents(idleMs);
     mark("end");
 
     Forms::unloadAll(true);
@@ -175,7 +196,7 @@ void benchRequests(const QString& self, const QString& programFolder)
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(strace, {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-e"), QStringLiteral("trace=%file,%desc"),
-                     QStringLiteral("-o"), log, self, QStringLiteral("--requests-child"), programFolder, lokal});
+                     QStringLiteral("-y"), QStringLiteral("-o"), log, self, QStringLiteral("--requests-child"), programFolder, lokal});
     if (!p.waitForFinished(300000) || p.exitCode() != 0) {
         std::printf("%-44s not measured (the traced run failed)\n", "requests to the data folder");
         std::fflush(stdout);
@@ -199,12 +220,21 @@ void benchRequests(const QString& self, const QString& programFolder)
                 phase.clear();
             continue;
         }
-        if (phase.isEmpty() || line.contains(" resumed>") || !line.contains('"' + data))
+        if (phase.isEmpty() || line.contains(" resumed>"))
+            continue;
+        const auto match = call.match(QString::fromLatin1(line));
+        const QByteArray name = match.hasMatch() ? match.captured(1).toLatin1() : QByteArray("?");
+        // A path named, or (strace -y) a listing or status read on a descriptor of the data folder.
+        static const QList<QByteArray> onOpen = {"getdents64", "getdents", "fstat", "newfstatat", "statx", "fstatfs"};
+        const bool named = line.contains('"' + data);
+        const bool onDescriptor = onOpen.contains(name) && line.contains('<' + data);
+        if (!named && !onDescriptor)
             continue;
         ++counts[phase];
-        const auto match = call.match(QString::fromLatin1(line));
-        if (match.hasMatch())
-            ++kinds[phase][match.captured(1).toLatin1()];
+        ++kinds[phase][name];
+        static const bool debug = qEnvironmentVariableIsSet("ZPB_BENCH_DEBUG");
+        if (debug)
+            std::fprintf(stderr, "%s: %s", phase.constData(), QByteArray(line).replace(data, "<data>").constData());
     }
     for (const Goal& goal : kGoals) {
         const int n = counts[goal.phase];

@@ -302,8 +302,10 @@ void loginSeries(Series& s, int runs)
     }
 }
 
-// The login window's once-a-second names poll; `changed`: before each tick
-// another workstation registers a child, so the tick reads and takes it over.
+// The login window's once-a-second names poll, up to the list shown anew
+// (its layout and paint run from the event loop after the tick); `changed`:
+// before each tick another workstation registers a child among the others,
+// so the tick reads and takes it over.
 void pollSeries(Series& s, int runs, bool changed = false)
 {
     Form1& f1 = Forms::get<Form1>();
@@ -311,12 +313,14 @@ void pollSeries(Series& s, int runs, bool changed = false)
     for (int i = 0; i < runs; ++i) {
         if (changed) {
             auto names = readLines(file).value_or(QStringList());
-            names << QStringLiteral("Neu %1").arg(i);
+            names.insert(names.size() / 2, QStringLiteral("Neu %1").arg(i));
             writeLines(file, names);
         }
         QElapsedTimer t;
         t.start();
         f1.Timer2_Timer();
+        for (int k = 0; k < 3; ++k)
+            QApplication::processEvents();
         s.ms.push_back(t.nsecsElapsed() / 1e6);
     }
 }
@@ -365,51 +369,14 @@ QString screenConfig(QTemporaryDir& dir)
     return path;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// Start-up, login, the story viewer's pages, memory and sound requests.
+void benchWindows(const QString& sample, bool startUp)
 {
-    QTemporaryDir tmp;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screenConfig(tmp)).toLocal8Bit());
-    if (argc > 1 && qstrcmp(argv[1], "--startup-child") == 0)
-        return startupChild(argc, argv);
-    if (argc > 1 && qstrcmp(argv[1], "--requests-child") == 0)
-        return requestsChild(argc, argv);
-    if (const int child = xChild(argc, argv); child >= 0)
-        return child;
-    SoundServer sound(tmp.path() + QStringLiteral("/pulse"));
-    QApplication app(argc, argv);
-
     ProgramState& g = G();
-    // "--requests [folder]": only the count of requests to the data folder.
-    const bool requestsOnly = argc > 1 && qstrcmp(argv[1], "--requests") == 0;
-    if (requestsOnly) {
-        --argc;
-        ++argv;
-    }
-    const QString sample = argc > 1 ? QDir(QString::fromLocal8Bit(argv[1])).absolutePath() : QCoreApplication::applicationDirPath();
-    if (requestsOnly) {
-        benchRequests(QCoreApplication::applicationFilePath(), sample);
-        return 0;
-    }
-    g.Programmordner = sample;
-    if (!QFileInfo::exists(joinPath(g.Programmordner, QStringLiteral("Bilder/1streich-1.jpg")))) {
-        std::fprintf(stderr, "zpb_bench: no sample content in %s (build the content first)\n", qPrintable(g.Programmordner));
-        return 1;
-    }
-    setDefaultPlaybackFactory(createSoundPlayback);
-    Forms::setModalBlocking(false);
-    // Leaving the viewer grades; the message it may speak is not part of these figures.
-    PageWindow::setGradingHook([] {});
-
-    std::printf("zpb_bench: %s, screen %dx%d\n", qPrintable(g.Programmordner), QApplication::primaryScreen()->size().width(),
-                QApplication::primaryScreen()->size().height());
-    std::fflush(stdout);
-
+    QTemporaryDir tmp;
     // The start-up runs the program folder of this binary.
     Series start{"process start to start-up window", {}};
-    if (argc <= 1) {
+    if (startUp) {
         for (int i = 0; i < 9; ++i) {
             QTemporaryDir home;
             const double ms = startProcess(QCoreApplication::applicationFilePath(), home.path());
@@ -480,6 +447,61 @@ int main(int argc, char** argv)
     }
     logout();
 
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir tmp;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screenConfig(tmp)).toLocal8Bit());
+    if (argc > 1 && qstrcmp(argv[1], "--startup-child") == 0)
+        return startupChild(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--requests-child") == 0)
+        return requestsChild(argc, argv);
+    if (const int child = xChild(argc, argv); child >= 0)
+        return child;
+    SoundServer sound(tmp.path() + QStringLiteral("/pulse"));
+    QApplication app(argc, argv);
+
+    ProgramState& g = G();
+    // "--requests [folder]": only the count of requests to the data folder.
+    const bool requestsOnly = argc > 1 && qstrcmp(argv[1], "--requests") == 0;
+    // "--x [folder]": only the figures on X.
+    const bool xOnly = argc > 1 && qstrcmp(argv[1], "--x") == 0;
+    // "--names [folder]": only the logins and names polls against the group's size.
+    const bool namesOnly = argc > 1 && qstrcmp(argv[1], "--names") == 0;
+    if (requestsOnly || xOnly || namesOnly) {
+        --argc;
+        ++argv;
+    }
+    const QString sample = argc > 1 ? QDir(QString::fromLocal8Bit(argv[1])).absolutePath() : QCoreApplication::applicationDirPath();
+    if (requestsOnly) {
+        benchRequests(QCoreApplication::applicationFilePath(), sample);
+        return 0;
+    }
+    if (xOnly) {
+        benchOnX(sample, argc <= 1 && !qEnvironmentVariableIsSet("ZPB_BENCH_DEBUG"));
+        return 0;
+    }
+    g.Programmordner = sample;
+    if (!QFileInfo::exists(joinPath(g.Programmordner, QStringLiteral("Bilder/1streich-1.jpg")))) {
+        std::fprintf(stderr, "zpb_bench: no sample content in %s (build the content first)\n", qPrintable(g.Programmordner));
+        return 1;
+    }
+    setDefaultPlaybackFactory(createSoundPlayback);
+    Forms::setModalBlocking(false);
+    // Leaving the viewer grades; the message it may speak is not part of these figures.
+    PageWindow::setGradingHook([] {});
+
+    std::printf("zpb_bench: %s, screen %dx%d\n", qPrintable(g.Programmordner), QApplication::primaryScreen()->size().width(),
+                QApplication::primaryScreen()->size().height());
+    std::fflush(stdout);
+
+    if (!namesOnly)
+        benchWindows(sample, argc <= 1);
+
     // Logins and the names poll against the size of the group and of the data folder.
     struct Case {
         int children, records;
@@ -509,7 +531,10 @@ int main(int argc, char** argv)
             report(read, 16);
         }
     }
-    restartOn(lokal, lokal + QStringLiteral("/Daten"));
+    if (namesOnly)
+        return 0;
+    const QString lokal = tmp.path() + QStringLiteral("/Funkelhaus/Zappelbuben");
+    restartOn(lokal, makeDataFolder(lokal, 1, 1));
 
     // The password check runs on the click of "OK": it must not freeze the dialog.
     Series password{"password check (OK in Passwort)", {}};

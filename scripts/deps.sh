@@ -21,6 +21,8 @@ pkgs+=(libsodium-dev pkg-config)
 
 # Benchmark: memory and start-up on X
 pkgs+=(xvfb)
+# Benchmark: real clicks and screen grabs from outside the window
+pkgs+=(libxtst-dev libxext-dev libx11-dev)
 
 # Rewards and printing
 pkgs+=(cups printer-driver-cups-pdf poppler-utils)

@@ -15,6 +15,7 @@
 #include "startup/mp3player.h"
 
 #include <QEvent>
+#include <utility>
 #include <QFrame>
 #include <QMouseEvent>
 
@@ -297,6 +298,7 @@ void Form2::Label2_Click(int index)
     setTwTop(Command1, top);
     Command1->show();
     Command1->raise();
+    prefetchChosen();
 }
 
 void Form2::Label2_MouseMove(int index)
@@ -341,7 +343,8 @@ void Form2::Kaefer_Click()
 
 void Form2::Form_Activate()
 {
-    Forms::get<Form17>().Logik();
+    if (!std::exchange(m_unlockedByGrading, false))
+        Forms::get<Form17>().Logik();
     Punktanzeige();
     Command6->setFocus();
     if (!LayoutFertig)
@@ -514,6 +517,7 @@ void Form2::Memosichern()
     }
     g.LogikStreich = g.Streich;
     Forms::get<Form17>().Logik();
+    m_unlockedByGrading = true;
 }
 
 namespace {

@@ -61,6 +61,8 @@ public:
     static void logoutAtEnd();
     void Image3_Click();
     void Label2_Click(int index);
+    // Decodes the chosen exercise's first picture ahead of its start.
+    void prefetchChosen();
     void Label2_MouseMove(int index);
     void Kaefer_Click();
     // Where the beetle lands for a random fraction r.
@@ -77,6 +79,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
 
 private:
+    // The grading ran the unlock pass just before this window comes back:
+    // its activation need not run it again.
+    bool m_unlockedByGrading = false;
     void chooseColumn(Button* pressed, QGroupBox* frame);
     void setLabelHighlight(int index, bool on);
     void firstLayout();

@@ -157,6 +157,22 @@ void Form2::Form_Load()
     borderNone(Forms::get<Form22>());
 }
 
+void Form2::prefetchChosen()
+{
+    // The start button is the next click: the first picture decodes in the
+    // meantime, also for a window that gave its platform window back.
+    const ProgramState& g = G();
+    const int slot = g.Uebung;
+    const int streich = g.Streich;
+    if (slot < 0 || slot >= kSlots || streich < 0 || streich >= kEpisodes || slotDot(g.Spielstand, streich, slot) == 0)
+        return;
+    const SlotPlan plan = slotPlan(g.Programmordner, streich, slot);
+    if (plan.firstPicture.isEmpty())
+        return;
+    if (const SlotWindow w = slotWindow(slot); w.image1)
+        w.image1->prefetch({plan.firstPicture});
+}
+
 void Form2::Command1_Click()
 {
     // A second press while a start is under way starts nothing.
@@ -173,6 +189,8 @@ void Form2::Command1_Click()
     const int streich = g.Streich;
     if (slot < 0 || slot >= kSlots || streich < 0 || streich >= kEpisodes)
         return;
+    // A grading whose window never came back here leaves no pass skipped.
+    m_unlockedByGrading = false;
 
     if (slotDot(g.Spielstand, streich, slot) == 0) {
         Command1->hide();

@@ -116,6 +116,9 @@ Form1::Form1()
     List2->setFont(childFont(18));
     // Wide enough for names of 25 letters without a sideways scroll bar.
     setTwGeometry(List2, 0, 0, 5175, 5010);
+    // Every entry is one line of the same font: the list lays out without
+    // measuring each of thousands of names.
+    List2->setUniformItemSizes(true);
     Label2 = new QLabel(QStringLiteral("Name"), this);
     Label2->setFont(childFont(18));
     setTwGeometry(Label2, 0, 0, 3375, 495);
@@ -346,19 +349,28 @@ NameChoice Form1::shownNames() const
 
 void Form1::showNames(const NameChoice& c)
 {
-    // Only what differs is replaced: a name added to a long list adds one
-    // entry, and a child that keeps its entry is not chosen again (choosing
+    // Only what differs is replaced: the entries alike at the start and at
+    // the end stay (a child registered among 10,000 adds one entry), and a
+    // child that keeps its entry at its row is not chosen again (choosing
     // lays out the whole list).
-    int same = 0;
     const int count = List2->ListCount();
-    while (same < count && same < c.names.size() && List2->List(same) == c.names[same])
-        ++same;
-    if (same < count)
-        List2->model()->removeRows(same, count - same);
-    if (same < c.names.size())
-        List2->addItems(c.names.mid(same));
+    const int n = int(c.names.size());
+    int head = 0;
+    while (head < count && head < n && List2->List(head) == c.names[head])
+        ++head;
+    int tail = 0;
+    while (tail < count - head && tail < n - head && List2->List(count - 1 - tail) == c.names[n - 1 - tail])
+        ++tail;
+    const int was = List2->ListIndex();
+    if (count - head - tail > 0)
+        List2->model()->removeRows(head, count - head - tail);
+    if (n - head - tail > 0)
+        List2->insertItems(head, c.names.mid(head, n - head - tail));
+    // The chosen entry kept its row when it lay in the start that stayed, or
+    // in the end that stayed with nothing added or taken before it.
+    const bool keptRow = was >= 0 && (was < head || (was >= count - tail && n == count));
     if (c.chosen >= 0 && c.chosen < List2->ListCount()) {
-        if (c.chosen >= same || List2->ListIndex() != c.chosen)
+        if (!keptRow || was != c.chosen || List2->ListIndex() != c.chosen)
             List2->setListIndex(c.chosen);
         else
             List2_Click();

@@ -6,6 +6,7 @@
 #include "shared/tables.h"
 #include "startup/meldung.h"
 #include "support/testenv.h"
+#include "voice/recordings.h"
 
 #include <QFile>
 #include <QtTest>
@@ -53,6 +54,8 @@ private slots:
     void greenOrOddDotIsNotGraded();
     void failedSaveIsReported();
     void gradingRunsUnlockForItsEpisode();
+    void oneUnlockPassPerGrading_data();
+    void oneUnlockPassPerGrading();
 };
 
 void GradingTest::elapsed_data()
@@ -216,6 +219,37 @@ void GradingTest::gradingRunsUnlockForItsEpisode()
     SpielstandLaden();
     QCOMPARE(G().Spielstand[4][0][0], int16_t(2));
     QCOMPARE(G().Spielstand[4][2][0], int16_t(0));
+}
+
+void GradingTest::oneUnlockPassPerGrading_data()
+{
+    QTest::addColumn<bool>("startedBetween");
+    QTest::newRow("back from the graded exercise") << false;
+    QTest::newRow("another start in between") << true;
+}
+
+void GradingTest::oneUnlockPassPerGrading()
+{
+    QFETCH(bool, startedBetween);
+    Run r(0, 1);
+    Form2& f = Forms::get<Form2>();
+    f.Memosichern();
+    const long long graded = recordingListings();
+    QVERIFY(graded > 0);
+    if (startedBetween) {
+        // A red dot: nothing starts, but the pass of the grading is no longer the last word.
+        G().Uebung = 3;
+        G().Spielstand[0][3][0] = 0;
+        f.Command1_Click();
+        QVERIFY(r.messageShown());
+    }
+    // The selection window comes back: the grading's pass was enough.
+    f.Form_Activate();
+    const long long back = recordingListings();
+    QCOMPARE(back > graded, startedBetween);
+    // Any later coming back runs the pass again.
+    f.Form_Activate();
+    QVERIFY(recordingListings() > back);
 }
 
 QTEST_MAIN(GradingTest)

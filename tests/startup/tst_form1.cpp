@@ -67,6 +67,8 @@ private slots:
     void layout();
     void firstActivation();
     void namesPoll();
+    void namesRefill_data();
+    void namesRefill();
     void closingTakesSelectionWindowAlong();
     void listsFollowKeysAndDrags_data();
     void listsFollowKeysAndDrags();
@@ -418,6 +420,56 @@ void Form1Test::namesPoll()
     f.Timer2_Timer();
     QCOMPARE(f.List1->ListIndex(), 0);
     QCOMPARE(entries(f.List2), QStringList{"Jeppo"});
+}
+
+void Form1Test::namesRefill_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<int>("chosenAfter");
+    const QStringList four{"Ada", "Ben", "Dora", "Emil"};
+    const QStringList five{"Ada", "Ben", "Cem", "Dora", "Emil"};
+    QTest::newRow("registered among them, chosen after it") << four << 3 << five << 4;
+    QTest::newRow("registered among them, chosen before it") << four << 0 << five << 0;
+    QTest::newRow("deleted among them, chosen after it") << five << 4 << four << 3;
+    QTest::newRow("the chosen one deleted") << five << 2 << four << -1;
+    QTest::newRow("registered at the end") << QStringList{"Ada", "Ben"} << 1 << QStringList{"Ada", "Ben", "Cem"} << 1;
+    QTest::newRow("the first deleted, the last chosen") << QStringList{"Ada", "Ben", "Cem"} << 2 << QStringList{"Ben", "Cem"} << 1;
+    QTest::newRow("all new") << four << 1 << QStringList{"Ida", "Ben"} << 1;
+}
+
+void Form1Test::namesRefill()
+{
+    QFETCH(QStringList, before);
+    QFETCH(int, chosen);
+    QFETCH(QStringList, after);
+    QFETCH(int, chosenAfter);
+    Login l;
+    l.netFolder({"Klasse 1"}, before);
+    Form1& f = Forms::get<Form1>();
+    QCOMPARE(entries(f.List2), before);
+    f.List2->setListIndex(chosen);
+    const QListWidgetItem* first = f.List2->item(0);
+    const QListWidgetItem* last = f.List2->item(f.List2->ListCount() - 1);
+
+    TestEnv::writeFile(l.net + "/Klasse 1.txt", after);
+    f.Timer2_Timer();
+    QCOMPARE(entries(f.List2), after);
+    QCOMPARE(f.List2->ListIndex(), chosenAfter);
+    QCOMPARE(f.Command1->isHidden(), chosenAfter < 0);
+    if (chosenAfter >= 0)
+        QCOMPARE(G().Spielername, after[chosenAfter]);
+    // What stayed alike at both ends was not made anew.
+    if (before.first() == after.first())
+        QCOMPARE(f.List2->item(0), first);
+    if (before.last() == after.last())
+        QCOMPARE(f.List2->item(f.List2->ListCount() - 1), last);
+
+    // A later click on another child reports it.
+    const int other = chosenAfter == 0 ? 1 : 0;
+    f.List2->setCurrentRow(other);
+    QCOMPARE(G().Spielername, after[other]);
 }
 
 void Form1Test::closingTakesSelectionWindowAlong()

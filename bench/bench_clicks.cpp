@@ -1,0 +1,271 @@
+// What a child sees, measured from outside the window: this process presses
+// the mouse button through XTEST where the program says its button is, and
+// another X connection watches the windows mapped and the screen's content.
+// A figure ends at the last change of the screen after which it stayed the
+// same for 400 ms (a screen grab's time is the resolution).
+
+#include "bench/bench_clicks.h"
+
+#include "bench/bench.h"
+#include "bench/xwatch.h"
+#include "reading/pagewindow.h"
+#include "selection/form2.h"
+#include "shared/platform/controls.h"
+#include "shared/platform/form.h"
+#include "shared/platform/soundplayback.h"
+#include "shared/state.h"
+#include "shared/tables.h"
+#include "shared/textfile.h"
+#include "startup/form1.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSocketNotifier>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cstdio>
+#include <unistd.h>
+
+namespace zpb::bench {
+
+namespace {
+
+void reply(const QByteArray& line)
+{
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+// "pos x y": the centre of the visible widget of that name in the window on top.
+QByteArray position(const QString& name)
+{
+    Form* top = Forms::top();
+    QWidget* w = top ? top->findChild<QWidget*>(name) : nullptr;
+    if (!w || !w->isVisible())
+        return "none";
+    const QPoint c = w->mapToGlobal(w->rect().center());
+    return "pos " + QByteArray::number(c.x()) + ' ' + QByteArray::number(c.y());
+}
+
+void command(const QByteArray& line)
+{
+    const QList<QByteArray> words = line.trimmed().split(' ');
+    const QByteArray& what = words.value(0);
+    if (what == "start") {
+        // An episode and an exercise chosen as a child chooses them: the start button shows.
+        Form2& f2 = Forms::get<Form2>();
+        if (Forms::top() != &f2)
+            return reply("none");
+        f2.List1->setListIndex(words.value(1).toInt());
+        for (auto& episode : G().Spielstand)
+            for (auto& slot : episode)
+                if (slot[0] == 0)
+                    slot[0] = 1;
+        f2.Label2_Click(words.value(2).toInt());
+        reply(position(QStringLiteral("Command1")));
+    } else if (what == "pos") {
+        // "pos NAME [WINDOW]": only when that window is on top.
+        Form* top = Forms::top();
+        if (words.size() > 2 && (!top || top->objectName().toLatin1() != words.value(2)))
+            return reply("none");
+        reply(position(QString::fromLatin1(words.value(1))));
+    } else if (what == "top") {
+        Form* top = Forms::top();
+        reply(top ? top->objectName().toLatin1() : QByteArray("none"));
+    } else if (what == "quit") {
+        std::fflush(stdout);
+        std::_Exit(0);
+    } else {
+        reply("?");
+    }
+}
+
+} // namespace
+
+int clickChild(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ProgramState& g = G();
+    g.Programmordner = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QCoreApplication::applicationDirPath();
+    setDefaultPlaybackFactory(createSoundPlayback);
+    // Leaving grades; a praise window would stand over the next click.
+    PageWindow::setGradingHook([] {});
+    QTemporaryDir tmp;
+    const QString data = tmp.path() + QStringLiteral("/Zappelbuben/Daten");
+    QDir().mkpath(data + QStringLiteral("/Memo"));
+    for (int i = 1; i <= kEpisodes; ++i)
+        QDir().mkpath(data + QStringLiteral("/Sound/S%1").arg(i));
+    writeLines(data + QStringLiteral("/Gruppen.lst"), {QStringLiteral("Klasse 1")});
+    writeLines(data + QStringLiteral("/Klasse 1.txt"), {QStringLiteral("Kind")});
+    writeLines(data + QStringLiteral("/Anmeldung.dat"), {QStringLiteral(" 1 ")});
+    g.Lokalordner = tmp.path() + QStringLiteral("/Zappelbuben");
+    g.Speicherpfad = data;
+
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QByteArray pending;
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char buf[256];
+        const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+        if (n <= 0)
+            std::_Exit(0);
+        pending.append(buf, n);
+        for (int nl; (nl = pending.indexOf('\n')) >= 0;) {
+            const QByteArray line = pending.left(nl);
+            pending.remove(0, nl + 1);
+            command(line);
+        }
+    });
+    // The login as a child does it; windows modal as in the program.
+    QTimer::singleShot(0, [] {
+        Form1& f1 = Forms::get<Form1>();
+        f1.Show();
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 300)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        f1.List1->setListIndex(0);
+        f1.List2->setListIndex(0);
+        f1.Command1_Click();
+        reply(Forms::get<Form2>().isVisible() ? "ready" : "no login");
+    });
+    return app.exec();
+}
+
+namespace {
+
+class Driver {
+public:
+    Driver(QProcess& child, XWatch& x) : m_child(child), m_x(x) {}
+
+    QByteArray ask(const QByteArray& line)
+    {
+        m_child.write(line + '\n');
+        m_child.waitForBytesWritten(1000);
+        const QByteArray answer = readLine();
+        static const bool debug = qEnvironmentVariableIsSet("ZPB_BENCH_DEBUG");
+        if (debug)
+            std::fprintf(stderr, "%s -> %s\n", line.constData(), answer.constData());
+        return answer;
+    }
+    QByteArray readLine(int ms = 10000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!m_child.canReadLine() && t.elapsed() < ms && m_child.state() == QProcess::Running)
+            m_child.waitForReadyRead(100);
+        return m_child.readLine().trimmed();
+    }
+    // Clicks the named button of the window on top (or the start button
+    // after choosing: `how` "start 0 0").
+    XWatch::Seen click(const QByteArray& how, int quietMs = 400)
+    {
+        const QList<QByteArray> w = ask(how).split(' ');
+        if (w.value(0) != "pos")
+            return {};
+        return m_x.click(w.value(1).toInt(), w.value(2).toInt(), quietMs);
+    }
+
+private:
+    QProcess& m_child;
+    XWatch& m_x;
+};
+
+double loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    return f.readAll().split(' ').value(0).toDouble();
+}
+
+} // namespace
+
+void benchClicks(const QString& display, const QString& sample)
+{
+    XWatch x(display.toStdString());
+    if (!x.ok()) {
+        std::printf("%-44s not measured (no XTEST or MIT-SHM on %s)\n", "real clicks on X", qPrintable(display));
+        std::fflush(stdout);
+        return;
+    }
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), display);
+    child.setProcessEnvironment(env);
+    child.setStandardErrorFile(QProcess::nullDevice());
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--x-click-child"), sample});
+    Driver drive(child, x);
+    if (!child.waitForStarted(10000) || drive.readLine(30000) != "ready") {
+        std::printf("%-44s not measured (the login on X failed)\n", "real clicks on X");
+        std::fflush(stdout);
+        child.kill();
+        child.waitForFinished(3000);
+        return;
+    }
+    x.settle(500);
+    const double loadBefore = loadAverage();
+
+    Series mapFirst{"click: story viewer, first opening, mapped", {}};
+    Series first{"click: story viewer, first opening, settled", {}};
+    Series mapAtOnce{"click: opened again at once, mapped", {}};
+    Series atOnce{"click: opened again at once, settled", {}};
+    Series mapLater{"click: opened again after 2.5 s, mapped", {}};
+    Series later{"click: opened again after 2.5 s, settled", {}};
+    Series turns{"click: page turn, settled", {}};
+    Series leave{"click: \"zurueck\" to the selection window", {}};
+
+    auto add = [](Series& map, Series& settled, const XWatch::Seen& s) {
+        if (s.mappedMs >= 0)
+            map.ms.push_back(s.mappedMs);
+        if (s.settledMs >= 0)
+            settled.ms.push_back(s.settledMs);
+    };
+    auto back = [&] {
+        const XWatch::Seen s = drive.click("pos Command6 Form3");
+        if (s.settledMs >= 0)
+            leave.ms.push_back(s.settledMs);
+    };
+    for (int round = 0; round < 6; ++round) {
+        const XWatch::Seen open = drive.click("start 0 0");
+        if (round == 0)
+            add(mapFirst, first, open);
+        else
+            add(mapLater, later, open);
+        // Pages at a child's pace: the next click once the page has stood a while.
+        if (round < 3) {
+            for (int page = 0; page < 40; ++page) {
+                const XWatch::Seen t = drive.click("pos Command3 Form3");
+                if (t.settledMs < 0)
+                    break;
+                turns.ms.push_back(t.settledMs);
+            }
+        }
+        // Back, and in again before the window gave its platform window back
+        // (a second after it was left): its start button is still there. A
+        // click sooner than the double-click interval would be swallowed.
+        back();
+        add(mapAtOnce, atOnce, drive.click("pos Command1 Form2"));
+        back();
+        // A child looking at the selection window: the window gives its buffer back.
+        QThread::msleep(2500);
+    }
+    const double loadAfter = loadAverage();
+    std::printf("  (real clicks through XTEST, screen grab every %.1f ms; load average %.2f before, %.2f after)\n", x.grabMs(),
+                loadBefore, loadAfter);
+    report(mapFirst, 0);
+    report(first, 100);
+    report(mapAtOnce, 0);
+    report(atOnce, 100);
+    report(mapLater, 0);
+    report(later, 100);
+    report(turns, 33, true);
+    report(leave, 100);
+    child.write("quit\n");
+    child.waitForFinished(5000);
+}
+
+} // namespace zpb::bench
