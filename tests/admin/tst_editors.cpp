@@ -295,7 +295,12 @@ void EditorsTest::namesOkWritesAndShowsFirstChild()
     Fixture fx;
     fx.login->List1->setListIndex(0); // the login window shows the same group
     G().Spielstand = {};
-    TestEnv::writeFile(fx.env.dataDir + "/Memo/Klasse 1_Ida.dat", QStringList(441, " 2 "));
+    QStringList ida;
+    for (int i = 0; i < 441; ++i) {
+        const int s = i / 63, k = i / 3 % 21;
+        ida << (i % 3 == 0 && (s == 0 || k < 15 || k == 20) ? " 2 " : " 1 "); // every dot green
+    }
+    TestEnv::writeFile(fx.env.dataDir + "/Memo/Klasse 1_Ida.dat", ida);
     Namen& n = fx.names();
     n.Text1->setText("Ida");
     n.Command1_Click();

@@ -136,7 +136,7 @@ int runSaver(int argc, char** argv)
         return 1;
     for (int k = 0; k < kGradedSlots; ++k) {
         G().Spielstand[e][k][0] = 2;
-        G().Spielstand[e][k][1] = int16_t(10 + k);
+        G().Spielstand[e][k][1] = int16_t(1 - Ausgangszustand()[e][k][1]); // a carried cell changed
         QString why;
         if (SpielstandSpeichern(&why) != SaveOutcome::Saved) {
             std::fprintf(stderr, "saver %d: %s\n", e, qUtf8Printable(why));
@@ -400,7 +400,7 @@ void RecordsTest::concurrentSavesOnASlowShareLoseNothing()
     for (int e = 0; e < 4; ++e)
         for (int k = 0; k < kGradedSlots; ++k) {
             QCOMPARE(f.dot(e, k), int16_t(2));
-            QCOMPARE(f.dot(e, k, 1), int16_t(10 + k));
+            QCOMPARE(f.dot(e, k, 1), int16_t(1 - Ausgangszustand()[e][k][1]));
         }
     QCOMPARE(f.dot(5, 0), int16_t(1)); // an episode nobody saved
     QCOMPARE(f.leftovers(), QStringList());

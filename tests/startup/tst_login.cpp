@@ -583,7 +583,8 @@ void LoginTest::fullOrReadOnlyFolderRefusesLoginWithoutLock()
     QCOMPARE(s.env.messages.size(), 1);
     QCOMPARE(s.env.messages[0].flags, vbExclamation);
     QVERIFY(s.env.messages[0].text.startsWith("Die Anmeldung ist im Moment nicht möglich"));
-    QVERIFY(s.env.messages[0].text.contains(QDir::toNativeSeparators(s.lock())));
+    // The record's short lock, under which the login lock is made, is the first file the login cannot create.
+    QVERIFY(s.env.messages[0].text.contains(QDir::toNativeSeparators(s.record() + ".lck")));
     QVERIFY(s.env.messages[0].text.endsWith("Der Datenordner ist voll oder nicht beschreibbar."));
     QVERIFY(s.login().Timer2->isActive());
 
