@@ -171,6 +171,7 @@ private slots:
     void lockThatCannotBeCreatedStopsLogin();
     void recordThatCannotBeReadStopsLogin();
     void damagedRecordIsToldAtLogin();
+    void loginLockAndResetAreMadeUnderTheRecordLock();
     void staleLock_data();
     void staleLock();
     void staleLockOfThisWorkstationIsRemovedAtLogin();
@@ -385,6 +386,28 @@ void LoginTest::damagedRecordIsToldAtLogin()
     QCOMPARE(copies.size(), 1);
     QVERIFY(s.env.messages[0].text.contains(copies[0]));
     QCOMPARE(TestEnv::readBytes(s.env.dataDir + "/Memo/" + copies[0]), QByteArray("1\r\n2\r\nkaputt\r\n"));
+}
+
+void LoginTest::loginLockAndResetAreMadeUnderTheRecordLock()
+{
+    Screen s;
+    TestEnv::writeBytes(s.record(), "kaputt\r\n");
+    QStringList writtenUnderLock, writtenWithout;
+    setFileFault([&](FileStep step, const QString& path) {
+        if (step == FileStep::Write && !path.endsWith(".lck"))
+            (QFile::exists(s.record() + ".lck") ? writtenUnderLock : writtenWithout) << QFileInfo(path).fileName();
+        return 0;
+    });
+    s.login().Command1_Click();
+    setFileFault({});
+    QVERIFY(s.loggedIn());
+    QCOMPARE(writtenWithout, QStringList());
+    QCOMPARE(writtenUnderLock.size(), 3);
+    QCOMPARE(writtenUnderLock[0], QString("Klasse 1_Jeppo.ply"));
+    QVERIFY(writtenUnderLock[1].endsWith(".defekt"));
+    QCOMPARE(writtenUnderLock[2], QString("Klasse 1_Jeppo.dat"));
+    QVERIFY(!QFile::exists(s.record() + ".lck"));
+    QVERIFY(G().Spielstand == Ausgangszustand());
 }
 
 void LoginTest::staleLock_data()
