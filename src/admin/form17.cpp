@@ -586,13 +586,16 @@ void Form17::Command9_Click()
         return;
     ownChild();
     QString why;
-    if (!SpielstandLaden(&why)) {
+    RecordReset reset;
+    if (!SpielstandLaden(&why, &reset)) {
         MsgBox(why, vbExclamation, QStringLiteral("Verwaltung"));
         return;
     }
     setChanged(false);
     Anzeigen();
     childPlaying();
+    if (reset.reset)
+        MsgBox(recordResetText(reset), vbInformation, QStringLiteral("Verwaltung"));
 }
 
 void Form17::Command10_Click()

@@ -535,6 +535,7 @@ void Form17Test::damagedRecordAtSaveIsKeptAndTold_data()
 {
     QTest::addColumn<int>("button");
     QTest::newRow("save") << 8;
+    QTest::newRow("discard") << 9;
     QTest::newRow("reset") << 10;
 }
 
@@ -549,6 +550,8 @@ void Form17Test::damagedRecordAtSaveIsKeptAndTold()
     fx.env.answers = {vbYes};
     if (button == 8)
         fx.admin->Command8_Click();
+    else if (button == 9)
+        fx.admin->Command9_Click();
     else
         fx.admin->Command10_Click();
     const QStringList copies = QDir(fx.env.dataDir + "/Memo").entryList({"Klasse 2_Mira.dat.*.defekt"});
@@ -556,7 +559,8 @@ void Form17Test::damagedRecordAtSaveIsKeptAndTold()
     QCOMPARE(TestEnv::readBytes(fx.env.dataDir + "/Memo/" + copies[0]), damaged);
     QCOMPARE(fx.recordBytes(), Fixture::bytesOf(button == 8 ? shown : Ausgangszustand()));
     QCOMPARE(fx.env.messages.size(), 2);
-    QVERIFY(fx.env.messages[1].text.startsWith(QString::fromUtf8("Der Spielstand von Mira (Klasse 2) war beschädigt.")));
+    QVERIFY(fx.env.messages[1].text.startsWith(QString::fromUtf8(button == 9 ? "Der Spielstand von Mira (Klasse 2) war beschädigt und wurde"
+                                                                             : "Der Spielstand von Mira (Klasse 2) war beschädigt.")));
     QVERIFY(fx.env.messages[1].text.contains(copies[0]));
 }
 
