@@ -443,7 +443,7 @@ void Form17Test::refusalNamesWhereTheChildPlays_data()
     QTest::addColumn<QString>("place");
     const QDate today = QDate::currentDate();
     QTest::newRow("this workstation") << lockContent(today, "ws01", 999, "m1", "b1") << "an diesem Arbeitsplatz";
-    QTest::newRow("this host name in other letter case") << lockContent(today, "WS01", 1234, "m1", "b1") << "an diesem Arbeitsplatz";
+    QTest::newRow("this host name in other letter case") << lockContent(today, "WS01", 999, "m1", "b1") << "an diesem Arbeitsplatz";
     QTest::newRow("another workstation") << lockContent(today, "pc-07", 1234, "m2", "b2") << "am Arbeitsplatz pc-07";
     QTest::newRow("an older program's lock") << QByteArray("12-01-2026\r\n") << "an einem anderen Arbeitsplatz";
 }
