@@ -14,6 +14,7 @@
 #include "shared/textfile.h"
 #include "startup/form1.h"
 #include "startup/namen_eingeben.h"
+#include "shared/platform/host.h"
 #include "startup/spielerkontrolle.h"
 #include "voice/form13.h"
 #include "voice/form14.h"
@@ -410,8 +411,10 @@ void Form17::Anzeigen()
 
 void Form17::Form_Activate()
 {
-    if (m_childShown)
+    if (m_childShown) {
+        ownChild();
         Logik();
+    }
     else
         showNoChild();
 }
@@ -436,37 +439,75 @@ void Form17::setChanged(bool changed)
     Command9->setEnabled(changed);
 }
 
-QString Form17::childText() const { return G().Spielername + QStringLiteral(" aus der Gruppe: ") + G().Klasse; }
+void Form17::ownChild()
+{
+    ProgramState& g = G();
+    g.Klasse = m_group;
+    g.Spielername = m_child;
+}
+
+QString Form17::childText() const { return m_child + QStringLiteral(" aus der Gruppe: ") + m_group; }
 
 bool Form17::childPlaying()
 {
     // Looked at when the child is chosen and again before each write: the
     // child may have logged in or out meanwhile.
-    const bool playing = m_childShown && isLiveLock(resolvePath(lockFilePath()));
-    Label15->setText(QStringLiteral("%1 spielt gerade. Speichern und Zurücksetzen erst nach dem Abmelden.").arg(G().Spielername));
+    ownChild();
+    const QString lock = resolvePath(lockFilePath());
+    const bool playing = m_childShown && isLiveLock(lock);
+    m_playingPlace = playing ? playingPlace(readFile(lock, kSmallFileLimit).value_or(QByteArray()), workstation().hostName()) : QString();
+    Label15->setText(QStringLiteral("%1 spielt gerade. Speichern und Zurücksetzen erst nach dem Abmelden.").arg(m_child));
     Label15->setVisible(playing);
     return playing;
+}
+
+void Form17::showRefusal()
+{
+    MsgBox(childText() + QStringLiteral(" spielt gerade %1. Der Spielstand kann erst geändert werden, "
+                                        "wenn sich das Kind abgemeldet hat.")
+                             .arg(m_playingPlace)
+               + kCrLf + kCrLf
+               + QStringLiteral("Ist das Kind nicht mehr angemeldet, reparieren Sie die Spielerkontrolle."),
+           vbExclamation, QStringLiteral("Verwaltung"));
 }
 
 bool Form17::refusedWhilePlaying()
 {
     if (!childPlaying())
         return false;
-    MsgBox(childText() + QStringLiteral(" spielt gerade an einem anderen Arbeitsplatz. Der Spielstand kann erst geändert werden, "
-                                        "wenn sich das Kind abgemeldet hat.")
-               + kCrLf + kCrLf
-               + QStringLiteral("Ist das Kind nicht mehr angemeldet, reparieren Sie die Spielerkontrolle."),
-           vbExclamation, QStringLiteral("Verwaltung"));
+    showRefusal();
     return true;
 }
 
-void Form17::showSaved(SaveOutcome outcome, const QString& why)
+void Form17::save(bool reset)
+{
+    ownChild();
+    bool refused = false;
+    // Under the record's lock, where a login makes its lock: a child who
+    // logged in while the question was open is seen here.
+    const auto mayWrite = [&](QString*) {
+        refused = childPlaying();
+        return !refused;
+    };
+    QString why;
+    RecordReset damaged;
+    const SaveOutcome outcome = reset ? SpielstandZuruecksetzen(&why, mayWrite, &damaged) : SpielstandSpeichern(&why, mayWrite, &damaged);
+    ownChild();
+    if (refused)
+        showRefusal();
+    else
+        showSaved(outcome, why, damaged);
+}
+
+void Form17::showSaved(SaveOutcome outcome, const QString& why, const RecordReset& damaged)
 {
     switch (outcome) {
     case SaveOutcome::Saved:
         // What the record holds now, with dots earned elsewhere since it was chosen.
         setChanged(false);
         Logik();
+        if (damaged.reset)
+            MsgBox(recordDamagedAtSaveText(damaged), vbExclamation, QStringLiteral("Verwaltung"));
         break;
     case SaveOutcome::Failed:
         reportSaveFailure(why);
@@ -482,6 +523,8 @@ void Form17::List1_Click()
 {
     const QString group = List1->Text();
     fill(List2, readGroupNames(group).value_or(QStringList()));
+    m_group = group;
+    m_child.clear();
     G().Klasse = group;
     Forms::get<Form1>().Command1->hide();
     showNoChild();
@@ -491,9 +534,9 @@ void Form17::List1_Click()
 void Form17::List2_Click()
 {
     showNoChild();
-    const QString name = List2->Text();
-    G().Spielername = name;
-    if (name.isEmpty() || G().Klasse.isEmpty() || !isSafeName(G().Klasse) || !isSafeName(name))
+    m_child = List2->Text();
+    ownChild();
+    if (m_child.isEmpty() || m_group.isEmpty() || !isSafeName(m_group) || !isSafeName(m_child))
         return;
     QString why;
     RecordReset reset;
@@ -501,6 +544,7 @@ void Form17::List2_Click()
         // The grid would show the previous child's dots under this name: show no child.
         MsgBox(why, vbExclamation, QStringLiteral("Verwaltung"));
         List2->setListIndex(-1);
+        m_child.clear();
         G().Spielername.clear();
         return;
     }
@@ -536,6 +580,7 @@ void Form17::Zelle_Click(int e, int k)
     // Without a child there is nothing to change or to save.
     if (!m_childShown)
         return;
+    ownChild();
     setChanged(true);
     int16_t& v = G().Spielstand[e][k][0];
     if (v < 0 || v > 2)
@@ -553,10 +598,7 @@ void Form17::Command8_Click()
                vbYesNo + vbQuestion, QStringLiteral("Änderungen übernehmen"))
         != vbYes)
         return;
-    G().Spielername = List2->Text();
-    QString why;
-    const SaveOutcome outcome = SpielstandSpeichern(&why);
-    showSaved(outcome, why);
+    save(false);
 }
 
 void Form17::Command9_Click()
@@ -568,15 +610,18 @@ void Form17::Command9_Click()
                vbYesNo + vbQuestion, QStringLiteral("Änderungen verwerfen"))
         != vbYes)
         return;
-    G().Spielername = List2->Text();
+    ownChild();
     QString why;
-    if (!SpielstandLaden(&why)) {
+    RecordReset reset;
+    if (!SpielstandLaden(&why, &reset)) {
         MsgBox(why, vbExclamation, QStringLiteral("Verwaltung"));
         return;
     }
     setChanged(false);
     Anzeigen();
     childPlaying();
+    if (reset.reset)
+        MsgBox(recordResetText(reset), vbInformation, QStringLiteral("Verwaltung"));
 }
 
 void Form17::Command10_Click()
@@ -588,10 +633,7 @@ void Form17::Command10_Click()
                vbYesNo + vbQuestion, QStringLiteral("Spielstand zurücksetzen"))
         != vbYes)
         return;
-    G().Spielername = List2->Text();
-    QString why;
-    const SaveOutcome outcome = SpielstandZuruecksetzen(&why);
-    showSaved(outcome, why);
+    save(true);
 }
 
 void Form17::Command0_Click()
@@ -649,9 +691,9 @@ void Form17::Command11_Click()
     // A names file that is there but cannot be read (a share that hiccups)
     // would look like an empty group, and the editor's O.K. would write only
     // what the teacher typed over every name in it.
-    const auto onDisk = readGroupNames(G().Klasse);
+    const auto onDisk = readGroupNames(m_group);
     if (!onDisk) {
-        const QFileInfo file(resolvePath(namesFilePath(G().Klasse)));
+        const QFileInfo file(resolvePath(namesFilePath(m_group)));
         if (file.exists() && (!file.isFile() || file.size() > 0)) {
             MsgBox(QStringLiteral("Die Namenliste konnte nicht gelesen werden.") + kCrLf
                        + QDir::toNativeSeparators(file.filePath()),
@@ -663,6 +705,7 @@ void Form17::Command11_Click()
         fill(List2, *onDisk);
     }
     Namen& editor = Forms::get<Namen>();
+    editor.setGroup(m_group);
     QStringList entries;
     for (int i = 0; i < List2->ListCount(); ++i)
         entries << List2->List(i);

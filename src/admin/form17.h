@@ -97,12 +97,23 @@ private:
     void centre();
     void setChanged(bool changed);
     void showNoChild();
-    // Whether the chosen child is logged in somewhere (its lock is live); shown in Label15.
+    // Klasse and Spielername := the group and child shown here, before each
+    // use: the login window's choices must not stand in for them.
+    void ownChild();
+    // Whether the chosen child is logged in somewhere (its lock is live); shown
+    // in Label15, and where it plays kept for the refusal.
     bool childPlaying();
     // Says so and returns true while the child plays: its record is not to be written then.
     bool refusedWhilePlaying();
-    void showSaved(SaveOutcome outcome, const QString& why);
+    void showRefusal();
+    // Saves (or resets) the record, looking under the record's lock right
+    // before the write whether the child has logged in since.
+    void save(bool reset);
+    void showSaved(SaveOutcome outcome, const QString& why, const RecordReset& damaged);
     QString childText() const;
+    QString m_group;        // the group shown in List1
+    QString m_child;        // the child shown in List2
+    QString m_playingPlace; // where the child plays, when it does
     bool m_childShown = false;
     bool m_logikHeld = false;
     int m_keySum = 0;

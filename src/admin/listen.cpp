@@ -120,22 +120,46 @@ QStringList childFiles(const QString& dataDir, const QString& group, const QStri
     return files;
 }
 
-QStringList deleteChildFiles(const QString& dataDir, const QString& group, const QString& name)
+Deletion deleteChildFiles(const QString& dataDir, const QString& group, const QString& name)
 {
-    return removeAll(childFiles(dataDir, group, name));
+    Deletion d;
+    if (childFiles(dataDir, group, name).isEmpty())
+        return d;
+    const QString memo = joinPath(dataDir, QStringLiteral("Memo"));
+    const QString child = group + QLatin1Char('_') + name;
+    QString why;
+    const bool locked = withFileLock(
+        resolvePath(joinPath(memo, child + QStringLiteral(".dat"))),
+        [&](QString*) {
+            if (isLiveLock(resolvePath(joinPath(memo, child + QStringLiteral(".ply"))))) {
+                d.playing << name;
+                return true;
+            }
+            // Listed again under the lock: a take saved meanwhile goes too.
+            d.failed = removeAll(childFiles(dataDir, group, name));
+            return true;
+        },
+        &why);
+    if (!locked)
+        d.failed << why;
+    return d;
 }
 
-QStringList deleteGroupFiles(const QString& dataDir, const QString& group)
+Deletion deleteGroupFiles(const QString& dataDir, const QString& group)
 {
+    Deletion d;
     if (group.isEmpty() || !isSafeName(group))
-        return {};
-    QStringList failed;
+        return d;
     const QString namesFile = joinPath(dataDir, group + QStringLiteral(".txt"));
     if (const auto names = readLines(resolvePath(namesFile), kListFileLimit))
-        for (const QString& n : *names)
-            failed << deleteChildFiles(dataDir, group, n);
-    failed << removeAll(matching(dataDir, wholeName(QRegularExpression::escape(group) + QStringLiteral("\\.txt"))));
-    return failed;
+        for (const QString& n : *names) {
+            const Deletion one = deleteChildFiles(dataDir, group, n);
+            d.failed << one.failed;
+            d.playing << one.playing;
+        }
+    if (d.playing.isEmpty())
+        d.failed << removeAll(matching(dataDir, wholeName(QRegularExpression::escape(group) + QStringLiteral("\\.txt"))));
+    return d;
 }
 
 QStringList mergedList(const QStringList& current, const QStringList& opened, const QStringList& edited)
@@ -196,6 +220,19 @@ QStringList playingChildren(const QString& dataDir, const QString& group, const 
             playing << n;
     }
     return playing;
+}
+
+QString playingPlace(const QByteArray& content, const QString& hostHere)
+{
+    // The second line begins with the host name.
+    const QString holder = splitLines(decode1252(content)).value(1).trimmed();
+    if (!hostHere.isEmpty()
+        && (holder.compare(hostHere, Qt::CaseInsensitive) == 0 || holder.startsWith(hostHere + QLatin1Char(' '), Qt::CaseInsensitive)))
+        return QStringLiteral("an diesem Arbeitsplatz");
+    const QString host = holder.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+    if (host.isEmpty())
+        return QStringLiteral("an einem anderen Arbeitsplatz");
+    return QStringLiteral("am Arbeitsplatz %1").arg(host);
 }
 
 QStringList removeAllLocks(const QString& dataDir)

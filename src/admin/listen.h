@@ -38,11 +38,19 @@ QStringList movedDown(const QStringList& list, int p);
 // record and lock in Memo, its recordings in Sound/S1..S7. Names are matched
 // whole, letter case ignored ("Tim" never takes "Tim_2" or "Timo" along).
 QStringList childFiles(const QString& dataDir, const QString& group, const QString& name);
-// Deletes them; returns those that could not be deleted.
-QStringList deleteChildFiles(const QString& dataDir, const QString& group, const QString& name);
-// Deletes every child's files of the group's names file, then the names
-// file itself. Returns what could not be deleted.
-QStringList deleteGroupFiles(const QString& dataDir, const QString& group);
+
+struct Deletion {
+    QStringList failed;  // files that could not be deleted (or why nothing was)
+    QStringList playing; // children who logged in meanwhile: their files stay
+};
+// Deletes them under the short lock of the child's record, after looking
+// there whether the child has logged in meanwhile (a login makes its lock
+// under the same short lock): then nothing is deleted and the child is named.
+Deletion deleteChildFiles(const QString& dataDir, const QString& group, const QString& name);
+// Deletes every child's files of the group's names file in that way, then the
+// names file itself, unless a child of it logged in meanwhile (the group can
+// then be added again to reach that child).
+Deletion deleteGroupFiles(const QString& dataDir, const QString& group);
 
 // The list file as it is to be written: `current` (the file as it is now,
 // read under its lock) with only the editor's change applied. Entries of
@@ -57,6 +65,11 @@ QStringList mergedList(const QStringList& current, const QStringList& opened, co
 // Of `names` of the group, those whose login lock is live: the child is
 // playing somewhere.
 QStringList playingChildren(const QString& dataDir, const QString& group, const QStringList& names);
+// Where the child whose login lock holds `content` plays, for the
+// administration's refusal: "an diesem Arbeitsplatz" when the lock names
+// `hostHere`, else "am Arbeitsplatz <host>", or "an einem anderen
+// Arbeitsplatz" when the lock names none.
+QString playingPlace(const QByteArray& content, const QString& hostHere);
 
 // Deletes every login lock (Memo/*.ply); returns those that could not be deleted.
 QStringList removeAllLocks(const QString& dataDir);

@@ -229,13 +229,20 @@ void ListenEditor::deleteRemoved(const QStringList& stored)
 {
     const QStringList edited = entries();
     QStringList failed;
+    QStringList playing;
     for (const QString& e : m_opened) {
         // Still listed in some spelling: the files are that entry's too.
         if (edited.contains(e) || containsName(stored, e))
             continue;
-        for (const QString& f : deleteFiles(e))
+        const Deletion d = deleteFiles(e);
+        for (const QString& f : d.failed)
             failed << QDir::toNativeSeparators(f);
+        playing << d.playing;
     }
+    if (!playing.isEmpty())
+        MsgBox(QStringLiteral("Diese Kinder haben sich inzwischen angemeldet. Ihre Dateien wurden nicht gelöscht:") + kCrLf + kCrLf
+                   + playing.join(kCrLf),
+               vbExclamation, m_texts.lastEntryTitle);
     if (!failed.isEmpty())
         MsgBox(QStringLiteral("Diese Dateien konnten nicht gelöscht werden:") + kCrLf + kCrLf + failed.join(kCrLf), vbExclamation,
                m_texts.lastEntryTitle);
@@ -292,7 +299,13 @@ Klassen::Klassen()
 {
 }
 
-QStringList Klassen::deleteFiles(const QString& entry) { return deleteGroupFiles(G().Speicherpfad, entry); }
+Deletion Klassen::deleteFiles(const QString& entry)
+{
+    Deletion d = deleteGroupFiles(G().Speicherpfad, entry);
+    for (QString& child : d.playing)
+        child = QStringLiteral("%1 (%2)").arg(child, entry);
+    return d;
+}
 
 QString Klassen::refusedDeletion(const QString& entry)
 {
@@ -360,11 +373,17 @@ Namen::Namen()
 {
 }
 
-QStringList Namen::deleteFiles(const QString& entry) { return deleteChildFiles(G().Speicherpfad, G().Klasse, entry); }
+Deletion Namen::deleteFiles(const QString& entry)
+{
+    Deletion d = deleteChildFiles(G().Speicherpfad, m_group, entry);
+    for (QString& child : d.playing)
+        child = QStringLiteral("%1 (%2)").arg(child, m_group);
+    return d;
+}
 
 QString Namen::refusedDeletion(const QString& entry)
 {
-    if (playingChildren(G().Speicherpfad, G().Klasse, {entry}).isEmpty())
+    if (playingChildren(G().Speicherpfad, m_group, {entry}).isEmpty())
         return {};
     return QStringLiteral("%1 ist gerade im Spiel und kann jetzt nicht gelöscht werden.").arg(entry);
 }
@@ -373,7 +392,7 @@ void Namen::Command3_Click()
 {
     if (!checkNotEmpty())
         return;
-    const QString group = G().Klasse;
+    const QString group = m_group;
     const QString file = resolvePath(namesFilePath(group));
     if (group.isEmpty() || !isSafeName(group)) {
         MsgBox(QStringLiteral("Die Namenliste konnte nicht gespeichert werden.") + kCrLf + QStringLiteral("Keine Gruppe gewählt."),

@@ -6,6 +6,7 @@
 // administration and the login window, and only then deletes the files of
 // the entries removed.
 
+#include "admin/listen.h"
 #include "shared/platform/controls.h"
 #include "shared/platform/form.h"
 
@@ -54,8 +55,9 @@ protected:
     ListenEditor(const Texts& texts, bool childNames);
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    // Deletes the files that belong to the entry; returns those that stay.
-    virtual QStringList deleteFiles(const QString& entry) = 0;
+    // Deletes the files that belong to the entry; says which stay and whose
+    // they stay as a child logged in meanwhile.
+    virtual Deletion deleteFiles(const QString& entry) = 0;
     // Why the entry cannot be deleted now (a child of it is playing); empty when it can.
     virtual QString refusedDeletion(const QString& entry) = 0;
     // Writes the edited list into `file` under its lock, merged with what the
@@ -63,7 +65,7 @@ protected:
     // stays open or was left without storing.
     std::optional<QStringList> storeList(const QString& file);
     // Deletes the files of the entries removed from the list as stored;
-    // names what could not be deleted.
+    // names what could not be deleted and the children who logged in meanwhile.
     void deleteRemoved(const QStringList& stored);
     // True when the list may be written (not empty); says why otherwise.
     bool checkNotEmpty();
@@ -84,7 +86,7 @@ public:
     void Command3_Click() override;
 
 protected:
-    QStringList deleteFiles(const QString& entry) override;
+    Deletion deleteFiles(const QString& entry) override;
     QString refusedDeletion(const QString& entry) override;
 };
 
@@ -93,10 +95,16 @@ class Namen : public ListenEditor {
 public:
     Namen();
     void Command3_Click() override;
+    // The group whose names are edited: the administration's, set before it
+    // shows the editor (not Klasse, which the login window may change).
+    void setGroup(const QString& group) { m_group = group; }
 
 protected:
-    QStringList deleteFiles(const QString& entry) override;
+    Deletion deleteFiles(const QString& entry) override;
     QString refusedDeletion(const QString& entry) override;
+
+private:
+    QString m_group;
 };
 
 } // namespace zpb

@@ -418,8 +418,11 @@ bool Form2::saveForLogout()
 {
     for (;;) {
         QString why;
-        switch (SpielstandSpeichern(&why)) {
+        RecordReset damaged;
+        switch (SpielstandSpeichern(&why, {}, &damaged)) {
         case SaveOutcome::Saved:
+            if (damaged.reset)
+                MsgBox(recordDamagedAtSaveText(damaged), vbExclamation, QStringLiteral("Zappelbuben"));
             return true;
         case SaveOutcome::RecordGone:
             // The child was deleted meanwhile: its record must not come back,
@@ -493,8 +496,12 @@ void Form2::Memosichern()
             Shape1[k]->setFillColor(kGruen);
             g.Spielstand[s][k][0] = 2;
             QString why;
-            switch (SpielstandSpeichern(&why)) {
+            RecordReset damaged;
+            switch (SpielstandSpeichern(&why, {}, &damaged)) {
             case SaveOutcome::Saved:
+                // The teacher learns of the damaged record before the child's praise.
+                if (damaged.reset)
+                    MsgBox(recordDamagedAtSaveText(damaged), vbExclamation, QStringLiteral("Zappelbuben"));
                 Lobholen();
                 g.Meldungspraefix = QStringLiteral("QXL");
                 showMessage(g.Bewertungstext.toString(), g.Meldungston1, g.Meldungston2);

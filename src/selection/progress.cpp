@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <cmath>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,6 +44,30 @@ struct Found {
     QString spelt;
     int mode = -1;
 };
+
+// A dot of the grid; every other cell is only carried through the file.
+bool isDotCell(int s, int k, int t) { return t == 0 && (s == 0 || k < 15 || k == 20); }
+
+// The record's values when it holds exactly 441 numbers, each one the
+// program writes into its cell: a dot 0, 1 or 2; a carried cell only ever
+// gets the starting state's 0 or 1.
+std::optional<SpielstandArray> parseRecord(const QByteArray& bytes)
+{
+    const QStringList items = splitItems(decode1252(bytes));
+    if (items.size() != kItems)
+        return std::nullopt;
+    SpielstandArray values{};
+    int n = 0;
+    for (int s = 0; s < kEpisodes; ++s)
+        for (int k = 0; k < kSlots; ++k)
+            for (int t = 0; t < kPlanes; ++t) {
+                const auto number = parseNumber(items[n++]);
+                if (!number || *number != std::floor(*number) || *number < 0 || *number > (isDotCell(s, k, t) ? 2 : 1))
+                    return std::nullopt;
+                values[s][k][t] = int16_t(*number);
+            }
+    return values;
+}
 
 ReadResult readRecord(const QString& path, SpielstandArray& out, QByteArray* raw, Found* found = nullptr)
 {
@@ -96,21 +121,10 @@ ReadResult readRecord(const QString& path, SpielstandArray& out, QByteArray* raw
     if (tooLarge)
         return ReadResult::Damaged;
 
-    const QStringList items = splitItems(decode1252(bytes));
-    if (items.size() < kItems)
+    const auto parsed = parseRecord(bytes);
+    if (!parsed)
         return ReadResult::Damaged;
-    SpielstandArray values{};
-    int n = 0;
-    for (int s = 0; s < kEpisodes; ++s)
-        for (int k = 0; k < kSlots; ++k)
-            for (int t = 0; t < kPlanes; ++t) {
-                auto number = parseNumber(items[n++]);
-                auto value = number ? toInt16(*number) : std::nullopt;
-                if (!value)
-                    return ReadResult::Damaged;
-                values[s][k][t] = *value;
-            }
-    out = values;
+    out = *parsed;
     return ReadResult::Ok;
 }
 
@@ -174,36 +188,51 @@ QString recordResetText(const RecordReset& reset)
     return text;
 }
 
-bool SpielstandLaden(QString* error, RecordReset* reset)
+bool recordBytesDamaged(const QByteArray& bytes) { return !parseRecord(bytes).has_value(); }
+
+namespace {
+// The short lock lies beside the name the record has on disk, whatever
+// spelling this session uses; the name as this session last found it.
+QString lockedFile(const QString& path) { return g_known.asked == path ? g_known.spelt : resolvePath(path); }
+
+// Keeps a damaged record for the teacher before it is written over, each
+// under its own name so that a later damage does not overwrite it. Nothing
+// to keep of an empty one.
+bool keepDamaged(const QByteArray& raw, RecordReset* kept, QString* error)
 {
-    const QString path = progressRecordPath();
+    *kept = {true, {}};
+    if (raw.isEmpty())
+        return true;
+    const QString copy = progressRecordCopyPath(QDateTime::currentDateTime());
+    QString why;
+    if (!writeFileWhole(copy, raw, &why)) {
+        setError(error, QStringLiteral("Der beschädigte Spielstand %1 konnte nicht gesichert werden: %2")
+                            .arg(QDir::toNativeSeparators(progressRecordPath()), why));
+        return false;
+    }
+    kept->copy = copy;
+    return true;
+}
+
+// The load with the lock held: read, and when the record is missing or
+// damaged write the starting state over it.
+bool loadHeld(const QString& path, QString* error, RecordReset* reset)
+{
     SpielstandArray values{};
     QByteArray raw;
-    QString copy;
-    bool damaged = false;
+    RecordReset kept;
     Found found;
     switch (readRecord(path, values, &raw, &found)) {
     case ReadResult::Ok:
         setBase(values);
-        if (reset)
-            *reset = {};
         return true;
     case ReadResult::NotOpened:
         // Overwriting it would lose the child's progress for a passing fault.
         setError(error, QStringLiteral("Der Spielstand %1 kann im Moment nicht gelesen werden.").arg(QDir::toNativeSeparators(path)));
         return false;
     case ReadResult::Damaged:
-        // Keep the damaged record for the teacher before it is replaced, each
-        // under its own name so that a later damage does not overwrite it.
-        if (!raw.isEmpty()) {
-            copy = progressRecordCopyPath(QDateTime::currentDateTime());
-            QString why;
-            if (!writeFileWhole(copy, raw, &why)) {
-                setError(error, QStringLiteral("Der beschädigte Spielstand %1 konnte nicht gesichert werden: %2").arg(QDir::toNativeSeparators(path), why));
-                return false;
-            }
-        }
-        damaged = true;
+        if (!keepDamaged(raw, &kept, error))
+            return false;
         break;
     case ReadResult::Missing:
         break;
@@ -222,8 +251,33 @@ bool SpielstandLaden(QString* error, RecordReset* reset)
     }
     setBase(values);
     if (reset)
-        *reset = RecordReset{damaged, copy};
+        *reset = kept;
     return true;
+}
+} // namespace
+
+bool SpielstandLaden(QString* error, RecordReset* reset, const UnderRecordLock& first)
+{
+    const QString path = progressRecordPath();
+    if (reset)
+        *reset = {};
+    if (!first) {
+        // A sound record is only read: no lock needed.
+        SpielstandArray values{};
+        switch (readRecord(path, values, nullptr)) {
+        case ReadResult::Ok:
+            setBase(values);
+            return true;
+        case ReadResult::NotOpened:
+            setError(error, QStringLiteral("Der Spielstand %1 kann im Moment nicht gelesen werden.").arg(QDir::toNativeSeparators(path)));
+            return false;
+        case ReadResult::Missing:
+        case ReadResult::Damaged:
+            break; // written: looked at again under the lock
+        }
+    }
+    return withFileLock(
+        lockedFile(path), [&](QString* e) { return (!first || first(e)) && loadHeld(path, e, reset); }, error);
 }
 
 namespace {
@@ -251,22 +305,25 @@ void unlockRulesApplied(const SpielstandArray& before)
 }
 
 namespace {
-SaveOutcome saveMerged(const SpielstandArray& wanted, QString* error)
+// Writes `wanted` (merged onto the record on disk, or whole for a reset)
+// under the record's lock.
+SaveOutcome saveHeld(const SpielstandArray& wanted, bool whole, const UnderRecordLock& mayWrite, QString* error,
+                     RecordReset* damaged)
 {
     ProgramState& g = G();
     const QString path = progressRecordPath();
-    // The lock beside the name the record has on disk, whatever spelling
-    // this session uses; the name as this session last found it.
-    const QString file = g_known.asked == path ? g_known.spelt : resolvePath(path);
     SpielstandArray written{};
+    RecordReset kept;
     bool gone = false;
     QString why;
     const bool ok = withFileLock(
-        file,
+        lockedFile(path),
         [&](QString* e) {
             SpielstandArray onDisk{};
+            QByteArray raw;
             Found found;
-            switch (readRecord(path, onDisk, nullptr, &found)) {
+            bool isDamaged = false;
+            switch (readRecord(path, onDisk, &raw, &found)) {
             case ReadResult::Missing:
                 gone = true;
                 return false;
@@ -274,13 +331,18 @@ SaveOutcome saveMerged(const SpielstandArray& wanted, QString* error)
                 setError(e, QStringLiteral("Der Spielstand kann im Moment nicht gelesen werden."));
                 return false;
             case ReadResult::Damaged:
-                // Nothing on disk to keep: this session's view of the record is all there is.
+                // Nothing on disk to merge with: this session's view of the record is all there is.
                 onDisk = g.SpielstandGelesen;
+                isDamaged = true;
                 break;
             case ReadResult::Ok:
                 break;
             }
-            written = mergeRecord(onDisk, g.SpielstandGelesen, g.SpielstandAbgeleitet, wanted);
+            if (mayWrite && !mayWrite(e))
+                return false;
+            if (isDamaged && !keepDamaged(raw, &kept, e))
+                return false;
+            written = whole ? wanted : mergeRecord(onDisk, g.SpielstandGelesen, g.SpielstandAbgeleitet, wanted);
             return replaceFileWhole(found.spelt, recordBytes(written), found.mode, e);
         },
         &why);
@@ -293,15 +355,35 @@ SaveOutcome saveMerged(const SpielstandArray& wanted, QString* error)
         return SaveOutcome::Failed;
     }
     setBase(written);
+    if (damaged)
+        *damaged = kept;
     return SaveOutcome::Saved;
 }
 } // namespace
 
-SaveOutcome SpielstandSpeichern(QString* error) { return saveMerged(G().Spielstand, error); }
+SaveOutcome SpielstandSpeichern(QString* error, const UnderRecordLock& mayWrite, RecordReset* damaged)
+{
+    return saveHeld(G().Spielstand, false, mayWrite, error, damaged);
+}
 
-SaveOutcome SpielstandZuruecksetzen(QString* error) { return saveMerged(Ausgangszustand(), error); }
+SaveOutcome SpielstandZuruecksetzen(QString* error, const UnderRecordLock& mayWrite, RecordReset* damaged)
+{
+    return saveHeld(Ausgangszustand(), true, mayWrite, error, damaged);
+}
 
 bool AusgangszustandSchreiben(QString* error) { return writeRecord(progressRecordPath(), Ausgangszustand(), error); }
+
+QString recordDamagedAtSaveText(const RecordReset& damaged)
+{
+    const ProgramState& g = G();
+    QString text = QString::fromUtf8("Der Spielstand von %1 (%2) war beschädigt. Er wurde mit dem Stand dieser Sitzung neu gespeichert.")
+                       .arg(g.Spielername, g.Klasse);
+    if (!damaged.copy.isEmpty())
+        text += QString::fromUtf8("\r\n\r\nDie beschädigte Datei ist aufbewahrt als\r\n") + QDir::toNativeSeparators(damaged.copy);
+    else
+        text += QString::fromUtf8("\r\n\r\nDie Datei war leer.");
+    return text;
+}
 
 void reportSaveFailure(const QString& error)
 {

@@ -392,6 +392,11 @@ bool Form1::groupDeleted(const QString& group) const
 
 void Form1::Timer2_Timer()
 {
+    // The administration's group and child are Klasse and Spielername while
+    // it is open: a choice made here would write under another child. Its
+    // next tick after the administration shows every change at once.
+    if (auto* admin = Forms::find(QStringLiteral("Form17")); admin && admin->isVisible())
+        return;
     if (List1->ListIndex() < 0) {
         if (List1->ListCount() == 0)
             return;
@@ -428,88 +433,94 @@ void Form1::Command1_Click()
                           + crlf() + crlf() + QStringLiteral("Doppelte Anmeldung ist nicht möglich!");
     // The lock and the record are looked up once for the whole login.
     LookupScope scope;
+    // While the record's lock is waited for, a tick of the names poll would
+    // choose another child under this login.
+    const bool polling = Timer2->isActive();
+    Timer2->stop();
     const QString lock = lockFilePath();
-    // A lock that exists counts, readable or not, unless a killed program of
-    // this workstation left it. Opened as named; searched in another letter
-    // case only when that name is missing.
-    QString existing;
     QString createAt;
-    QString why;
-    // A lock left by a killed program that the data folder will not let go
-    // of is the folder's fault, not the child's.
-    auto notRemovable = [&](const QString& at) {
-        MsgBox(QStringLiteral("Die Anmeldung ist im Moment nicht möglich:") + crlf() + QStringLiteral("Die Spielerkontrolle") + crlf()
-                   + QDir::toNativeSeparators(at) + crlf()
-                   + QString::fromUtf8("ist von einem beendeten Programm übrig und kann nicht gelöscht werden (") + why
-                   + QStringLiteral(").") + crlf() + crlf() + QStringLiteral("Der Datenordner ist voll oder nicht beschreibbar."),
-               vbExclamation, kTitle);
-    };
-    const int fd = openForReading(lock, kSmallFileLimit, &existing, &createAt);
-    const int looked = errno;
-    if (fd >= 0) {
-        ::close(fd);
-        switch (breakStaleLock(existing, LockKind::Login, &why)) {
-        case LockBreak::Gone:
-            break;
-        case LockBreak::Live:
-            showMessage(refusal, 100, 100);
-            return;
-        case LockBreak::NotRemovable:
-            notRemovable(existing);
-            return;
-        }
-        createAt = joinPath(QFileInfo(existing).path(), QFileInfo(lock).fileName());
-    } else if (looked != ENOENT && looked != ENOTDIR) {
-        createAt = lock;
-        if (QFileInfo::exists(lock)) {
-            switch (breakStaleLock(lock, LockKind::Login, &why)) {
+    QByteArray token;
+    enum class LoginLock { Made, Refused, NotCreatable } made = LoginLock::Refused;
+    // Made under the record's short lock, in the same hold as the record is
+    // read: the administration looks for it under that lock before it writes
+    // the record, so it either refuses or this login reads what it wrote.
+    const auto makeLoginLock = [&](QString* error) {
+        QString why;
+        // A lock left by a killed program that the data folder will not let go
+        // of is the folder's fault, not the child's.
+        auto breakAt = [&](const QString& at) {
+            switch (breakStaleLock(at, LockKind::Login, &why)) {
             case LockBreak::Gone:
-                break;
+                return true;
             case LockBreak::Live:
-                showMessage(refusal, 100, 100);
-                return;
+                return false;
             case LockBreak::NotRemovable:
-                notRemovable(lock);
-                return;
+                made = LoginLock::NotCreatable;
+                if (error)
+                    *error = QStringLiteral("Die Spielerkontrolle") + crlf() + QDir::toNativeSeparators(at) + crlf()
+                           + QString::fromUtf8("ist von einem beendeten Programm übrig und kann nicht gelöscht werden (") + why
+                           + QStringLiteral(").") + crlf() + crlf() + QStringLiteral("Der Datenordner ist voll oder nicht beschreibbar.");
+                return false;
             }
+            return false;
+        };
+        // A lock that exists counts, readable or not, unless a killed program of
+        // this workstation left it. Opened as named; searched in another letter
+        // case only when that name is missing.
+        QString existing;
+        const int fd = openForReading(lock, kSmallFileLimit, &existing, &createAt);
+        const int looked = errno;
+        if (fd >= 0) {
+            ::close(fd);
+            if (!breakAt(existing))
+                return false;
+            createAt = joinPath(QFileInfo(existing).path(), QFileInfo(lock).fileName());
+        } else if (looked != ENOENT && looked != ENOTDIR) {
+            createAt = lock;
+            if (QFileInfo::exists(lock) && !breakAt(lock))
+                return false;
         }
-    }
-    const QByteArray content = lockContent(QDate::currentDate(), workstation());
-    if (!createExclusive(createAt, content, &why)) {
-        if (errno == EEXIST || QFileInfo::exists(createAt)) { // another workstation was quicker
+        const QByteArray content = lockContent(QDate::currentDate(), workstation());
+        if (!createExclusive(createAt, content, &why)) {
+            if (errno == EEXIST || QFileInfo::exists(createAt)) // another workstation was quicker
+                return false;
+            made = LoginLock::NotCreatable;
+            if (error)
+                *error = QStringLiteral("Die Spielerkontrolle") + crlf() + QDir::toNativeSeparators(lock) + crlf()
+                       + QStringLiteral("kann nicht angelegt werden (") + why + QStringLiteral(").") + crlf() + crlf()
+                       + QStringLiteral("Der Datenordner ist voll oder nicht beschreibbar.");
+            return false;
+        }
+        token = lockToken(content);
+        made = LoginLock::Made;
+        return true;
+    };
+    QString error;
+    RecordReset reset;
+    if (!SpielstandLaden(&error, &reset, makeLoginLock)) {
+        // The child is not logged in: its lock must not refuse it later.
+        if (made == LoginLock::Made)
+            releaseLock(createAt, token);
+        if (polling)
+            Timer2->start();
+        if (made == LoginLock::Refused && error.isEmpty())
             showMessage(refusal, 100, 100);
-            return;
-        }
-        MsgBox(QStringLiteral("Die Anmeldung ist im Moment nicht möglich:") + crlf()
-                   + QStringLiteral("Die Spielerkontrolle") + crlf() + QDir::toNativeSeparators(lock) + crlf()
-                   + QStringLiteral("kann nicht angelegt werden (") + why + QStringLiteral(").") + crlf() + crlf()
-                   + QStringLiteral("Der Datenordner ist voll oder nicht beschreibbar."),
-               vbExclamation, kTitle);
+        else
+            MsgBox(QStringLiteral("Die Anmeldung ist im Moment nicht möglich:") + crlf() + error, vbExclamation, kTitle);
         return;
     }
     m_lockAsked = lock;
     m_lockAt = createAt;
-    m_lockToken = lockToken(content);
+    m_lockToken = token;
 
     g.Hilfefortsetzung = False;
-    Timer2->stop();
     Form2& f2 = Forms::get<Form2>();
-    // The episode list's pass would work on the record about to be replaced.
+    // The episode list's pass would work on the record just read once more.
     Form17& unlock = Forms::get<Form17>();
     unlock.holdLogik(true);
     f2.List1->setListIndex(0);
     unlock.holdLogik(false);
     f2.Label2[14]->setText(g.Spielername + QStringLiteral(" hört ... zu"));
-    QString error;
-    RecordReset reset;
-    if (!SpielstandLaden(&error, &reset)) {
-        // The child is not logged in: its lock must not refuse it later.
-        releaseLock(createAt, m_lockToken);
-        m_lockAsked.clear();
-        MsgBox(QStringLiteral("Die Anmeldung ist im Moment nicht möglich:") + crlf() + error, vbExclamation, kTitle);
-        Timer2->start();
-        return;
-    }
     // The teacher must learn that the child's progress is gone, and where the old record lies.
     if (reset.reset)
         MsgBox(recordResetText(reset), vbExclamation, kTitle);

@@ -85,6 +85,8 @@ private slots:
     void playingChildIsNotDeleted_data();
     void playingChildIsNotDeleted();
     void filesThatCannotBeDeletedAreNamed();
+    void loginDuringOkKeepsTheChild_data();
+    void loginDuringOkKeepsTheChild();
 };
 
 void EditorsTest::addingNames_data()
@@ -298,7 +300,12 @@ void EditorsTest::namesOkWritesAndShowsFirstChild()
     Fixture fx;
     fx.login->List1->setListIndex(0); // the login window shows the same group
     G().Spielstand = {};
-    TestEnv::writeFile(fx.env.dataDir + "/Memo/Klasse 1_Ida.dat", QStringList(441, " 2 "));
+    QStringList ida;
+    for (int i = 0; i < 441; ++i) {
+        const int s = i / 63, k = i / 3 % 21;
+        ida << (i % 3 == 0 && (s == 0 || k < 15 || k == 20) ? " 2 " : " 1 "); // every dot green
+    }
+    TestEnv::writeFile(fx.env.dataDir + "/Memo/Klasse 1_Ida.dat", ida);
     Namen& n = fx.names();
     n.Text1->setText("Ida");
     n.Command1_Click();
@@ -638,6 +645,49 @@ void EditorsTest::filesThatCannotBeDeletedAreNamed()
     QCOMPARE(fx.env.messages[0].flags, vbExclamation);
     QVERIFY(fx.env.messages[0].text.startsWith("Diese Dateien konnten nicht gelöscht werden:"));
     QVERIFY(fx.env.messages[0].text.contains(QDir::toNativeSeparators(kept)));
+}
+
+void EditorsTest::loginDuringOkKeepsTheChild_data()
+{
+    QTest::addColumn<bool>("groups");
+    QTest::newRow("names editor") << false;
+    QTest::newRow("groups editor") << true;
+}
+
+void EditorsTest::loginDuringOkKeepsTheChild()
+{
+    QFETCH(bool, groups);
+    Fixture fx;
+    const QString group = groups ? "Klasse 2" : "Klasse 1";
+    const QString tim = fx.env.dataDir + "/Memo/" + group + "_Tim";
+    const QString anna = fx.env.dataDir + "/Memo/" + group + "_Anna.dat";
+    for (const QString& f : {tim + ".dat", anna, fx.env.dataDir + "/Sound/S3/" + group + "_Tim_ES2.wav"})
+        TestEnv::writeBytes(f, "1\r\n");
+    if (!groups)
+        QVERIFY(QFile::remove(anna)); // shown after O.K.: made anew
+    ListenEditor& e = groups ? static_cast<ListenEditor&>(fx.groups()) : fx.names();
+    e.List1->setListIndex(1); // "Klasse 2" or Tim
+    e.Command2_Click();
+    QVERIFY(fx.env.messages.isEmpty());
+    // Tim logs in at another workstation once the list without him is stored,
+    // before his files are deleted (the lists are filled anew in between).
+    QObject::connect(groups ? fx.admin->List1 : fx.admin->List2, &ListBox::Click, [&] {
+        if (!QFile::exists(tim + ".ply"))
+            TestEnv::writeBytes(tim + ".ply", lockContent(QDate::currentDate(), "anderer-rechner", 1234, "m2", "b2"));
+    });
+    QTest::mouseClick(e.Command3, Qt::LeftButton);
+    QVERIFY(!e.isVisible());
+    QVERIFY(!zpb::readLines(fx.env.dataDir + (groups ? "/Gruppen.lst" : "/Klasse 1.txt"))->contains(groups ? "Klasse 2" : "Tim"));
+    // Tim keeps his record, his lock and his take, and the teacher is told.
+    QVERIFY(QFile::exists(tim + ".dat"));
+    QVERIFY(QFile::exists(tim + ".ply"));
+    QVERIFY(QFile::exists(fx.env.dataDir + "/Sound/S3/" + group + "_Tim_ES2.wav"));
+    QVERIFY(!QFile::exists(tim + ".dat.lck"));
+    QCOMPARE(QFile::exists(anna), !groups); // Anna of the deleted group goes
+    QCOMPARE(QFile::exists(fx.env.dataDir + "/Klasse 2.txt"), true); // it lists Tim, who stays
+    QCOMPARE(fx.env.messages.size(), 1);
+    QVERIFY(fx.env.messages[0].text.contains(QString::fromUtf8("Ihre Dateien wurden nicht gelöscht")));
+    QVERIFY(fx.env.messages[0].text.endsWith("Tim (" + group + ")"));
 }
 
 QTEST_MAIN(EditorsTest)

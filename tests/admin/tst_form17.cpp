@@ -54,6 +54,20 @@ struct Fixture {
     }
 };
 
+class FakeWorkstation : public Workstation {
+public:
+    QString host = "ws01";
+    QList<qint64> running{999};
+    QString hostName() override { return host; }
+    qint64 processId() override { return 4711; }
+    bool programRunning(qint64 p) override { return running.contains(p); }
+    QString machineId() override { return "m1"; }
+    QString bootId() override { return "b1"; }
+};
+
+// A login lock of another workstation.
+QByteArray elsewhere() { return lockContent(QDate::currentDate(), "anderer-rechner", 4711, "m-anderer", "b-anderer"); }
+
 QStringList texts(const QList<ShownMessage>& messages)
 {
     QStringList out;
@@ -79,6 +93,12 @@ private slots:
     void failedSaveKeepsTheChanges();
     void playingChildIsNotWritten_data();
     void playingChildIsNotWritten();
+    void refusalNamesWhereTheChildPlays_data();
+    void refusalNamesWhereTheChildPlays();
+    void ownChildWhateverTheLoginWindowChooses();
+    void resetClearsEveryCell();
+    void damagedRecordAtSaveIsKeptAndTold_data();
+    void damagedRecordAtSaveIsKeptAndTold();
     void backWritesTheSwitch_data();
     void backWritesTheSwitch();
     void switchReadBackAtNextStart();
@@ -343,23 +363,24 @@ void Form17Test::failedSaveKeepsTheChanges()
 void Form17Test::playingChildIsNotWritten_data()
 {
     QTest::addColumn<QString>("lock");   // "", "live", "stale"
-    QTest::addColumn<bool>("afterChoice"); // the child logs in after the teacher chose it
+    QTest::addColumn<QString>("when");   // the child logs in: "before" the teacher chose it, "after" it, or while the "question" is open
     QTest::addColumn<bool>("refused");
-    QTest::newRow("not logged in") << "" << false << false;
-    QTest::newRow("logged in elsewhere") << "live" << false << true;
-    QTest::newRow("logged in after the choice") << "live" << true << true;
-    QTest::newRow("lock left by a killed program") << "stale" << false << false;
+    QTest::newRow("not logged in") << "" << "before" << false;
+    QTest::newRow("logged in elsewhere") << "live" << "before" << true;
+    QTest::newRow("logged in after the choice") << "live" << "after" << true;
+    QTest::newRow("logged in while the question is open") << "live" << "question" << true;
+    QTest::newRow("lock left by a killed program") << "stale" << "before" << false;
 }
 
 void Form17Test::playingChildIsNotWritten()
 {
     QFETCH(QString, lock);
-    QFETCH(bool, afterChoice);
+    QFETCH(QString, when);
     QFETCH(bool, refused);
     Fixture fx(false);
     QByteArray content;
     if (lock == "live") {
-        content = lockContent(QDate::currentDate(), "anderer-rechner", 4711, "m-anderer", "b-anderer");
+        content = elsewhere();
     } else if (lock == "stale") {
         QProcess gone;
         gone.start("sleep", {"5"});
@@ -371,24 +392,33 @@ void Form17Test::playingChildIsNotWritten()
                               workstation().bootId());
     }
     const QString lockFile = fx.env.dataDir + "/Memo/Klasse 2_Mira.ply";
-    if (!content.isEmpty() && !afterChoice)
+    if (!content.isEmpty() && when == "before")
         TestEnv::writeBytes(lockFile, content);
     fx.admin->List1->setListIndex(1);
     fx.admin->List2->setListIndex(1);
     QVERIFY(fx.admin->childShown());
-    QCOMPARE(fx.admin->Label15->isVisibleTo(fx.admin), refused && !afterChoice);
-    if (afterChoice)
+    QCOMPARE(fx.admin->Label15->isVisibleTo(fx.admin), refused && when == "before");
+    if (when == "after")
         TestEnv::writeBytes(lockFile, content);
     const QByteArray onFile = fx.recordBytes();
 
     for (Button* b : {fx.admin->Command8, fx.admin->Command10}) {
         fx.admin->Command1_Click(3); // slot 3 of episode 1: red to yellow
         fx.env.messages.clear();
-        fx.env.answers = {vbYes};
+        // The child logs in while the teacher reads the question.
+        setMessageAnswerer([&](const ShownMessage& m) {
+            fx.env.messages << m;
+            if (when == "question" && m.text.startsWith("Wollen Sie"))
+                TestEnv::writeBytes(lockFile, content);
+            return vbYes;
+        });
         QTest::mouseClick(b, Qt::LeftButton);
-        QCOMPARE(fx.env.messages.size(), 1);
+        QCOMPARE(fx.env.messages.size(), when == "question" ? 2 : 1);
         if (refused) {
-            QVERIFY(fx.env.messages[0].text.startsWith("Mira aus der Gruppe: Klasse 2 spielt gerade"));
+            const QString refusal = fx.env.messages.last().text;
+            QVERIFY2(refusal.startsWith("Mira aus der Gruppe: Klasse 2 spielt gerade am Arbeitsplatz anderer-rechner. "
+                                        "Der Spielstand kann erst geändert werden"),
+                     qPrintable(refusal));
             QCOMPARE(fx.recordBytes(), onFile);
             QVERIFY(fx.admin->Label15->isVisibleTo(fx.admin));
             QCOMPARE(fx.admin->Label15->text(), QString("Mira spielt gerade. Speichern und Zurücksetzen erst nach dem Abmelden."));
@@ -398,8 +428,140 @@ void Form17Test::playingChildIsNotWritten()
             QCOMPARE(readNumbers(fx.record(), 441)->at(3 * 3), saved);
             QVERIFY(!fx.admin->Label15->isVisibleTo(fx.admin));
         }
+        QCOMPARE(TestEnv::readBytes(lockFile), content); // the administration leaves every lock alone
+        QVERIFY(!QFile::exists(fx.record() + ".lck"));
+        if (when == "question") {
+            // The child logs out again before the next button.
+            QVERIFY(QFile::remove(lockFile));
+        }
     }
-    QCOMPARE(TestEnv::readBytes(lockFile), content); // the administration leaves every lock alone
+}
+
+void Form17Test::refusalNamesWhereTheChildPlays_data()
+{
+    QTest::addColumn<QByteArray>("lock");
+    QTest::addColumn<QString>("place");
+    const QDate today = QDate::currentDate();
+    QTest::newRow("this workstation") << lockContent(today, "ws01", 999, "m1", "b1") << "an diesem Arbeitsplatz";
+    QTest::newRow("this host name in other letter case") << lockContent(today, "WS01", 999, "m1", "b1") << "an diesem Arbeitsplatz";
+    QTest::newRow("another workstation") << lockContent(today, "pc-07", 1234, "m2", "b2") << "am Arbeitsplatz pc-07";
+    QTest::newRow("an older program's lock") << QByteArray("12-01-2026\r\n") << "an einem anderen Arbeitsplatz";
+}
+
+void Form17Test::refusalNamesWhereTheChildPlays()
+{
+    QFETCH(QByteArray, lock);
+    QFETCH(QString, place);
+    Fixture fx;
+    FakeWorkstation here;
+    setWorkstation(&here);
+    TestEnv::writeBytes(fx.env.dataDir + "/Memo/Klasse 2_Mira.ply", lock);
+    fx.admin->Command1_Click(3);
+    fx.admin->Command8_Click();
+    setWorkstation(nullptr);
+    QCOMPARE(fx.env.messages.size(), 1);
+    QCOMPARE(fx.env.messages[0].text, "Mira aus der Gruppe: Klasse 2 spielt gerade " + place
+                                          + ". Der Spielstand kann erst geändert werden, wenn sich das Kind abgemeldet hat."
+                                            "\r\n\r\nIst das Kind nicht mehr angemeldet, reparieren Sie die Spielerkontrolle.");
+    QCOMPARE(fx.env.messages[0].title, QString("Verwaltung"));
+}
+
+void Form17Test::ownChildWhateverTheLoginWindowChooses()
+{
+    Fixture fx; // Mira of "Klasse 2"
+    Form1& login = Forms::get<Form1>();
+    // Mira has read all of episode 2 aloud; Jeppo of "Klasse 1" is playing elsewhere.
+    for (int page = 1; page <= kSeitenProStreich[1]; ++page)
+        TestEnv::writeBytes(fx.env.dataDir + QString("/Sound/S2/Klasse 2_Mira_ES%1.wav").arg(page), "RIFF");
+    const QString jeppoRecord = fx.env.dataDir + "/Memo/Klasse 1_Jeppo.dat";
+    TestEnv::writeBytes(fx.env.dataDir + "/Memo/Klasse 1_Jeppo.ply", elsewhere());
+    fx.admin->ShowModal();
+    QCOMPARE(fx.admin->Shape2[20]->FillColor(), kGelb);
+
+    // A tick of the login window's names poll finds its names changed: it leaves the child alone.
+    TestEnv::writeFile(fx.env.dataDir + "/Klasse 1.txt", {"Anna", "Jeppo"});
+    login.Timer2_Timer();
+    QCOMPARE(G().Klasse, QString("Klasse 2"));
+    QCOMPARE(G().Spielername, QString("Mira"));
+    // The login window's own choice (as its poll makes while the administration is hidden).
+    login.List1->setListIndex(0);
+    login.List2->setListIndex(1);
+    QCOMPARE(G().Spielername, QString("Jeppo"));
+    const QByteArray jeppoBefore = TestEnv::readBytes(jeppoRecord);
+
+    // Every step names, checks, writes and shows Mira.
+    fx.admin->Command1_Click(3);
+    QCOMPARE(fx.admin->Shape2[20]->FillColor(), kGelb); // the pass counted Mira's takes
+    fx.env.answers = {vbYes};
+    fx.admin->Command8_Click();
+    QCOMPARE(texts(fx.env.messages), QStringList{"Wollen Sie die Änderungen am Spielstand von Mira aus der Gruppe: Klasse 2 übernehmen?"});
+    QCOMPARE(readNumbers(fx.record(), 441)->at(3 * 3), 1.0);
+    login.List2->setListIndex(1);
+    fx.env.messages.clear();
+    fx.env.answers = {vbYes};
+    fx.admin->Command10_Click();
+    QCOMPARE(texts(fx.env.messages),
+             QStringList{"Wollen Sie den Spielstand von Mira aus der Gruppe: Klasse 2 wirklich in den Ausgangszustand zurücksetzen?"});
+    QCOMPARE(fx.recordBytes(), Fixture::bytesOf(Ausgangszustand()));
+    QCOMPARE(fx.admin->Shape2[20]->FillColor(), kGelb);
+    QCOMPARE(TestEnv::readBytes(jeppoRecord), jeppoBefore);
+    QVERIFY(fx.admin->Label15->isHidden());
+}
+
+void Form17Test::resetClearsEveryCell()
+{
+    Fixture fx;
+    fx.admin->Command1_Click(0); // green in memory
+    // Earned on another workstation after the teacher chose Mira.
+    SpielstandArray onDisk = Ausgangszustand();
+    onDisk[2][3][0] = 2;
+    onDisk[0][16][0] = 1;
+    onDisk[4][9][2] = 0;
+    TestEnv::writeBytes(fx.record(), Fixture::bytesOf(onDisk));
+    fx.env.answers = {vbYes};
+    fx.admin->Command10_Click();
+    QCOMPARE(fx.env.messages.size(), 1);
+    QCOMPARE(fx.recordBytes(), Fixture::bytesOf(Ausgangszustand()));
+    QCOMPARE(G().Spielstand[2][3][0], int16_t(0));
+    QCOMPARE(G().Spielstand[0][0][0], int16_t(1));
+    QCOMPARE(fx.admin->Shape3[3]->FillColor(), kRot);
+    QCOMPARE(fx.admin->Shape1[0]->FillColor(), kGelb);
+    QCOMPARE(fx.admin->Shape1[16]->FillColor(), kRot);
+    QCOMPARE(fx.admin->Label14->text(), QString("0%"));
+    QVERIFY(!fx.admin->Command8->isEnabled());
+}
+
+void Form17Test::damagedRecordAtSaveIsKeptAndTold_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::newRow("save") << 8;
+    QTest::newRow("discard") << 9;
+    QTest::newRow("reset") << 10;
+}
+
+void Form17Test::damagedRecordAtSaveIsKeptAndTold()
+{
+    QFETCH(int, button);
+    Fixture fx;
+    fx.admin->Command1_Click(0);
+    const SpielstandArray shown = G().Spielstand;
+    const QByteArray damaged = Fixture::bytesOf(Ausgangszustand()).replace(0, 3, " 7 ");
+    TestEnv::writeBytes(fx.record(), damaged);
+    fx.env.answers = {vbYes};
+    if (button == 8)
+        fx.admin->Command8_Click();
+    else if (button == 9)
+        fx.admin->Command9_Click();
+    else
+        fx.admin->Command10_Click();
+    const QStringList copies = QDir(fx.env.dataDir + "/Memo").entryList({"Klasse 2_Mira.dat.*.defekt"});
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(TestEnv::readBytes(fx.env.dataDir + "/Memo/" + copies[0]), damaged);
+    QCOMPARE(fx.recordBytes(), Fixture::bytesOf(button == 8 ? shown : Ausgangszustand()));
+    QCOMPARE(fx.env.messages.size(), 2);
+    QVERIFY(fx.env.messages[1].text.startsWith(QString::fromUtf8(button == 9 ? "Der Spielstand von Mira (Klasse 2) war beschädigt und wurde"
+                                                                             : "Der Spielstand von Mira (Klasse 2) war beschädigt.")));
+    QVERIFY(fx.env.messages[1].text.contains(copies[0]));
 }
 
 void Form17Test::backWritesTheSwitch_data()

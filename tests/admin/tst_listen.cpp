@@ -1,4 +1,5 @@
 #include "admin/listen.h"
+#include "shared/platform/host.h"
 #include "startup/spielerkontrolle.h"
 #include "support/testenv.h"
 
@@ -24,6 +25,9 @@ private slots:
     void deletingAChildTakesExactlyItsFiles();
     void deletingAGroupTakesItsChildrenOnly();
     void deletingAGroupWithoutNamesFile();
+    void childWhoLoggedInKeepsItsFiles();
+    void playingPlace_data();
+    void playingPlace();
     void locksRemovedAndFailuresReported();
     void staleFileLocksRemoved();
     void onlyTheEditorsChangeIsApplied_data();
@@ -115,6 +119,15 @@ QStringList existing(const QString& dataDir, const QStringList& files)
     return out;
 }
 
+// A login lock of this machine left by an earlier boot: stale.
+QByteArray staleLock()
+{
+    return lockContent(QDate::currentDate(), workstation().hostName(), 1234, workstation().machineId(), "frueherer-start");
+}
+
+// A login lock of another workstation: the child is playing.
+QByteArray liveLock() { return lockContent(QDate::currentDate(), "anderer-rechner", 1234, "m2", "b2"); }
+
 const QStringList kLookAlikes{
     "Memo/A_Tim.dat",    "Memo/a_tim.DAT",      "Memo/A_Tim.ply",        "Memo/A_Tim.dat.defekt", "Memo/A_Timo.dat",
     "Memo/A_Tim_2.dat",  "Memo/A_Tim_2.ply",    "Memo/B_Tim.dat",        "Memo/AA_Tim.dat",       "Sound/S1/A_Tim_ES1.WAV",
@@ -127,8 +140,10 @@ void ListenTest::deletingAChildTakesExactlyItsFiles()
     TestEnv env;
     env.makeDataFolder({"A", "B"}, {"Tim", "Timo", "Tim_2"});
     for (const QString& f : kLookAlikes)
-        TestEnv::writeBytes(env.dataDir + "/" + f, "1\r\n");
-    QVERIFY(deleteChildFiles(env.dataDir, "A", "tim").isEmpty());
+        TestEnv::writeBytes(env.dataDir + "/" + f, f.endsWith(".ply") ? staleLock() : "1\r\n");
+    const Deletion d = deleteChildFiles(env.dataDir, "A", "tim");
+    QCOMPARE(d.failed, QStringList());
+    QCOMPARE(d.playing, QStringList());
     QCOMPARE(existing(env.dataDir, kLookAlikes),
              (QStringList{"Memo/A_Tim.dat.defekt", "Memo/A_Timo.dat", "Memo/A_Tim_2.dat", "Memo/A_Tim_2.ply", "Memo/B_Tim.dat",
                           "Memo/AA_Tim.dat", "Sound/S1/A_Timo_ES1.WAV", "Sound/S1/A_Tim_2_ES1.WAV", "Sound/S2/B_Tim_ES1.WAV",
@@ -147,8 +162,10 @@ void ListenTest::deletingAGroupTakesItsChildrenOnly()
     const QStringList files{"Memo/A_Tim.dat", "Memo/A_Ida.dat", "Memo/A_Ida.ply", "Sound/S4/A_Ida_ES3.WAV", "Memo/A_Timo.dat",
                             "Memo/AA_Tim.dat", "Memo/B_Ida.dat", "Sound/S4/AA_Ida_ES3.WAV"};
     for (const QString& f : files)
-        TestEnv::writeBytes(env.dataDir + "/" + f, "1\r\n");
-    QVERIFY(deleteGroupFiles(env.dataDir, "a").isEmpty());
+        TestEnv::writeBytes(env.dataDir + "/" + f, f.endsWith(".ply") ? staleLock() : "1\r\n");
+    const Deletion d = deleteGroupFiles(env.dataDir, "a");
+    QCOMPARE(d.failed, QStringList());
+    QCOMPARE(d.playing, QStringList());
     QCOMPARE(existing(env.dataDir, files), (QStringList{"Memo/A_Timo.dat", "Memo/AA_Tim.dat", "Memo/B_Ida.dat", "Sound/S4/AA_Ida_ES3.WAV"}));
     QVERIFY(!QFile::exists(env.dataDir + "/A.txt"));
     QVERIFY(QFile::exists(env.dataDir + "/AA.txt"));
@@ -161,8 +178,58 @@ void ListenTest::deletingAGroupWithoutNamesFile()
     env.makeDataFolder({"A"}, {"Tim"});
     QFile::remove(env.dataDir + "/A.txt");
     TestEnv::writeBytes(env.dataDir + "/Memo/A_Tim.dat", "1\r\n");
-    QVERIFY(deleteGroupFiles(env.dataDir, "A").isEmpty());
+    QVERIFY(deleteGroupFiles(env.dataDir, "A").failed.isEmpty());
     QVERIFY(QFile::exists(env.dataDir + "/Memo/A_Tim.dat")); // no names, no child's files
+}
+
+void ListenTest::childWhoLoggedInKeepsItsFiles()
+{
+    TestEnv env;
+    env.makeDataFolder({"A"}, {"Tim", "Ida"});
+    const QStringList files{"Memo/A_Tim.dat", "Memo/A_Tim.ply", "Sound/S2/A_Tim_ES1.WAV", "Memo/A_Ida.dat", "Sound/S2/A_Ida_ES1.WAV"};
+    for (const QString& f : files)
+        TestEnv::writeBytes(env.dataDir + "/" + f, f.endsWith(".ply") ? liveLock() : "1\r\n");
+
+    Deletion d = deleteChildFiles(env.dataDir, "A", "Tim");
+    QCOMPARE(d.playing, QStringList{"Tim"});
+    QCOMPARE(d.failed, QStringList());
+    QCOMPARE(existing(env.dataDir, files), files);
+    QVERIFY(!QFile::exists(env.dataDir + "/Memo/A_Tim.dat.lck")); // the record's short lock is let go
+
+    // The group: Ida's files go, Tim's and the names file that lists him stay.
+    d = deleteGroupFiles(env.dataDir, "A");
+    QCOMPARE(d.playing, QStringList{"Tim"});
+    QCOMPARE(existing(env.dataDir, files), (QStringList{"Memo/A_Tim.dat", "Memo/A_Tim.ply", "Sound/S2/A_Tim_ES1.WAV"}));
+    QVERIFY(QFile::exists(env.dataDir + "/A.txt"));
+
+    // A record held by another workstation's save: nothing is deleted, and that is said.
+    TestEnv::writeBytes(env.dataDir + "/Memo/A_Tim.ply", staleLock());
+    TestEnv::writeBytes(env.dataDir + "/Memo/A_Tim.dat.lck", liveLock());
+    d = deleteChildFiles(env.dataDir, "A", "Tim");
+    QCOMPARE(d.failed.size(), 1);
+    QVERIFY(d.failed[0].contains("A_Tim.dat"));
+    QVERIFY(QFile::exists(env.dataDir + "/Memo/A_Tim.dat"));
+}
+
+void ListenTest::playingPlace_data()
+{
+    QTest::addColumn<QByteArray>("lock");
+    QTest::addColumn<QString>("place");
+    const QDate today = QDate::currentDate();
+    QTest::newRow("this workstation") << lockContent(today, "ws01", 999, "m1", "b1") << "an diesem Arbeitsplatz";
+    QTest::newRow("this workstation, other letter case") << lockContent(today, "WS01", 999, "m1", "b1") << "an diesem Arbeitsplatz";
+    QTest::newRow("older lock of this workstation") << QByteArray("12-01-2026\r\nws01 999\r\n") << "an diesem Arbeitsplatz";
+    QTest::newRow("another workstation") << lockContent(today, "pc-07", 999, "m2", "b2") << "am Arbeitsplatz pc-07";
+    QTest::newRow("a host that begins like this one") << lockContent(today, "ws012", 999, "m2", "b2") << "am Arbeitsplatz ws012";
+    QTest::newRow("date only") << QByteArray("12-01-2026\r\n") << "an einem anderen Arbeitsplatz";
+    QTest::newRow("empty") << QByteArray() << "an einem anderen Arbeitsplatz";
+}
+
+void ListenTest::playingPlace()
+{
+    QFETCH(QByteArray, lock);
+    QFETCH(QString, place);
+    QCOMPARE(zpb::playingPlace(lock, "ws01"), place);
 }
 
 void ListenTest::locksRemovedAndFailuresReported()

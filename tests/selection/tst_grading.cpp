@@ -8,6 +8,7 @@
 #include "support/testenv.h"
 #include "voice/recordings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QtTest>
 
@@ -53,6 +54,7 @@ private slots:
     void greenOrOddDotIsNotGraded_data();
     void greenOrOddDotIsNotGraded();
     void failedSaveIsReported();
+    void damagedRecordIsKeptAndToldBeforeThePraise();
     void gradingRunsUnlockForItsEpisode();
     void oneUnlockPassPerGrading_data();
     void oneUnlockPassPerGrading();
@@ -204,6 +206,26 @@ void GradingTest::failedSaveIsReported()
     QVERIFY(r.messageShown());
     QCOMPARE(r.messageText().replace("\n", "\r\n").replace("\r\r\n", "\r\n"), dotNotStoredText());
     QCOMPARE(G().Meldungston1.toInt(), 100);
+}
+
+void GradingTest::damagedRecordIsKeptAndToldBeforeThePraise()
+{
+    Run r(0, 0);
+    // Hand-edited elsewhere since the login read it.
+    const QByteArray damaged = QByteArray(r.atStart).replace(0, 3, " 7 ");
+    TestEnv::writeBytes(r.record(), damaged);
+    Forms::get<Form2>().Memosichern();
+    QCOMPARE(r.env.messages.size(), 1);
+    QVERIFY(r.env.messages[0].text.contains(QString::fromUtf8("Jeppo (Klasse 1) war beschädigt")));
+    const QStringList copies = QDir(r.env.dataDir + "/Memo").entryList({"*.defekt"});
+    QCOMPARE(copies.size(), 1);
+    QVERIFY(r.env.messages[0].text.contains(copies[0]));
+    QCOMPARE(TestEnv::readBytes(r.env.dataDir + "/Memo/" + copies[0]), damaged);
+    // The dot is saved and praised.
+    QVERIFY(r.messageShown());
+    QCOMPARE(G().Meldungspraefix.toString(), QString("QXL"));
+    QVERIFY(SpielstandLaden());
+    QCOMPARE(G().Spielstand[0][0][0], int16_t(2));
 }
 
 void GradingTest::gradingRunsUnlockForItsEpisode()

@@ -31,14 +31,6 @@ QByteArray numbersFile(const QList<QByteArray>& items)
     return b;
 }
 
-QList<QByteArray> counting(int n)
-{
-    QList<QByteArray> items;
-    for (int i = 0; i < n; ++i)
-        items << QByteArray::number(i % 100);
-    return items;
-}
-
 int16_t at(int n) // element n (0-based) in file order
 {
     return G().Spielstand[n / 63][(n / 3) % 21][n % 3];
@@ -68,12 +60,17 @@ private slots:
     void loadRules_data();
     void loadRules();
     void damagedRecordsAreEachKept();
+    void impossibleValuesAreDamage_data();
+    void impossibleValuesAreDamage();
     void emptyRecordIsResetWithoutCopy();
     void recordThatCannotBeOpenedIsLeftAlone();
     void missingMemoFolderFailsOnce();
     void saveAndLoadRoundTrip();
     void failedSaveKeepsOldRecordAndSaysWhy();
-    void recordDamagedSinceItWasReadIsWrittenWhole();
+    void recordDamagedSinceItWasReadIsKeptAndWritten_data();
+    void recordDamagedSinceItWasReadIsKeptAndWritten();
+    void resetWritesEveryCell();
+    void saveRefusedUnderTheLockWritesNothing();
 };
 
 void ProgressTest::firstLoadWritesStartingRecord()
@@ -90,30 +87,43 @@ void ProgressTest::firstLoadWritesStartingRecord()
     QVERIFY(c.env.messages.isEmpty());
 }
 
+// The starting state's items in file order, each as written.
+QList<QByteArray> startingItems()
+{
+    QList<QByteArray> items;
+    for (const QByteArray& line : startingRecordBytes().split('\n'))
+        if (!line.isEmpty())
+            items << line.chopped(1);
+    return items;
+}
+
+// File position of a cell.
+int cell(int s, int k, int t) { return s * 63 + k * 3 + t; }
+
 void ProgressTest::loadRules_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("replaced");
     QTest::addColumn<QList<int>>("expect"); // first elements when not replaced
 
-    QTest::newRow("440 numbers") << numbersFile(counting(440)) << true << QList<int>{};
-    QList<QByteArray> withX = counting(441);
+    QTest::newRow("440 numbers") << numbersFile(startingItems().mid(1)) << true << QList<int>{};
+    QList<QByteArray> withX = startingItems();
     withX[200] = "x";
     QTest::newRow("item x") << numbersFile(withX) << true << QList<int>{};
-    QList<QByteArray> tooBig = counting(441);
+    QList<QByteArray> tooBig = startingItems();
     tooBig[5] = "40000";
-    QTest::newRow("out of range") << numbersFile(tooBig) << true << QList<int>{};
+    QTest::newRow("out of 16 bits") << numbersFile(tooBig) << true << QList<int>{};
     QTest::newRow("empty file") << QByteArray() << true << QList<int>{};
-    QList<QByteArray> more = counting(450);
-    more[0] = "7";
-    QTest::newRow("more than 441") << numbersFile(more) << false << QList<int>{7, 1, 2};
-    QList<QByteArray> pair = counting(440);
-    pair[0] = "1,2";
-    QTest::newRow("1,2 on one line") << numbersFile(pair) << false << QList<int>{1, 2, 1, 2, 3};
-    QList<QByteArray> halves = counting(441);
-    halves[0] = " 2.5 ";
-    halves[1] = "-3";
-    QTest::newRow("halves to even, negative") << numbersFile(halves) << false << QList<int>{2, -3, 2};
+    QTest::newRow("more than 441") << numbersFile(startingItems() << " 0 ") << true << QList<int>{};
+    QList<QByteArray> pair = startingItems();
+    pair[0] = " 2 , 1";
+    pair.removeAt(1);
+    QTest::newRow("\"2,1\" on one line") << numbersFile(pair) << false << QList<int>{2, 1, 1, 1};
+    QList<QByteArray> own = startingItems();
+    own[cell(0, 17, 0)] = "2";
+    own[cell(3, 20, 0)] = " 2 ";
+    own[cell(6, 14, 2)] = " 1";
+    QTest::newRow("every value the program writes") << numbersFile(own) << false << QList<int>{1, 1, 1, 1, 1, 1, 0};
 }
 
 void ProgressTest::loadRules()
@@ -139,7 +149,7 @@ void ProgressTest::damagedRecordsAreEachKept()
 {
     Child c;
     const QRegularExpression shape(R"(^Klasse 1_Jeppo\.dat\.\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d(-\d+)?\.defekt$)");
-    QList<QByteArray> items = counting(441);
+    QList<QByteArray> items = startingItems();
     QStringList copies;
     QList<QByteArray> damaged;
     // Two damages in a row (within the same second, too) keep two copies.
@@ -169,6 +179,42 @@ void ProgressTest::damagedRecordsAreEachKept()
     // A good record reports nothing.
     QVERIFY(SpielstandLaden(nullptr, &reset));
     QVERIFY(!reset.reset);
+}
+
+void ProgressTest::impossibleValuesAreDamage_data()
+{
+    QTest::addColumn<int>("at");
+    QTest::addColumn<QByteArray>("value");
+    const int dot = cell(2, 3, 0);
+    QTest::newRow("dot 7") << dot << QByteArray(" 7 ");
+    QTest::newRow("dot -3") << dot << QByteArray(" -3 ");
+    QTest::newRow("dot 1e4") << dot << QByteArray(" 1e4 ");
+    QTest::newRow("dot 1.5") << dot << QByteArray(" 1.5 ");
+    QTest::newRow("dot 2.5") << dot << QByteArray(" 2.5 ");
+    QTest::newRow("extras dot 3") << cell(0, 18, 0) << QByteArray(" 3 ");
+    QTest::newRow("plane 1 holds 2") << cell(4, 9, 1) << QByteArray(" 2 ");
+    QTest::newRow("plane 2 holds -1") << cell(6, 20, 2) << QByteArray("-1 ");
+    QTest::newRow("plane 1 holds 123") << cell(3, 14, 1) << QByteArray(" 123 ");
+    QTest::newRow("plane 2 holds 0.5") << cell(0, 0, 2) << QByteArray(" 0.5 ");
+    QTest::newRow("extras place of episode 2 holds 2") << cell(1, 15, 0) << QByteArray(" 2 ");
+}
+
+void ProgressTest::impossibleValuesAreDamage()
+{
+    QFETCH(int, at);
+    QFETCH(QByteArray, value);
+    Child c;
+    QList<QByteArray> items = startingItems();
+    items[at] = value;
+    const QByteArray bytes = numbersFile(items);
+    QVERIFY(recordBytesDamaged(bytes));
+    TestEnv::writeBytes(c.record(), bytes);
+    RecordReset reset;
+    QVERIFY(SpielstandLaden(nullptr, &reset));
+    QVERIFY(reset.reset);
+    QVERIFY(G().Spielstand == Ausgangszustand());
+    QCOMPARE(TestEnv::readBytes(c.record()), startingRecordBytes());
+    QCOMPARE(TestEnv::readBytes(reset.copy), bytes);
 }
 
 void ProgressTest::emptyRecordIsResetWithoutCopy()
@@ -213,15 +259,15 @@ void ProgressTest::saveAndLoadRoundTrip()
     Child c;
     SpielstandArray a = Ausgangszustand();
     a[0][0][0] = 2;
-    a[0][17][0] = 7;
-    a[6][20][2] = -5;
-    a[3][14][1] = 123;
+    a[0][17][0] = 2;
+    a[6][20][2] = 1;
+    a[3][14][1] = 1;
     QVERIFY(SpielstandLaden());
     G().Spielstand = a;
     QVERIFY(SpielstandSpeichern() == SaveOutcome::Saved);
     const QByteArray bytes = TestEnv::readBytes(c.record());
     QVERIFY(bytes.startsWith(" 2 \r\n 1 \r\n 1 \r\n"));
-    QVERIFY(bytes.endsWith("-5 \r\n"));
+    QVERIFY(bytes.endsWith(" 1 \r\n"));
     QCOMPARE(bytes.count("\r\n"), 441);
     G().Spielstand = {};
     QVERIFY(SpielstandLaden());
@@ -244,18 +290,91 @@ void ProgressTest::failedSaveKeepsOldRecordAndSaysWhy()
     QVERIFY(c.env.messages[0].text.contains(error));
 }
 
-void ProgressTest::recordDamagedSinceItWasReadIsWrittenWhole()
+void ProgressTest::recordDamagedSinceItWasReadIsKeptAndWritten_data()
 {
+    QTest::addColumn<QByteArray>("onDisk");
+    QList<QByteArray> items = startingItems();
+    QTest::newRow("not a number") << QByteArray(" 1 \r\nkaputt\r\n");
+    QTest::newRow("442 numbers") << numbersFile(items << " 2 ");
+    items = startingItems();
+    items[cell(5, 2, 0)] = " 7 ";
+    QTest::newRow("dot 7") << numbersFile(items);
+    QTest::newRow("empty") << QByteArray();
+}
+
+void ProgressTest::recordDamagedSinceItWasReadIsKeptAndWritten()
+{
+    QFETCH(QByteArray, onDisk);
     Child c;
     QVERIFY(SpielstandLaden());
     G().Spielstand[1][0][0] = 2;
     const SpielstandArray session = G().Spielstand;
-    TestEnv::writeBytes(c.record(), " 1 \r\nkaputt\r\n");
-    QVERIFY(SpielstandSpeichern() == SaveOutcome::Saved);
+    TestEnv::writeBytes(c.record(), onDisk);
+    RecordReset damaged;
+    QVERIFY(SpielstandSpeichern(nullptr, {}, &damaged) == SaveOutcome::Saved);
+    QVERIFY(damaged.reset);
+    if (onDisk.isEmpty()) {
+        QVERIFY(damaged.copy.isEmpty());
+        QVERIFY(c.copies().isEmpty());
+        QVERIFY(recordDamagedAtSaveText(damaged).contains("leer"));
+    } else {
+        QCOMPARE(c.copies().size(), 1);
+        QCOMPARE(TestEnv::readBytes(damaged.copy), onDisk);
+        const QString text = recordDamagedAtSaveText(damaged);
+        QVERIFY(text.contains(QString::fromUtf8("Jeppo (Klasse 1) war beschädigt")));
+        QVERIFY(text.contains(damaged.copy));
+    }
     G().Spielstand = {};
     QVERIFY(SpielstandLaden());
     QVERIFY(G().Spielstand == session);
-    QVERIFY(c.copies().isEmpty());
+
+    // A sound record is saved without a word.
+    QVERIFY(SpielstandSpeichern(nullptr, {}, &damaged) == SaveOutcome::Saved);
+    QVERIFY(!damaged.reset);
+}
+
+void ProgressTest::resetWritesEveryCell()
+{
+    Child c;
+    QVERIFY(SpielstandLaden());
+    G().Spielstand[0][0][0] = 2;
+    // Earned on another workstation after this one read the record.
+    SpielstandArray elsewhere = Ausgangszustand();
+    elsewhere[2][3][0] = 2;
+    elsewhere[6][20][1] = 1;
+    QByteArray bytes;
+    for (const auto& e : elsewhere)
+        for (const auto& k : e)
+            for (int16_t v : k)
+                bytes += encode1252(printNumber(v)) + "\r\n";
+    TestEnv::writeBytes(c.record(), bytes);
+    QVERIFY(SpielstandZuruecksetzen() == SaveOutcome::Saved);
+    QCOMPARE(TestEnv::readBytes(c.record()), startingRecordBytes());
+    QVERIFY(G().Spielstand == Ausgangszustand());
+    QVERIFY(!QFile::exists(c.record() + ".lck"));
+}
+
+void ProgressTest::saveRefusedUnderTheLockWritesNothing()
+{
+    Child c;
+    QVERIFY(SpielstandLaden());
+    const QByteArray before = TestEnv::readBytes(c.record());
+    G().Spielstand[0][0][0] = 2;
+    const SpielstandArray changed = G().Spielstand;
+    bool lockHeld = false;
+    const auto refuse = [&](QString* why) {
+        lockHeld = QFile::exists(c.record() + ".lck");
+        *why = "nein";
+        return false;
+    };
+    QString error;
+    QVERIFY(SpielstandSpeichern(&error, refuse) == SaveOutcome::Failed);
+    QVERIFY(lockHeld);
+    QVERIFY(error.endsWith("nein"));
+    QVERIFY(SpielstandZuruecksetzen(&error, refuse) == SaveOutcome::Failed);
+    QCOMPARE(TestEnv::readBytes(c.record()), before);
+    QVERIFY(G().Spielstand == changed);
+    QVERIFY(!QFile::exists(c.record() + ".lck"));
 }
 
 QTEST_MAIN(ProgressTest)

@@ -6,6 +6,7 @@
 #include "admin/listen.h"
 #include "selection/form2.h"
 #include "selection/progress.h"
+#include "shared/platform/files.h"
 #include "shared/state.h"
 #include "shared/tables.h"
 #include "shared/textfile.h"
@@ -20,6 +21,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTextStream>
+#include <QThread>
 #include <QtTest>
 #include <cstdio>
 #include <memory>
@@ -76,6 +78,8 @@ QString runCommand(TestEnv& env, const QStringList& words)
         result = admin.childShown() ? QStringLiteral("ok") : QStringLiteral("no child");
     } else if (command == QLatin1String("cell")) {
         Forms::get<Form17>().Zelle_Click(e, k);
+        result = QString::number(G().Spielstand[e][k][0]);
+    } else if (command == QLatin1String("dot")) {
         result = QString::number(G().Spielstand[e][k][0]);
     } else if (command == QLatin1String("shown")) {
         result = QString::number(Forms::get<Form17>().grid(e)[k]->FillColor());
@@ -136,7 +140,7 @@ int runSaver(int argc, char** argv)
         return 1;
     for (int k = 0; k < kGradedSlots; ++k) {
         G().Spielstand[e][k][0] = 2;
-        G().Spielstand[e][k][1] = int16_t(10 + k);
+        G().Spielstand[e][k][1] = int16_t(1 - Ausgangszustand()[e][k][1]); // a carried cell changed
         QString why;
         if (SpielstandSpeichern(&why) != SaveOutcome::Saved) {
             std::fprintf(stderr, "saver %d: %s\n", e, qUtf8Printable(why));
@@ -174,7 +178,13 @@ public:
     }
     Reply ask(const QString& command)
     {
-        m_process.write(command.toUtf8() + '\n');
+        send(command);
+        return reply(command);
+    }
+    // A command whose answer is read later.
+    void send(const QString& command) { m_process.write(command.toUtf8() + '\n'); }
+    Reply reply(const QString& command = {})
+    {
         while (!m_process.canReadLine())
             if (!m_process.waitForReadyRead(60000))
                 return {QStringLiteral("no answer to ") + command, {}, {}};
@@ -231,6 +241,8 @@ private slots:
     void deletedRecordIsNotWrittenAgain_data();
     void deletedRecordIsNotWrittenAgain();
     void concurrentSavesOnASlowShareLoseNothing();
+    void loginWhileTheTeacherSaves_data();
+    void loginWhileTheTeacherSaves();
 };
 
 void RecordsTest::teacherSavesAfterTheChildPlayed()
@@ -400,9 +412,82 @@ void RecordsTest::concurrentSavesOnASlowShareLoseNothing()
     for (int e = 0; e < 4; ++e)
         for (int k = 0; k < kGradedSlots; ++k) {
             QCOMPARE(f.dot(e, k), int16_t(2));
-            QCOMPARE(f.dot(e, k, 1), int16_t(10 + k));
+            QCOMPARE(f.dot(e, k, 1), int16_t(1 - Ausgangszustand()[e][k][1]));
         }
     QCOMPARE(f.dot(5, 0), int16_t(1)); // an episode nobody saved
+    QCOMPARE(f.leftovers(), QStringList());
+}
+
+void RecordsTest::loginWhileTheTeacherSaves_data()
+{
+    QTest::addColumn<QString>("when"); // the child logs in while the "question" is open, or while the answer is "written"
+    QTest::addColumn<bool>("reset");
+    QTest::newRow("question open, save") << "question" << false;
+    QTest::newRow("question open, reset") << "question" << true;
+    QTest::newRow("during the write, save") << "written" << false;
+    QTest::newRow("during the write, reset") << "written" << true;
+}
+
+// The teacher is this process; the child logs in at another one.
+void RecordsTest::loginWhileTheTeacherSaves()
+{
+    QFETCH(QString, when);
+    QFETCH(bool, reset);
+    Folder f;
+    SpielstandArray before = Ausgangszustand();
+    before[0][0][0] = 2;
+    f.writeRecord(before);
+    Station child(f.env.dataDir);
+    Forms::get<Form1>();
+    Form17& admin = Forms::get<Form17>();
+    admin.List1->AddItem(QStringLiteral("Klasse 1"));
+    admin.List1->setListIndex(0);
+    QVERIFY(admin.childShown());
+    admin.Zelle_Click(6, 2); // red to yellow
+
+    QString login;
+    setMessageAnswerer([&](const ShownMessage& m) {
+        f.env.messages << m;
+        if (when == "question" && m.text.startsWith(QStringLiteral("Wollen Sie")))
+            login = child.ask("login").result;
+        return vbYes;
+    });
+    bool sent = false;
+    if (when == "written")
+        setFileFault([&](FileStep step, const QString& path) {
+            if (step == FileStep::Write && path == f.record() && !sent) {
+                sent = true;
+                child.send("login");
+                // As a slow share: the child's login reaches the record's lock meanwhile.
+                QThread::msleep(500);
+            }
+            return 0;
+        });
+    if (reset)
+        admin.Command10_Click();
+    else
+        admin.Command8_Click();
+    setFileFault({});
+    if (when == "written")
+        login = child.reply().result;
+    QCOMPARE(login, QStringLiteral("ok"));
+
+    if (when == "question") {
+        // The child came first: the teacher is told, the record is the child's.
+        QCOMPARE(f.env.messages.size(), 2);
+        QVERIFY2(f.env.messages[1].text.startsWith(QStringLiteral("Jeppo aus der Gruppe: Klasse 1 spielt gerade an diesem Arbeitsplatz.")),
+                 qPrintable(f.env.messages[1].text));
+        QCOMPARE(f.dot(6, 2), int16_t(0));
+        QCOMPARE(f.dot(0, 0), int16_t(2));
+    } else {
+        // The teacher came first: the child starts from what was written.
+        QCOMPARE(f.env.messages.size(), 1);
+        QCOMPARE(f.dot(6, 2), int16_t(reset ? 0 : 1));
+        QCOMPARE(f.dot(0, 0), int16_t(reset ? 1 : 2));
+    }
+    QCOMPARE(child.ask("dot 6 2").result, QString::number(f.dot(6, 2)));
+    QCOMPARE(child.ask("dot 0 0").result, QString::number(f.dot(0, 0)));
+    ASK_OK(child, "logout");
     QCOMPARE(f.leftovers(), QStringList());
 }
 

@@ -179,6 +179,7 @@ private slots:
     void lockThatCannotBeCreatedStopsLogin();
     void recordThatCannotBeReadStopsLogin();
     void damagedRecordIsToldAtLogin();
+    void loginLockAndResetAreMadeUnderTheRecordLock();
     void staleLock_data();
     void staleLock();
     void staleLockOfThisWorkstationIsRemovedAtLogin();
@@ -398,6 +399,28 @@ void LoginTest::damagedRecordIsToldAtLogin()
     QCOMPARE(TestEnv::readBytes(s.env.dataDir + "/Memo/" + copies[0]), QByteArray("1\r\n2\r\nkaputt\r\n"));
 }
 
+void LoginTest::loginLockAndResetAreMadeUnderTheRecordLock()
+{
+    Screen s;
+    TestEnv::writeBytes(s.record(), "kaputt\r\n");
+    QStringList writtenUnderLock, writtenWithout;
+    setFileFault([&](FileStep step, const QString& path) {
+        if (step == FileStep::Write && !path.endsWith(".lck"))
+            (QFile::exists(s.record() + ".lck") ? writtenUnderLock : writtenWithout) << QFileInfo(path).fileName();
+        return 0;
+    });
+    s.login().Command1_Click();
+    setFileFault({});
+    QVERIFY(s.loggedIn());
+    QCOMPARE(writtenWithout, QStringList());
+    QCOMPARE(writtenUnderLock.size(), 3);
+    QCOMPARE(writtenUnderLock[0], QString("Klasse 1_Jeppo.ply"));
+    QVERIFY(writtenUnderLock[1].endsWith(".defekt"));
+    QCOMPARE(writtenUnderLock[2], QString("Klasse 1_Jeppo.dat"));
+    QVERIFY(!QFile::exists(s.record() + ".lck"));
+    QVERIFY(G().Spielstand == Ausgangszustand());
+}
+
 void LoginTest::staleLock_data()
 {
     QTest::addColumn<QByteArray>("content");
@@ -608,7 +631,8 @@ void LoginTest::fullOrReadOnlyFolderRefusesLoginWithoutLock()
     QCOMPARE(s.env.messages.size(), 1);
     QCOMPARE(s.env.messages[0].flags, vbExclamation);
     QVERIFY(s.env.messages[0].text.startsWith("Die Anmeldung ist im Moment nicht möglich"));
-    QVERIFY(s.env.messages[0].text.contains(QDir::toNativeSeparators(s.lock())));
+    // The record's short lock, under which the login lock is made, is the first file the login cannot create.
+    QVERIFY(s.env.messages[0].text.contains(QDir::toNativeSeparators(s.record() + ".lck")));
     QVERIFY(s.env.messages[0].text.endsWith("Der Datenordner ist voll oder nicht beschreibbar."));
     QVERIFY(s.login().Timer2->isActive());
 

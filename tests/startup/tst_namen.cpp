@@ -280,7 +280,8 @@ void NamenTest::twoWorkstationsRegisteringAtOnceLoseNoName()
     other.start(QCoreApplication::applicationFilePath(), {});
     QVERIFY(other.waitForReadyRead(60000)); // it starts registering now
     const QStringList mine = registerNames(fx.dialog(), "A");
-    QVERIFY(other.waitForFinished(120000));
+    // Its end may have been seen already while this side waited for the lock.
+    QVERIFY(other.state() == QProcess::NotRunning || other.waitForFinished(120000));
     QCOMPARE(other.exitStatus(), QProcess::NormalExit);
     QCOMPARE(other.exitCode(), 0);
     QVERIFY(fx.env.messages.isEmpty());
