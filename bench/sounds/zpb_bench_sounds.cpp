@@ -10,6 +10,9 @@
 #include "shared/platform/soundplayback.h"
 #include "shared/state.h"
 #include "startup/mp3player.h"
+#include "bench/bench.h"
+#include "support/cpuload.h"
+#include "support/soundfiles.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -40,58 +43,8 @@ QByteArray wav(int rate, int channels, double seconds)
         for (int c = 0; c < channels; ++c)
             qToLittleEndian<qint16>(v, pcm.data() + (i * channels + c) * 2);
     }
-    QByteArray h;
-    auto u32 = [&h](quint32 v) { char b[4]; qToLittleEndian(v, b); h.append(b, 4); };
-    auto u16 = [&h](quint16 v) { char b[2]; qToLittleEndian(v, b); h.append(b, 2); };
-    h += "RIFF";
-    u32(36 + pcm.size());
-    h += "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(channels);
-    u32(rate);
-    u32(rate * channels * 2);
-    u16(channels * 2);
-    u16(16);
-    h += "data";
-    u32(pcm.size());
-    return h + pcm;
+    return test::wavHeader(rate, channels, int(pcm.size())) + pcm;
 }
-
-qint64 residentKiB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
-class CpuLoad {
-public:
-    CpuLoad()
-    {
-        for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i)
-            m_threads.emplace_back([this] {
-                volatile unsigned long n = 0;
-                while (!m_stop.load(std::memory_order_relaxed))
-                    n = n + 1;
-            });
-    }
-    ~CpuLoad()
-    {
-        m_stop = true;
-        for (auto& t : m_threads)
-            t.join();
-    }
-    int threads() const { return int(m_threads.size()); }
-
-private:
-    std::atomic<bool> m_stop{false};
-    std::vector<std::thread> m_threads;
-};
 
 } // namespace
 
@@ -129,7 +82,7 @@ int main(int argc, char** argv)
             b.write(wav(44100, 2, seconds));
         }
 
-        const qint64 memBefore = residentKiB();
+        const double memBefore = bench::residentMiB();
         const int madeBefore = soundSinksMade();
         std::vector<double> late;
         int early = 0;
@@ -137,7 +90,7 @@ int main(int argc, char** argv)
         QElapsedTimer total;
         total.start();
         {
-            CpuLoad load;
+            test::CpuLoad load;
             std::printf("%d sounds of %.1f s in a row, %d threads spinning\n", count, seconds, load.threads());
             std::fflush(stdout);
             for (int i = 0; i < count; ++i) {
@@ -176,7 +129,7 @@ int main(int argc, char** argv)
         std::printf("end after the sound's length: median %.0f ms, 90th percentile %.0f ms, most %.0f ms\n", at(0.5), at(0.9),
                     late.empty() ? 0.0 : late.back());
         std::printf("sinks made: %d, kept: %d\n", soundSinksMade() - madeBefore, soundSinkCount());
-        std::printf("memory: %.1f MiB before, %.1f MiB after\n", memBefore / 1024.0, residentKiB() / 1024.0);
+        std::printf("memory: %.1f MiB before, %.1f MiB after\n", memBefore, bench::residentMiB());
         std::printf("time: %.0f s\n", total.elapsed() / 1000.0);
         if (early > 0 || refused > 0 || int(late.size()) != count)
             rc = rc ? rc : 3;

@@ -176,16 +176,22 @@ QString progressRecordCopyPath(const QDateTime& when)
     return path;
 }
 
+namespace {
+// The teacher's line on where the damaged record is kept.
+QString whereTheCopyIs(const RecordReset& kept)
+{
+    if (kept.copy.isEmpty())
+        return QString::fromUtf8("\r\n\r\nDie Datei war leer.");
+    return QString::fromUtf8("\r\n\r\nDie beschädigte Datei ist aufbewahrt als\r\n") + QDir::toNativeSeparators(kept.copy);
+}
+} // namespace
+
 QString recordResetText(const RecordReset& reset)
 {
     const ProgramState& g = G();
-    QString text = QString::fromUtf8("Der Spielstand von %1 (%2) war beschädigt und wurde auf den Anfang zurückgesetzt.")
-                       .arg(g.Spielername, g.Klasse);
-    if (!reset.copy.isEmpty())
-        text += QString::fromUtf8("\r\n\r\nDie beschädigte Datei ist aufbewahrt als\r\n") + QDir::toNativeSeparators(reset.copy);
-    else
-        text += QString::fromUtf8("\r\n\r\nDie Datei war leer.");
-    return text;
+    return QString::fromUtf8("Der Spielstand von %1 (%2) war beschädigt und wurde auf den Anfang zurückgesetzt.")
+               .arg(g.Spielername, g.Klasse)
+         + whereTheCopyIs(reset);
 }
 
 bool recordBytesDamaged(const QByteArray& bytes) { return !parseRecord(bytes).has_value(); }
@@ -376,13 +382,9 @@ bool AusgangszustandSchreiben(QString* error) { return writeRecord(progressRecor
 QString recordDamagedAtSaveText(const RecordReset& damaged)
 {
     const ProgramState& g = G();
-    QString text = QString::fromUtf8("Der Spielstand von %1 (%2) war beschädigt. Er wurde mit dem Stand dieser Sitzung neu gespeichert.")
-                       .arg(g.Spielername, g.Klasse);
-    if (!damaged.copy.isEmpty())
-        text += QString::fromUtf8("\r\n\r\nDie beschädigte Datei ist aufbewahrt als\r\n") + QDir::toNativeSeparators(damaged.copy);
-    else
-        text += QString::fromUtf8("\r\n\r\nDie Datei war leer.");
-    return text;
+    return QString::fromUtf8("Der Spielstand von %1 (%2) war beschädigt. Er wurde mit dem Stand dieser Sitzung neu gespeichert.")
+               .arg(g.Spielername, g.Klasse)
+         + whereTheCopyIs(damaged);
 }
 
 void reportSaveFailure(const QString& error)

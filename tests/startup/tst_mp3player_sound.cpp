@@ -3,6 +3,7 @@
 #include "shared/platform/soundplayback.h"
 #include "shared/state.h"
 #include "startup/mp3player.h"
+#include "support/cpuload.h"
 #include "support/soundfiles.h"
 #include "support/testenv.h"
 
@@ -71,30 +72,6 @@ double loudSeconds(const QVector<double>& x)
     }
     return double(loud) / kRate;
 }
-
-// A busy computer: a thread spinning on every core while it lives.
-class CpuLoad {
-public:
-    CpuLoad()
-    {
-        for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i)
-            m_threads.emplace_back([this] {
-                volatile unsigned long n = 0;
-                while (!m_stop.load(std::memory_order_relaxed))
-                    n = n + 1;
-            });
-    }
-    ~CpuLoad()
-    {
-        m_stop = true;
-        for (auto& t : m_threads)
-            t.join();
-    }
-
-private:
-    std::atomic<bool> m_stop{false};
-    std::vector<std::thread> m_threads;
-};
 
 // Records the null sink's monitor, mono at kRate, into a file (a pipe read
 // only between test steps would lose data).
@@ -218,7 +195,7 @@ void Mp3PlayerSoundTest::soundIsHeardAtTheSink()
     MonitorCapture capture(env.programDir + "/captured.raw");
     QVERIFY2(capture.start(), "parec does not start");
     {
-        std::optional<CpuLoad> load;
+        std::optional<test::CpuLoad> load;
         if (loaded)
             load.emplace();
         QVERIFY(playSound(file));
