@@ -17,7 +17,6 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <fcntl.h>
 #include <mutex>
 #include <optional>

@@ -402,44 +402,36 @@ void Form1::Command1_Click()
     QString existing;
     QString createAt;
     QString why;
-    // A lock left by a killed program that the data folder will not let go
-    // of is the folder's fault, not the child's.
-    auto notRemovable = [&](const QString& at) {
-        MsgBox(QStringLiteral("Die Anmeldung ist im Moment nicht möglich:") + crlf() + QStringLiteral("Die Spielerkontrolle") + crlf()
-                   + QDir::toNativeSeparators(at) + crlf()
-                   + QString::fromUtf8("ist von einem beendeten Programm übrig und kann nicht gelöscht werden (") + why
-                   + QStringLiteral(").") + crlf() + crlf() + QStringLiteral("Der Datenordner ist voll oder nicht beschreibbar."),
-               vbExclamation, kTitle);
+    // Whether a lock found at `at` may go: a live one refuses the child; a
+    // stale one the data folder will not let go of is the folder's fault.
+    auto stale = [&](const QString& at) {
+        switch (breakStaleLock(at, LockKind::Login, &why)) {
+        case LockBreak::Gone:
+            return true;
+        case LockBreak::Live:
+            showMessage(refusal, 100, 100);
+            return false;
+        case LockBreak::NotRemovable:
+            MsgBox(QStringLiteral("Die Anmeldung ist im Moment nicht möglich:") + crlf() + QStringLiteral("Die Spielerkontrolle") + crlf()
+                       + QDir::toNativeSeparators(at) + crlf()
+                       + QString::fromUtf8("ist von einem beendeten Programm übrig und kann nicht gelöscht werden (") + why
+                       + QStringLiteral(").") + crlf() + crlf() + QStringLiteral("Der Datenordner ist voll oder nicht beschreibbar."),
+                   vbExclamation, kTitle);
+            return false;
+        }
+        return false;
     };
     const int fd = openForReading(lock, &existing, &createAt);
     const int looked = errno;
     if (fd >= 0) {
         ::close(fd);
-        switch (breakStaleLock(existing, LockKind::Login, &why)) {
-        case LockBreak::Gone:
-            break;
-        case LockBreak::Live:
-            showMessage(refusal, 100, 100);
+        if (!stale(existing))
             return;
-        case LockBreak::NotRemovable:
-            notRemovable(existing);
-            return;
-        }
         createAt = joinPath(QFileInfo(existing).path(), QFileInfo(lock).fileName());
     } else if (looked != ENOENT && looked != ENOTDIR) {
         createAt = lock;
-        if (QFileInfo::exists(lock)) {
-            switch (breakStaleLock(lock, LockKind::Login, &why)) {
-            case LockBreak::Gone:
-                break;
-            case LockBreak::Live:
-                showMessage(refusal, 100, 100);
-                return;
-            case LockBreak::NotRemovable:
-                notRemovable(lock);
-                return;
-            }
-        }
+        if (QFileInfo::exists(lock) && !stale(lock))
+            return;
     }
     const QByteArray content = lockContent(QDate::currentDate(), workstation());
     if (!createExclusive(createAt, content, &why)) {
