@@ -393,9 +393,11 @@ void FileLockTest::holderSlowerThanAMinute()
         QTRY_VERIFY_WITH_TIMEOUT(secondsOld(lock) < 10, 5000);
 
     // Another workstation wants the file meanwhile.
+    FileLock other(file);
     QString why;
-    const bool other = withFileLock(file, [&](QString* e) { return writeLines(file, {"anderer"}, e); }, &why, 300);
-    QCOMPARE(other, !renews);
+    QCOMPARE(other.acquire(300, &why), !renews);
+    if (!renews)
+        QVERIFY(writeLines(file, {"anderer"}));
     slow.send("go");
     const QString answer = slow.answer();
     if (renews) {
@@ -406,6 +408,9 @@ void FileLockTest::holderSlowerThanAMinute()
         QVERIFY(answer.startsWith("failed langsam "));
         QVERIFY(answer.contains(QString::fromUtf8("gehört nicht mehr zu diesem Arbeitsplatz")));
         QCOMPARE(*readLines(file), QStringList{"anderer"});
+        // The slow one's release left the lock of the one holding it now.
+        QCOMPARE(lockToken(TestEnv::readBytes(lock)), other.token());
+        other.release();
     }
     QVERIFY(!QFile::exists(lock));
 }
