@@ -347,9 +347,10 @@ void FileLockTest::breakersOfOneStaleLock()
         stations.push_back(std::make_unique<Station>(QMap<QString, QString>{{"ZPB_STATION_DELAY_MS", "30"}}));
     QStringList saved;
     for (int round = 0; round < 12; ++round) {
-        // Left by a workstation that went off a minute ago.
+        // Left by a workstation that went off: about to turn a minute old
+        // (all wait, then find it stale within one look), or older.
         TestEnv::writeBytes(lock, lockContent(QDate::currentDate(), "anderer-rechner", 1234, "m2", "b2", newLockToken()));
-        age(lock, 61 + round % 3 * 60);
+        age(lock, round % 3 == 0 ? 59 : 61 + round % 3 * 60);
         for (size_t i = 0; i < stations.size(); ++i)
             stations[i]->send(QString("save %1 r%2w%3").arg(file).arg(round).arg(i));
         for (auto& s : stations) {
