@@ -15,7 +15,7 @@
 #include "startup/form1.h"
 #include "startup/namen_eingeben.h"
 #include "shared/platform/host.h"
-#include "startup/spielerkontrolle.h"
+#include "shared/filelock.h"
 #include "voice/form13.h"
 #include "voice/form14.h"
 #include "voice/recordings.h"

@@ -4,7 +4,6 @@
 #include "shared/platform/controls.h"
 #include "shared/state.h"
 #include "shared/textfile.h"
-#include "startup/spielerkontrolle.h"
 
 #include <QDir>
 #include <QFile>

@@ -18,7 +18,6 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
@@ -89,6 +88,13 @@ bool sameHost(const Holder& h, Workstation& here) { return h.host.compare(here.h
 
 // ---- the short locks this process holds ------------------------------------
 
+// What a look at a held lock found.
+enum class Touch {
+    NotOwn,  // gone, or another's
+    Kept,    // still this holder's, its time not renewed
+    Renewed, // still this holder's, its time the server's now
+};
+
 struct Entry {
     quint64 id = 0;
     QString path;
@@ -96,7 +102,9 @@ struct Entry {
     std::thread::id thread;
     bool held = false;         // made (not only about to be)
     bool checkedAtWrite = false; // a whole-file write on its thread asks for it
-    std::chrono::steady_clock::time_point renewedAt;
+    std::chrono::steady_clock::time_point renewedAt; // last asked to be renewed
+    std::chrono::steady_clock::time_point seenOwnAt;  // last found holding its token
+    bool lost = false;                                // found without its token
 };
 
 // Lives as long as the process: its thread may still be renewing at exit.
@@ -123,12 +131,28 @@ public:
             for (Entry& e : m_entries)
                 if (e.id == id) {
                     e.held = true;
-                    e.renewedAt = std::chrono::steady_clock::now();
+                    e.renewedAt = e.seenOwnAt = std::chrono::steady_clock::now();
                 }
             if (!m_started && m_intervalMs > 0)
                 startThread();
         }
         m_wake.notify_all();
+    }
+
+    // What a look at the lock found.
+    void seen(quint64 id, Touch touch)
+    {
+        const std::lock_guard<std::mutex> hold(m_mutex);
+        noteSeen(id, touch);
+    }
+
+    std::optional<Entry> entry(quint64 id)
+    {
+        const std::lock_guard<std::mutex> hold(m_mutex);
+        for (const Entry& e : m_entries)
+            if (e.id == id)
+                return e;
+        return std::nullopt;
     }
 
     void remove(quint64 id)
@@ -177,6 +201,17 @@ private:
 
     void run();
 
+    void noteSeen(quint64 id, Touch touch)
+    {
+        for (Entry& e : m_entries)
+            if (e.id == id) {
+                if (touch == Touch::Renewed)
+                    e.seenOwnAt = std::chrono::steady_clock::now();
+                else if (touch == Touch::NotOwn)
+                    e.lost = true;
+            }
+    }
+
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::vector<Entry> m_entries;
@@ -185,19 +220,19 @@ private:
     bool m_started = false;
 };
 
-// Sets the lock's time to the server's now when it still holds `token`.
-bool touchIfOurs(const QString& path, const QByteArray& token)
+// Renews the lock's time when it still holds `token`.
+Touch touchIfOurs(const QString& path, const QByteArray& token)
 {
     const QByteArray name = QFile::encodeName(path);
     const int fd = openExact(path, kSmallFileLimit);
     if (fd < 0)
-        return false;
+        return Touch::NotOwn;
     const auto content = readAllFrom(fd, kSmallFileLimit);
-    const bool ours = content && lockToken(*content) == token;
-    if (ours && ::futimens(fd, nullptr) != 0)
-        ::utimensat(AT_FDCWD, name.constData(), nullptr, 0);
+    Touch result = Touch::NotOwn;
+    if (content && lockToken(*content) == token)
+        result = ::futimens(fd, nullptr) == 0 || ::utimensat(AT_FDCWD, name.constData(), nullptr, 0) == 0 ? Touch::Renewed : Touch::Kept;
     ::close(fd);
-    return ours;
+    return result;
 }
 
 void Registry::run()
@@ -230,9 +265,12 @@ void Registry::run()
             }
         // The share may be slow: nobody waits for the registry meanwhile.
         lock.unlock();
+        std::vector<std::pair<quint64, Touch>> found;
         for (const Entry& e : renew)
-            touchIfOurs(e.path, e.token);
+            found.emplace_back(e.id, touchIfOurs(e.path, e.token));
         lock.lock();
+        for (const auto& [id, touch] : found)
+            noteSeen(id, touch);
     }
 }
 
@@ -247,12 +285,15 @@ QString lostText(const QString& path)
 // this thread holds must still be its own.
 bool locksStillHeld(QString* why)
 {
-    for (const Entry& e : Registry::get().held(true))
-        if (!touchIfOurs(e.path, e.token)) {
+    for (const Entry& e : Registry::get().held(true)) {
+        const Touch touch = touchIfOurs(e.path, e.token);
+        Registry::get().seen(e.id, touch);
+        if (touch == Touch::NotOwn) {
             if (why)
                 *why = lostText(e.path);
             return false;
         }
+    }
     return true;
 }
 
@@ -692,7 +733,16 @@ void FileLock::release()
 {
     if (!m_held)
         return;
-    releaseLock(m_lock, m_token);
+    // Renewed less than half a minute ago: nobody may take it for stale
+    // before a minute, so it is still this holder's and goes at once. Found
+    // without its token: another's now, not to be touched.
+    const auto e = Registry::get().entry(m_registration);
+    if (e && !e->lost) {
+        if (std::chrono::steady_clock::now() - e->seenOwnAt < std::chrono::seconds(30))
+            removeFile(m_lock);
+        else
+            releaseLock(m_lock, m_token);
+    }
     Registry::get().remove(m_registration);
     m_registration = 0;
     m_held = false;
@@ -700,7 +750,10 @@ void FileLock::release()
 
 bool FileLock::stillHeld(QString* why) const
 {
-    if (m_held && touchIfOurs(m_lock, m_token))
+    const Touch touch = m_held ? touchIfOurs(m_lock, m_token) : Touch::NotOwn;
+    if (m_held)
+        Registry::get().seen(m_registration, touch);
+    if (touch != Touch::NotOwn)
         return true;
     if (why)
         *why = lostText(m_lock);
@@ -718,7 +771,7 @@ bool withFileLock(const QString& file, const std::function<bool(QString* error)>
 void renewHeldLocks()
 {
     for (const Entry& e : Registry::get().held(false))
-        touchIfOurs(e.path, e.token);
+        Registry::get().seen(e.id, touchIfOurs(e.path, e.token));
 }
 
 void setLockRenewInterval(int ms) { Registry::get().setInterval(ms); }

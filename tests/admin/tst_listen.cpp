@@ -1,6 +1,6 @@
 #include "admin/listen.h"
+#include "shared/filelock.h"
 #include "shared/platform/host.h"
-#include "startup/spielerkontrolle.h"
 #include "support/testenv.h"
 
 #include <QDate>
@@ -260,10 +260,11 @@ void ListenTest::staleFileLocksRemoved()
     const QString inUse = env.dataDir + "/Klasse 1.txt.lck";
     const QString old = env.dataDir + "/Gruppen.lst.lck";
     const QString oldRecord = env.dataDir + "/Memo/Klasse 1_Jeppo.dat.lck";
+    const QString breakerGone = env.dataDir + "/Memo/Klasse 1_Jeppo.ply.brk"; // a breaker killed at work
     const QByteArray other = lockContent(QDate::currentDate(), "anderer-rechner", 1234, "m2", "b2");
-    for (const QString& f : {inUse, old, oldRecord})
+    for (const QString& f : {inUse, old, oldRecord, breakerGone})
         TestEnv::writeBytes(f, other);
-    for (const QString& f : {old, oldRecord}) {
+    for (const QString& f : {old, oldRecord, breakerGone}) {
         QFile file(f);
         QVERIFY(file.open(QIODevice::Append));
         QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-120), QFileDevice::FileModificationTime));
@@ -272,6 +273,7 @@ void ListenTest::staleFileLocksRemoved()
     QVERIFY(QFile::exists(inUse));
     QVERIFY(!QFile::exists(old));
     QVERIFY(!QFile::exists(oldRecord));
+    QVERIFY(!QFile::exists(breakerGone));
     QVERIFY(QFile::exists(env.dataDir + "/Gruppen.lst"));
 }
 

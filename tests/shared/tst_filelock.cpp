@@ -347,9 +347,10 @@ void FileLockTest::breakersOfOneStaleLock()
         stations.push_back(std::make_unique<Station>(QMap<QString, QString>{{"ZPB_STATION_DELAY_MS", "30"}}));
     QStringList saved;
     for (int round = 0; round < 12; ++round) {
-        // Left by a workstation that went off a minute ago.
+        // Left by a workstation that went off: about to turn a minute old
+        // (all wait, then find it stale within one look), or older.
         TestEnv::writeBytes(lock, lockContent(QDate::currentDate(), "anderer-rechner", 1234, "m2", "b2", newLockToken()));
-        age(lock, 61 + round % 3 * 60);
+        age(lock, round % 3 == 0 ? 59 : 61 + round % 3 * 60);
         for (size_t i = 0; i < stations.size(); ++i)
             stations[i]->send(QString("save %1 r%2w%3").arg(file).arg(round).arg(i));
         for (auto& s : stations) {
@@ -393,9 +394,11 @@ void FileLockTest::holderSlowerThanAMinute()
         QTRY_VERIFY_WITH_TIMEOUT(secondsOld(lock) < 10, 5000);
 
     // Another workstation wants the file meanwhile.
+    FileLock other(file);
     QString why;
-    const bool other = withFileLock(file, [&](QString* e) { return writeLines(file, {"anderer"}, e); }, &why, 300);
-    QCOMPARE(other, !renews);
+    QCOMPARE(other.acquire(300, &why), !renews);
+    if (!renews)
+        QVERIFY(writeLines(file, {"anderer"}));
     slow.send("go");
     const QString answer = slow.answer();
     if (renews) {
@@ -406,6 +409,9 @@ void FileLockTest::holderSlowerThanAMinute()
         QVERIFY(answer.startsWith("failed langsam "));
         QVERIFY(answer.contains(QString::fromUtf8("gehört nicht mehr zu diesem Arbeitsplatz")));
         QCOMPARE(*readLines(file), QStringList{"anderer"});
+        // The slow one's release left the lock of the one holding it now.
+        QCOMPARE(lockToken(TestEnv::readBytes(lock)), other.token());
+        other.release();
     }
     QVERIFY(!QFile::exists(lock));
 }
