@@ -371,7 +371,9 @@ void Form17::Logik()
         g.Streich = facts.episode;
         g.Tonordner = episodeFolder(facts.episode);
         Form14& classmates = Forms::get<Form14>();
-        classmates.Aufnahmeprüfung();
+        // The administration's child has the classmates of its own group,
+        // not those of the login window's.
+        classmates.Aufnahmeprüfung(isVisible() ? List2 : nullptr);
         facts.classmatesRecorded = classmates.List2->ListCount() >= 1;
     }
     Form13& own = Forms::get<Form13>();

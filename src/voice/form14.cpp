@@ -64,12 +64,12 @@ Form14::Form14()
     connect(this, &Form::hiddenNow, Timer1, &QTimer::stop);
 }
 
-void Form14::Aufnahmeprüfung()
+void Form14::Aufnahmeprüfung(const ListBox* classmates)
 {
     ProgramState& g = G();
     RecordingPass pass; // one listing of the episode folder for the whole list
     List2->Clear();
-    const ListBox* names = Forms::get<Form1>().List2;
+    const ListBox* names = classmates ? classmates : Forms::get<Form1>().List2;
     const int pages = g.SeitenProStreich[g.Streich];
     for (int i = 0; i < names->ListCount(); ++i) {
         const QString name = names->List(i);

@@ -32,8 +32,9 @@ public:
     bool Ende = false;
     bool MeldungGezeigt = false;
 
-    // Fills List2 from the login window's names for episode Streich under Tonordner.
-    void Aufnahmeprüfung();
+    // Fills List2 with the classmates who recorded episode Streich under
+    // Tonordner: from `classmates`, else from the login window's names.
+    void Aufnahmeprüfung(const ListBox* classmates = nullptr);
     void Form_Activate() override;
     void Zentrieren();
     void List2_Click();

@@ -96,6 +96,7 @@ private slots:
     void refusalNamesWhereTheChildPlays_data();
     void refusalNamesWhereTheChildPlays();
     void ownChildWhateverTheLoginWindowChooses();
+    void classmatesOfItsOwnGroup();
     void resetClearsEveryCell();
     void damagedRecordAtSaveIsKeptAndTold_data();
     void damagedRecordAtSaveIsKeptAndTold();
@@ -506,6 +507,27 @@ void Form17Test::ownChildWhateverTheLoginWindowChooses()
     QCOMPARE(fx.admin->Shape2[20]->FillColor(), kGelb);
     QCOMPARE(TestEnv::readBytes(jeppoRecord), jeppoBefore);
     QVERIFY(fx.admin->Label15->isHidden());
+}
+
+// The classmates' exercise opens for the administration's child when one of
+// its own group recorded the episode, whatever group the login window shows.
+void Form17Test::classmatesOfItsOwnGroup()
+{
+    Fixture fx(false);
+    TestEnv::writeFile(fx.env.dataDir + "/Klasse 1.txt", {"Anna", "Jeppo"});
+    TestEnv::writeFile(fx.env.dataDir + "/Klasse 2.txt", {"Jeppo", "Mira", "Ida"});
+    Form1& login = Forms::get<Form1>();
+    login.List1->setListIndex(0);
+    login.Timer2_Timer();
+    QCOMPARE(login.List2->ListCount(), 2);
+    for (int page = 1; page <= kSeitenProStreich[1]; ++page)
+        TestEnv::writeBytes(fx.env.dataDir + QString("/Sound/S2/Klasse 2_Ida_ES%1.wav").arg(page), "RIFF");
+    fx.admin->List1->setListIndex(1);
+    fx.admin->List2->setListIndex(1);
+    QCOMPARE(G().Spielername, QString("Mira"));
+    G().LogikStreich = 1;
+    fx.admin->ShowModal();
+    QCOMPARE(fx.admin->Shape2[14]->FillColor(), kGelb);
 }
 
 void Form17Test::resetClearsEveryCell()
