@@ -26,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
+#include <ctime>
+#include <csignal>
 #include <unistd.h>
 
 namespace zpb::bench {
@@ -83,11 +85,48 @@ void command(const QByteArray& line)
     }
 }
 
+// ZPB_BENCH_DEBUG: every event that took a while, and the windows' show,
+// expose and paint, within a second after a press, on stderr.
+class TimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* e) override
+    {
+        static const bool debug = qEnvironmentVariableIsSet("ZPB_BENCH_DEBUG");
+        if (!debug)
+            return QApplication::notify(receiver, e);
+        const QEvent::Type t = e->type();
+        if (t == QEvent::MouseButtonPress && receiver->isWidgetType())
+            m_press.start();
+        const qint64 at = m_press.isValid() ? m_press.nsecsElapsed() : -1;
+        QElapsedTimer took;
+        took.start();
+        timespec c0{}, c1{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c0);
+        const bool r = QApplication::notify(receiver, e);
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c1);
+        const double ms = took.nsecsElapsed() / 1e6;
+        const double cpu = (c1.tv_sec - c0.tv_sec) * 1e3 + (c1.tv_nsec - c0.tv_nsec) / 1e6;
+        if (at >= 0 && at < 1000000000LL) {
+            const bool window = receiver->isWindowType() || (receiver->isWidgetType() && static_cast<QWidget*>(receiver)->isWindow());
+            const bool shown = t == QEvent::Show || t == QEvent::Expose || t == QEvent::UpdateRequest || t == QEvent::Paint ||
+                               t == QEvent::PlatformSurface || t == QEvent::WinIdChange;
+            if (ms >= 2 || (window && shown) || t == QEvent::Paint)
+                std::fprintf(stderr, "  %7.1f +%6.1f ms (cpu %6.1f) %s %s %d\n", at / 1e6, ms, cpu, receiver->metaObject()->className(),
+                             qPrintable(receiver->objectName()), int(t));
+        }
+        return r;
+    }
+
+private:
+    QElapsedTimer m_press;
+};
+
 } // namespace
 
 int clickChild(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     ProgramState& g = G();
     g.Programmordner = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QCoreApplication::applicationDirPath();
     setDefaultPlaybackFactory(createSoundPlayback);
@@ -165,7 +204,10 @@ public:
         const QList<QByteArray> w = ask(how).split(' ');
         if (w.value(0) != "pos")
             return {};
-        return m_x.click(w.value(1).toInt(), w.value(2).toInt(), quietMs);
+        const XWatch::Seen seen = m_x.click(w.value(1).toInt(), w.value(2).toInt(), quietMs);
+        if (qEnvironmentVariableIsSet("ZPB_BENCH_DEBUG"))
+            std::fprintf(stderr, "    seen: mapped %.1f settled %.1f ms\n", seen.mappedMs, seen.settledMs);
+        return seen;
     }
 
 private:
@@ -196,7 +238,10 @@ void benchClicks(const QString& display, const QString& sample)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("DISPLAY"), display);
     child.setProcessEnvironment(env);
-    child.setStandardErrorFile(QProcess::nullDevice());
+    if (!qEnvironmentVariableIsSet("ZPB_BENCH_DEBUG"))
+        child.setStandardErrorFile(QProcess::nullDevice());
+    else
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--x-click-child"), sample});
     Driver drive(child, x);
     if (!child.waitForStarted(10000) || drive.readLine(30000) != "ready") {
@@ -215,6 +260,8 @@ void benchClicks(const QString& display, const QString& sample)
     Series atOnce{"click: opened again at once, settled", {}};
     Series mapLater{"click: opened again after 2.5 s, mapped", {}};
     Series later{"click: opened again after 2.5 s, settled", {}};
+    Series mapLaterButton{"  the same, start button only, mapped", {}};
+    Series laterButton{"  the same, start button only, settled", {}};
     Series turns{"click: page turn, settled", {}};
     Series leave{"click: \"zurueck\" to the selection window", {}};
 
@@ -229,12 +276,32 @@ void benchClicks(const QString& display, const QString& sample)
         if (s.settledMs >= 0)
             leave.ms.push_back(s.settledMs);
     };
-    for (int round = 0; round < 6; ++round) {
-        const XWatch::Seen open = drive.click("start 0 0");
+    for (int round = 0; round < 9; ++round) {
+        // ZPB_BENCH_PERF=FILE: a profile (perf record) of the first opening
+        // again after the window gave its platform window back.
+        QProcess perf;
+        if (round == 2 && qEnvironmentVariableIsSet("ZPB_BENCH_PERF")) {
+            perf.start(QStringLiteral("perf"), {QStringLiteral("record"), QStringLiteral("-F"), QStringLiteral("4000"),
+                                                QStringLiteral("--call-graph"), QStringLiteral("dwarf,16384"), QStringLiteral("-o"),
+                                                qEnvironmentVariable("ZPB_BENCH_PERF"), QStringLiteral("-p"),
+                                                QString::number(child.processId())});
+            perf.waitForStarted();
+            QThread::msleep(500);
+        }
+        // After the first opening: the exercise chosen again, or its start
+        // button, still there, pressed again.
+        const bool chooseAgain = round % 2 == 0;
+        const XWatch::Seen open = drive.click(chooseAgain ? "start 0 0" : "pos Command1 Form2");
+        if (perf.state() == QProcess::Running) {
+            ::kill(pid_t(perf.processId()), SIGINT);
+            perf.waitForFinished(20000);
+        }
         if (round == 0)
             add(mapFirst, first, open);
-        else
+        else if (chooseAgain)
             add(mapLater, later, open);
+        else
+            add(mapLaterButton, laterButton, open);
         // Pages at a child's pace: the next click once the page has stood a while.
         if (round < 3) {
             for (int page = 0; page < 40; ++page) {
@@ -262,6 +329,8 @@ void benchClicks(const QString& display, const QString& sample)
     report(atOnce, 100);
     report(mapLater, 0);
     report(later, 100);
+    report(mapLaterButton, 0);
+    report(laterButton, 100);
     report(turns, 33, true);
     report(leave, 100);
     child.write("quit\n");

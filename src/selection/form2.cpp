@@ -141,6 +141,7 @@ Form2::Form2()
     Command1->setPicture(resourcePicture(QStringLiteral("start")));
     Command1->hide();
     connect(Command1, &QPushButton::clicked, this, &Form2::Command1_Click);
+    Command1->installEventFilter(this);
 
     Command6 = new Button(QString::fromUtf8("zurück"), this);
     Command6->setObjectName(QStringLiteral("Command6"));
@@ -200,6 +201,8 @@ void setButtonChosen(Button* b, bool on)
 
 bool Form2::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == Command1 && (event->type() == QEvent::Enter || event->type() == QEvent::MouseButtonPress))
+        prefetchChosen();
     if (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress) {
         for (int i = 0; i < kSlots; ++i) {
             if (watched != Label2[i])

@@ -61,8 +61,11 @@ public:
     static void logoutAtEnd();
     void Image3_Click();
     void Label2_Click(int index);
-    // Decodes the chosen exercise's first picture ahead of its start.
+    // Decodes the chosen exercise's first picture ahead of its start and
+    // makes its window ready to be shown (chosen, the pointer over the
+    // start button, the button pressed).
     void prefetchChosen();
+    void prepareChosen();
     void Label2_MouseMove(int index);
     void Kaefer_Click();
     // Where the beetle lands for a random fraction r.
@@ -88,6 +91,7 @@ private:
     // The controls' sizes as the layout arithmetic takes them.
     SelectionSizes currentSizes() const;
     bool m_starting = false;
+    QPointer<Form> m_prepared;
 };
 
 } // namespace zpb

@@ -100,6 +100,7 @@ private slots:
     void authorPageFilledOnce();
     void colouringAndClassmates();
     void secondPressStartsNothing();
+    void chosenWindowIsMadeReady();
 };
 
 void LauncherTest::redDotRefused_data()
@@ -350,6 +351,38 @@ void LauncherTest::secondPressStartsNothing()
     Forms::get<Form4>().Hide();
     l.f->Command1_Click(); // and afterwards it starts again
     QCOMPARE(shows, 2);
+}
+
+void LauncherTest::chosenWindowIsMadeReady()
+{
+    Launch l;
+    l.start(1);
+    Form4& reading = Forms::get<Form4>();
+    QVERIFY(reading.isVisible());
+    reading.Hide();
+    reading.releaseScreenBuffer();
+    QVERIFY(reading.screenBufferReleased());
+
+    // Chosen again: its window is made before the start button is pressed.
+    l.f->Label2_Click(1);
+    QVERIFY(!reading.screenBufferReleased());
+    QVERIFY(reading.windowHandle());
+    QVERIFY(!reading.isVisible());
+    // Another exercise chosen: the first gives its window back at once.
+    l.f->Label2_Click(14);
+    QVERIFY(reading.screenBufferReleased());
+    // A slot not open yet makes nothing.
+    G().Spielstand[G().Streich][1][0] = 0;
+    l.f->Label2_Click(1);
+    QVERIFY(reading.screenBufferReleased());
+    // The pointer on the start button of a chosen exercise makes it too.
+    G().Spielstand[G().Streich][1][0] = 1;
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(l.f->Command1, &enter);
+    QVERIFY(!reading.screenBufferReleased());
+    l.f->Command1_Click();
+    QVERIFY(reading.isVisible());
+    QVERIFY(l.env.messages.isEmpty());
 }
 
 QTEST_MAIN(LauncherTest)

@@ -56,6 +56,7 @@ private slots:
     void hiddenWindowIsReleasedAndComesBackAsItWas();
     void modalWindowIsModalAgain();
     void shownAgainBeforeTheReleaseKeepsItsWindow();
+    void preparedWindowIsShownAsItIsOrGivenBack();
 };
 
 namespace {
@@ -144,6 +145,50 @@ void ScreenBufferTest::shownAgainBeforeTheReleaseKeepsItsWindow()
     QVERIFY(!before.isNull());
     QCOMPARE(w.windowHandle(), before.data());
     QVERIFY(w.isVisible());
+}
+
+void ScreenBufferTest::preparedWindowIsShownAsItIsOrGivenBack()
+{
+    TestEnv env;
+    Screen& w = Forms::get<Screen>();
+    w.mark->setFillColor(0x0000FF); // red
+    w.Show();
+    QTRY_COMPARE(screenPixel(w, {120, 120}), QColor(Qt::red));
+    w.Hide();
+    w.releaseScreenBuffer();
+    QVERIFY(w.screenBufferReleased());
+
+    // Made ready while hidden: a platform window, full screen, not shown.
+    w.mark->setFillColor(0x00FF00); // green
+    w.prepareShow(60000);
+    QVERIFY(!w.screenBufferReleased());
+    QPointer<QWindow> prepared = w.windowHandle();
+    QVERIFY(prepared);
+    QVERIFY(prepared->windowStates() & Qt::WindowFullScreen);
+    QVERIFY(!w.isVisible());
+    QVERIFY(!prepared->isVisible());
+    const int activations = w.activations;
+    // Its show uses that window and paints the whole of it.
+    w.Show();
+    QCOMPARE(w.windowHandle(), prepared.data());
+    QCOMPARE(w.geometry(), w.screen()->geometry());
+    QCOMPARE(w.activations, activations + 1);
+    QTRY_COMPARE(screenPixel(w, {120, 120}), QColor(Qt::green));
+
+    // Not shown in time: given back again.
+    w.Hide();
+    w.releaseScreenBuffer();
+    w.prepareShow(10);
+    QVERIFY(!w.screenBufferReleased());
+    QTRY_VERIFY(w.screenBufferReleased());
+    QVERIFY(!w.windowHandle());
+    // A window on show is left as it is.
+    w.Show();
+    prepared = w.windowHandle();
+    w.prepareShow(10);
+    QTest::qWait(50);
+    QCOMPARE(w.windowHandle(), prepared.data());
+    QVERIFY(!w.screenBufferReleased());
 }
 
 QTEST_MAIN(ScreenBufferTest)

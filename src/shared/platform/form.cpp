@@ -3,10 +3,12 @@
 #include "shared/platform/controls.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -226,15 +228,29 @@ void Form::leaveModal()
         below->raiseActivate();
 }
 
+void Form::remakePlatformWindow()
+{
+    m_released = false;
+    create();
+    // A new platform window starts in the normal state: full screen is given again before it is mapped.
+    if (QWindow* w = windowHandle())
+        w->setWindowStates(windowState());
+}
+
+void Form::releaseLater(int ms)
+{
+    if (!m_releaseTimer) {
+        m_releaseTimer = new QTimer(this);
+        m_releaseTimer->setSingleShot(true);
+        connect(m_releaseTimer, &QTimer::timeout, this, &Form::releaseScreenBuffer);
+    }
+    m_releaseTimer->start(ms);
+}
+
 void Form::setVisible(bool visible)
 {
-    if (visible && m_released && !isVisible()) {
-        m_released = false;
-        create();
-        // A new platform window starts in the normal state: full screen is given again before it is mapped.
-        if (QWindow* w = windowHandle())
-            w->setWindowStates(windowState());
-    }
+    if (visible && m_released && !isVisible())
+        remakePlatformWindow();
     QWidget::setVisible(visible);
     if (visible) {
         if (m_releaseTimer)
@@ -242,14 +258,29 @@ void Form::setVisible(bool visible)
     } else if (isWindow() && testAttribute(Qt::WA_WState_Created)) {
         // A window hidden only for a moment (logging out and in, a message
         // over it) is not worth making anew.
-        if (!m_releaseTimer) {
-            m_releaseTimer = new QTimer(this);
-            m_releaseTimer->setSingleShot(true);
-            m_releaseTimer->setInterval(1000);
-            connect(m_releaseTimer, &QTimer::timeout, this, &Form::releaseScreenBuffer);
-        }
-        m_releaseTimer->start();
+        releaseLater(1000);
     }
+}
+
+void Form::prepareShow(int keepMs)
+{
+    if (isVisible() || !isWindow() || !m_released)
+        return;
+    remakePlatformWindow();
+    releaseLater(keepMs);
+    // The buffer at the window's size, each of its pages written once; the
+    // show paints the whole window over it.
+    QBackingStore* store = backingStore();
+    if (!store || size().isEmpty())
+        return;
+    store->resize(size());
+    const QRect all(QPoint(0, 0), size());
+    store->beginPaint(all);
+    if (QPaintDevice* device = store->paintDevice()) {
+        QPainter p(device);
+        p.fillRect(all, palette().window());
+    }
+    store->endPaint();
 }
 
 void Form::releaseScreenBuffer()

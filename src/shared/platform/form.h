@@ -54,6 +54,11 @@ public:
     // second after a hide.
     void releaseScreenBuffer();
     bool screenBufferReleased() const { return m_released; }
+    // Makes a hidden window's platform window and screen buffer ahead of its
+    // show (the start button is the next click): a buffer new to the process
+    // costs its first paint a page fault per page. Given back again when not
+    // shown within `keepMs`.
+    void prepareShow(int keepMs);
 
     void setVisible(bool visible) override;
 
@@ -68,6 +73,8 @@ protected:
 private:
     friend class Forms;
     void leaveModal();
+    void remakePlatformWindow();
+    void releaseLater(int ms);
 
     bool m_loaded = false;
     bool m_modal = false;
