@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <ctime>
 #include <csignal>
+#include <execinfo.h>
 #include <unistd.h>
 
 namespace zpb::bench {
@@ -74,6 +75,12 @@ void command(const QByteArray& line)
         if (words.size() > 2 && (!top || top->objectName().toLatin1() != words.value(2)))
             return reply("none");
         reply(position(QString::fromLatin1(words.value(1))));
+    } else if (what == "hide") {
+        // A window without a "zurück" of its own, left as its close box would.
+        Form* top = Forms::top();
+        if (top && top != &Forms::get<Form2>())
+            top->Hide();
+        reply("ok");
     } else if (what == "top") {
         Form* top = Forms::top();
         reply(top ? top->objectName().toLatin1() : QByteArray("none"));
@@ -99,6 +106,9 @@ public:
         if (t == QEvent::MouseButtonPress && receiver->isWidgetType())
             m_press.start();
         const qint64 at = m_press.isValid() ? m_press.nsecsElapsed() : -1;
+        // The receiver may be gone after its event (a deferred delete).
+        const bool window = receiver->isWindowType() || (receiver->isWidgetType() && static_cast<QWidget*>(receiver)->isWindow());
+        const QByteArray who = QByteArray(receiver->metaObject()->className()) + ' ' + receiver->objectName().toUtf8();
         QElapsedTimer took;
         took.start();
         timespec c0{}, c1{};
@@ -108,12 +118,10 @@ public:
         const double ms = took.nsecsElapsed() / 1e6;
         const double cpu = (c1.tv_sec - c0.tv_sec) * 1e3 + (c1.tv_nsec - c0.tv_nsec) / 1e6;
         if (at >= 0 && at < 1000000000LL) {
-            const bool window = receiver->isWindowType() || (receiver->isWidgetType() && static_cast<QWidget*>(receiver)->isWindow());
             const bool shown = t == QEvent::Show || t == QEvent::Expose || t == QEvent::UpdateRequest || t == QEvent::Paint ||
                                t == QEvent::PlatformSurface || t == QEvent::WinIdChange;
             if (ms >= 2 || (window && shown) || t == QEvent::Paint)
-                std::fprintf(stderr, "  %7.1f +%6.1f ms (cpu %6.1f) %s %s %d\n", at / 1e6, ms, cpu, receiver->metaObject()->className(),
-                             qPrintable(receiver->objectName()), int(t));
+                std::fprintf(stderr, "  %7.1f +%6.1f ms (cpu %6.1f) %s %d\n", at / 1e6, ms, cpu, who.constData(), int(t));
         }
         return r;
     }
@@ -126,12 +134,20 @@ private:
 
 int clickChild(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsSet("ZPB_BENCH_DEBUG"))
+        std::signal(SIGSEGV, [](int) {
+            void* frames[64];
+            backtrace_symbols_fd(frames, backtrace(frames, 64), 2);
+            std::_Exit(11);
+        });
     TimedApplication app(argc, argv);
     ProgramState& g = G();
     g.Programmordner = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QCoreApplication::applicationDirPath();
     setDefaultPlaybackFactory(createSoundPlayback);
-    // Leaving grades; a praise window would stand over the next click.
-    PageWindow::setGradingHook([] {});
+    // Leaving grades; a praise window would stand over the next click
+    // (kept where memory is measured as a child uses the program).
+    if (!qEnvironmentVariableIsSet("ZPB_BENCH_PRAISE"))
+        PageWindow::setGradingHook([] {});
     QTemporaryDir tmp;
     const QString data = tmp.path() + QStringLiteral("/Zappelbuben/Daten");
     QDir().mkpath(data + QStringLiteral("/Memo"));
@@ -225,6 +241,99 @@ double loadAverage()
 
 } // namespace
 
+// Resident memory of a process in MiB, from /proc.
+static double residentOf(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+static void startClickChild(QProcess& child, const QString& display, const QString& sample, bool praise)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), display);
+    if (praise)
+        env.insert(QStringLiteral("ZPB_BENCH_PRAISE"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    if (!qEnvironmentVariableIsSet("ZPB_BENCH_DEBUG"))
+        child.setStandardErrorFile(QProcess::nullDevice());
+    else
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--x-click-child"), sample});
+}
+
+// Memory after every kind of exercise window once, opened and left by real
+// clicks with the praise window on, 1.5 s and 11.5 s after.
+static void clickMemory(XWatch& x, const QString& display, const QString& sample)
+{
+    QProcess child;
+    startClickChild(child, display, sample, true);
+    Driver drive(child, x);
+    if (!child.waitForStarted(10000) || drive.readLine(30000) != "ready") {
+        std::printf("%-44s not measured (the login on X failed)\n", "memory, real clicks, praise window on");
+        std::fflush(stdout);
+        child.kill();
+        child.waitForFinished(3000);
+        return;
+    }
+    const qint64 pid = child.processId();
+    // The login window gives its buffer back a second after it was left.
+    QThread::msleep(1500);
+    const double login = residentOf(pid);
+    QStringList notOpened;
+    for (int slot = 0; slot < kSlots; ++slot) {
+        const QByteArray start = "start 0 " + QByteArray::number(slot);
+        const XWatch::Seen open = drive.click(start);
+        const QByteArray top = drive.ask("top");
+        if (child.state() != QProcess::Running) {
+            std::printf("  the program ended at slot %d (exit status %d, code %d)\n", slot, int(child.exitStatus()), child.exitCode());
+            break;
+        }
+        if (open.settledMs < 0 || top == "Form2" || top == "none") {
+            notOpened << QString::number(slot);
+            continue;
+        }
+        for (int page = 0; page < 3; ++page)
+            if (drive.click("pos Command3 " + top).settledMs < 0)
+                break;
+        if (drive.click("pos Command6 " + top).settledMs < 0)
+            drive.ask("hide");
+        // The praise or reproach after it: its "weiter".
+        for (int i = 0; i < 4; ++i) {
+            const QByteArray now = drive.ask("top");
+            if (now == "Form2" || now == "none")
+                break;
+            if (now != "Meldung" || drive.click("pos Command1 Meldung").settledMs < 0)
+                drive.ask("hide");
+        }
+        x.settle(300);
+        // ZPB_BENCH_SLOTS set: what each kind of window left behind.
+        if (qEnvironmentVariableIsSet("ZPB_BENCH_SLOTS")) {
+            QThread::msleep(1500);
+            std::printf("  slot %2d (%s): login %+6.2f MiB\n", slot, top.constData(), residentOf(pid) - login);
+            std::fflush(stdout);
+        }
+    }
+    QThread::msleep(1500);
+    const double soon = residentOf(pid);
+    QThread::msleep(10000);
+    const double later = residentOf(pid);
+    std::printf("%-44s %7.1f MiB\n", "memory, real clicks, praise window on: login", login);
+    std::printf("%-44s %7.1f MiB  (login %+.1f)  goal login + 10 MiB: %s%s\n", "  every kind of window once, 1.5 s after", soon,
+                soon - login, verdict(soon, login + 10),
+                notOpened.isEmpty() ? "" : qPrintable(QStringLiteral("  (did not open: slot %1)").arg(notOpened.join(QStringLiteral(", ")))));
+    std::printf("%-44s %7.1f MiB  (login %+.1f)\n", "  the same, 11.5 s after", later, later - login);
+    std::fflush(stdout);
+    child.write("quit\n");
+    child.waitForFinished(5000);
+}
+
 void benchClicks(const QString& display, const QString& sample)
 {
     XWatch x(display.toStdString());
@@ -234,15 +343,7 @@ void benchClicks(const QString& display, const QString& sample)
         return;
     }
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DISPLAY"), display);
-    child.setProcessEnvironment(env);
-    if (!qEnvironmentVariableIsSet("ZPB_BENCH_DEBUG"))
-        child.setStandardErrorFile(QProcess::nullDevice());
-    else
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--x-click-child"), sample});
+    startClickChild(child, display, sample, false);
     Driver drive(child, x);
     if (!child.waitForStarted(10000) || drive.readLine(30000) != "ready") {
         std::printf("%-44s not measured (the login on X failed)\n", "real clicks on X");
@@ -335,6 +436,7 @@ void benchClicks(const QString& display, const QString& sample)
     report(leave, 100);
     child.write("quit\n");
     child.waitForFinished(5000);
+    clickMemory(x, display, sample);
 }
 
 } // namespace zpb::bench

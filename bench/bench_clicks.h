@@ -6,6 +6,7 @@ namespace zpb::bench {
 // the windows, this process clicks through XTEST and watches the screen.
 int clickChild(int argc, char** argv);
 // Click to the window mapped and to the screen settled: opening the story
-// viewer, opening it again at once and after 2.5 s, page turns.
+// viewer, opening it again at once and after 2.5 s, page turns; then the
+// memory after every kind of exercise window once, the praise window on.
 void benchClicks(const QString& display, const QString& sample);
 } // namespace zpb::bench
