@@ -17,6 +17,12 @@
 namespace zpb {
 
 namespace {
+// Overwriting a record that cannot be read now would lose the child's
+// progress for a passing fault.
+QString notReadableNowText(const QString& path)
+{
+    return QStringLiteral("Der Spielstand %1 kann im Moment nicht gelesen werden.").arg(QDir::toNativeSeparators(path));
+}
 
 constexpr int kItems = kEpisodes * kSlots * kPlanes; // 441
 // An existing record that will not open is tried this often before the
@@ -232,8 +238,7 @@ bool loadHeld(const QString& path, QString* error, RecordReset* reset)
         setBase(values);
         return true;
     case ReadResult::NotOpened:
-        // Overwriting it would lose the child's progress for a passing fault.
-        setError(error, QStringLiteral("Der Spielstand %1 kann im Moment nicht gelesen werden.").arg(QDir::toNativeSeparators(path)));
+        setError(error, notReadableNowText(path));
         return false;
     case ReadResult::Damaged:
         if (!keepDamaged(raw, &kept, error))
@@ -274,7 +279,7 @@ bool SpielstandLaden(QString* error, RecordReset* reset, const UnderRecordLock& 
             setBase(values);
             return true;
         case ReadResult::NotOpened:
-            setError(error, QStringLiteral("Der Spielstand %1 kann im Moment nicht gelesen werden.").arg(QDir::toNativeSeparators(path)));
+            setError(error, notReadableNowText(path));
             return false;
         case ReadResult::Missing:
         case ReadResult::Damaged:

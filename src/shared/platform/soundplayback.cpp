@@ -181,7 +181,7 @@ SoundPlayback::SoundPlayback()
 
 SoundPlayback::~SoundPlayback() { release(); }
 
-void SoundPlayback::release()
+void SoundPlayback::closeStream()
 {
     m_feed.stop();
     m_out = nullptr;
@@ -192,6 +192,11 @@ void SoundPlayback::release()
         if (currentSinks())
             currentSinks()->giveBack(sink);
     }
+}
+
+void SoundPlayback::release()
+{
+    closeStream();
     m_reader.reset();
     m_handed = 0;
     m_played = -1;
@@ -321,16 +326,8 @@ void SoundPlayback::finish()
     if (m_done)
         return;
     m_done = true;
-    m_feed.stop();
-    m_out = nullptr;
-    m_pending.clear();
     // Played or failed: the stream closes now, whoever asks later.
-    if (m_sink) {
-        QAudioSink* sink = m_sink.data();
-        m_sink.clear();
-        if (currentSinks())
-            currentSinks()->giveBack(sink);
-    }
+    closeStream();
     emit ended();
 }
 

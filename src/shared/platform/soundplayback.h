@@ -52,6 +52,7 @@ signals:
 
 private:
     void feed();
+    void closeStream(); // stops feeding and lends the sink back
     void release();
     void finish();
 
