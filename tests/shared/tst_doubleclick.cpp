@@ -12,6 +12,7 @@
 #include "startup/form1.h"
 #include "startup/meldung.h"
 #include "support/fakeplayback.h"
+#include "support/session.h"
 #include "support/testenv.h"
 
 #include <QApplication>
@@ -139,19 +140,7 @@ struct Child {
     }
     Form2& selection()
     {
-        Form1& l = login();
-        G().Klasse = QStringLiteral("Klasse 1");
-        G().Spielername = QStringLiteral("Jeppo");
-        SpielstandLaden();
-        for (auto& e : G().Spielstand)
-            for (auto& k : e)
-                k[0] = 2;
-        Form2& f = Forms::get<Form2>();
-        f.List1->setListIndex(0);
-        f.Punktanzeige();
-        l.Hide();
-        f.Show();
-        return f;
+        return test::selectionWithEveryDotGreen(login());
     }
     // Opens what the row names and returns the button the burst goes to.
     QAbstractButton* open(const QString& what)

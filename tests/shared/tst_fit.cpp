@@ -20,6 +20,7 @@
 #include "startup/namen_eingeben.h"
 #include "startup/passwort.h"
 #include "support/fakeplayback.h"
+#include "support/session.h"
 #include "support/testenv.h"
 #include "voice/form14.h"
 #include "voice/frmvolume.h"
@@ -246,17 +247,7 @@ struct Session {
         G().SeitenProStreich = kSeitenProStreich;
         Form1& login = Forms::get<Form1>();
         login.Show();
-        G().Klasse = QStringLiteral("Klasse 1");
-        G().Spielername = QStringLiteral("Jeppo");
-        SpielstandLaden();
-        for (auto& e : G().Spielstand)
-            for (auto& k : e)
-                k[0] = 2;
-        Form2& f = Forms::get<Form2>();
-        f.List1->setListIndex(0);
-        f.Punktanzeige();
-        login.Hide();
-        f.Show();
+        selectionWithEveryDotGreen(login);
     }
     ~Session() { Forms::unloadAll(); }
 };
