@@ -7,6 +7,7 @@
 #include "bench/bench_clicks.h"
 
 #include "bench/bench.h"
+#include "bench/bench_memory.h"
 #include "bench/xwatch.h"
 #include "reading/pagewindow.h"
 #include "selection/form2.h"
@@ -149,15 +150,7 @@ int clickChild(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("ZPB_BENCH_PRAISE"))
         PageWindow::setGradingHook([] {});
     QTemporaryDir tmp;
-    const QString data = tmp.path() + QStringLiteral("/Zappelbuben/Daten");
-    QDir().mkpath(data + QStringLiteral("/Memo"));
-    for (int i = 1; i <= kEpisodes; ++i)
-        QDir().mkpath(data + QStringLiteral("/Sound/S%1").arg(i));
-    writeLines(data + QStringLiteral("/Gruppen.lst"), {QStringLiteral("Klasse 1")});
-    writeLines(data + QStringLiteral("/Klasse 1.txt"), {QStringLiteral("Kind")});
-    writeLines(data + QStringLiteral("/Anmeldung.dat"), {QStringLiteral(" 1 ")});
-    g.Lokalordner = tmp.path() + QStringLiteral("/Zappelbuben");
-    g.Speicherpfad = data;
+    makeData(tmp.path() + QStringLiteral("/Zappelbuben"));
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QByteArray pending;

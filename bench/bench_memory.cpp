@@ -106,19 +106,6 @@ QStringList mappedLibraries()
 
 // ---- the data folder and the selection window ------------------------------
 
-void makeData(const QString& lokal)
-{
-    const QString data = lokal + QStringLiteral("/Daten");
-    QDir().mkpath(data + QStringLiteral("/Memo"));
-    for (int i = 1; i <= kEpisodes; ++i)
-        QDir().mkpath(data + QStringLiteral("/Sound/S%1").arg(i));
-    writeLines(data + QStringLiteral("/Gruppen.lst"), {QStringLiteral("Klasse 1")});
-    writeLines(data + QStringLiteral("/Klasse 1.txt"), {QStringLiteral("Kind")});
-    writeLines(data + QStringLiteral("/Anmeldung.dat"), {QStringLiteral(" 1 ")});
-    ProgramState& g = G();
-    g.Lokalordner = lokal;
-    g.Speicherpfad = data;
-}
 
 bool loginAndWait()
 {
@@ -489,6 +476,20 @@ void benchOnX(const QString& sample, bool startUp)
     child.start(self, {QStringLiteral("--x-memory-child"), sample});
     if (!child.waitForFinished(600000))
         child.kill();
+}
+
+void makeData(const QString& lokal)
+{
+    const QString data = lokal + QStringLiteral("/Daten");
+    QDir().mkpath(data + QStringLiteral("/Memo"));
+    for (int i = 1; i <= kEpisodes; ++i)
+        QDir().mkpath(data + QStringLiteral("/Sound/S%1").arg(i));
+    writeLines(data + QStringLiteral("/Gruppen.lst"), {QStringLiteral("Klasse 1")});
+    writeLines(data + QStringLiteral("/Klasse 1.txt"), {QStringLiteral("Kind")});
+    writeLines(data + QStringLiteral("/Anmeldung.dat"), {QStringLiteral(" 1 ")});
+    ProgramState& g = G();
+    g.Lokalordner = lokal;
+    g.Speicherpfad = data;
 }
 
 } // namespace zpb::bench

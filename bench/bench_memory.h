@@ -7,4 +7,7 @@ int xChild(int argc, char** argv);
 // Memory after using the windows, page turns with large photographs and
 // (when asked) the start-up against a bare Qt window, all on X.
 void benchOnX(const QString& sample, bool startUp);
+// A data folder in `lokal` with one group of one child, "Kind", made the
+// program's data folder.
+void makeData(const QString& lokal);
 } // namespace zpb::bench
