@@ -65,7 +65,6 @@ public:
     // makes its window ready to be shown (chosen, the pointer over the
     // start button, the button pressed).
     void prefetchChosen();
-    void prepareChosen();
     void Label2_MouseMove(int index);
     void Kaefer_Click();
     // Where the beetle lands for a random fraction r.

@@ -159,36 +159,25 @@ void Form2::Form_Load()
 
 void Form2::prefetchChosen()
 {
-    // The start button is the next click: the first picture decodes in the
-    // meantime, also for a window that gave its platform window back.
+    // The start button is the next click: the window is made ready and its
+    // first picture decodes in the meantime, also for a window that gave its
+    // platform window back.
     const ProgramState& g = G();
     const int slot = g.Uebung;
     const int streich = g.Streich;
     if (slot < 0 || slot >= kSlots || streich < 0 || streich >= kEpisodes || slotDot(g.Spielstand, streich, slot) == 0)
         return;
-    prepareChosen();
-    const SlotPlan plan = slotPlan(g.Programmordner, streich, slot);
-    if (plan.firstPicture.isEmpty())
-        return;
-    if (const SlotWindow w = slotWindow(slot); w.image1)
-        w.image1->prefetch({plan.firstPicture});
-}
-
-void Form2::prepareChosen()
-{
-    const ProgramState& g = G();
-    const int slot = g.Uebung;
-    const int streich = g.Streich;
-    if (slot < 0 || slot >= kSlots || streich < 0 || streich >= kEpisodes || slotDot(g.Spielstand, streich, slot) == 0)
-        return;
-    Form* w = slotWindow(slot).form;
+    const SlotWindow w = slotWindow(slot);
     // One window made ready at a time: the one chosen before gives its buffer back.
-    if (m_prepared && m_prepared != w)
+    if (m_prepared && m_prepared != w.form)
         m_prepared->releaseScreenBuffer();
-    m_prepared = w;
+    m_prepared = w.form;
     // A child may look at the start button a while before pressing it.
-    if (w)
-        w->prepareShow(15000);
+    if (w.form)
+        w.form->prepareShow(15000);
+    const SlotPlan plan = slotPlan(g.Programmordner, streich, slot);
+    if (!plan.firstPicture.isEmpty() && w.image1)
+        w.image1->prefetch({plan.firstPicture});
 }
 
 void Form2::Command1_Click()

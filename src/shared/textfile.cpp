@@ -720,23 +720,25 @@ std::optional<qint64> shareNowMs(const QString& beside)
     // server's; a server whose clock is set anew is then asked again.
     constexpr auto kFresh = std::chrono::seconds(30);
     const QString folder = parentOf(tidy(beside));
-    {
+    // The server's time then, carried forward by the steady clock.
+    auto known = [&](bool freshOnly) -> std::optional<qint64> {
         const std::lock_guard<std::mutex> hold(g_shareTimesMutex);
         const auto it = g_shareTimes.constFind(folder);
-        const auto now = std::chrono::steady_clock::now();
-        if (it != g_shareTimes.constEnd() && now - it->at < kFresh)
-            return it->serverMs + std::chrono::duration_cast<std::chrono::milliseconds>(now - it->at).count();
-    }
+        if (it == g_shareTimes.constEnd())
+            return std::nullopt;
+        const auto since = std::chrono::steady_clock::now() - it->at;
+        if (freshOnly && since >= kFresh)
+            return std::nullopt;
+        return it->serverMs + std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
+    };
+    if (const auto now = known(true))
+        return now;
     // Asked by a file of the name the litter sweep knows, in case this program is killed meanwhile.
     for (int attempt = 0; attempt < 3; ++attempt) {
         const QString probe = temporaryBeside(tidy(beside));
         if (createExclusive(probe, QByteArray())) {
             removeFile(probe);
-            const std::lock_guard<std::mutex> hold(g_shareTimesMutex);
-            const auto it = g_shareTimes.constFind(folder);
-            if (it == g_shareTimes.constEnd())
-                return std::nullopt;
-            return it->serverMs + std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - it->at).count();
+            return known(false);
         }
         if (errno != EEXIST)
             break;
