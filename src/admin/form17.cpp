@@ -30,6 +30,7 @@
 #include <QWindow>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 namespace zpb {
 
@@ -90,6 +91,23 @@ void fill(ListBox* list, const QStringList& entries)
     list->Clear();
     for (const QString& e : entries)
         list->AddItem(e);
+}
+
+struct Playing {
+    bool playing = false;
+    QString place; // where, when it plays
+};
+
+// Whether the child of the login lock `lock` plays, and where. Only file
+// work: a save asks it on its own thread.
+Playing playingAt(const QString& lock)
+{
+    const QString at = resolvePath(lock);
+    Playing p;
+    p.playing = isLiveLock(at);
+    if (p.playing)
+        p.place = playingPlace(readFile(at, kSmallFileLimit).value_or(QByteArray()), workstation().hostName());
+    return p;
 }
 } // namespace
 
@@ -455,12 +473,16 @@ bool Form17::childPlaying()
     // Looked at when the child is chosen and again before each write: the
     // child may have logged in or out meanwhile.
     ownChild();
-    const QString lock = resolvePath(lockFilePath());
-    const bool playing = m_childShown && isLiveLock(lock);
-    m_playingPlace = playing ? playingPlace(readFile(lock, kSmallFileLimit).value_or(QByteArray()), workstation().hostName()) : QString();
+    const Playing p = m_childShown ? playingAt(lockFilePath()) : Playing{};
+    showPlaying(p.playing, p.place);
+    return p.playing;
+}
+
+void Form17::showPlaying(bool playing, const QString& place)
+{
+    m_playingPlace = place;
     Label15->setText(QStringLiteral("%1 spielt gerade. Speichern und Zurücksetzen erst nach dem Abmelden.").arg(m_child));
     Label15->setVisible(playing);
-    return playing;
 }
 
 void Form17::showRefusal()
@@ -484,18 +506,22 @@ bool Form17::refusedWhilePlaying()
 void Form17::save(bool reset)
 {
     ownChild();
-    bool refused = false;
     // Under the record's lock, where a login makes its lock: a child who
-    // logged in while the question was open is seen here.
+    // logged in while the question was open is seen here. Looked at on the
+    // save's thread, shown here after.
+    const QString lock = lockFilePath();
+    std::optional<Playing> looked;
     const auto mayWrite = [&](QString*) {
-        refused = childPlaying();
-        return !refused;
+        looked = playingAt(lock);
+        return !looked->playing;
     };
     QString why;
     RecordReset damaged;
     const SaveOutcome outcome = reset ? SpielstandZuruecksetzen(&why, mayWrite, &damaged) : SpielstandSpeichern(&why, mayWrite, &damaged);
     ownChild();
-    if (refused)
+    if (looked)
+        showPlaying(looked->playing, looked->place);
+    if (looked && looked->playing)
         showRefusal();
     else
         showSaved(outcome, why, damaged);

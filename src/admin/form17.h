@@ -103,6 +103,7 @@ private:
     // Whether the chosen child is logged in somewhere (its lock is live); shown
     // in Label15, and where it plays kept for the refusal.
     bool childPlaying();
+    void showPlaying(bool playing, const QString& place);
     // Says so and returns true while the child plays: its record is not to be written then.
     bool refusedWhilePlaying();
     void showRefusal();

@@ -6,6 +6,7 @@
 #include "selection/launcher.h"
 #include "selection/layout.h"
 #include "selection/progress.h"
+#include "shared/platform/filejob.h"
 #include "shared/platform/system.h"
 #include "shared/state.h"
 #include "shared/tables.h"
@@ -442,6 +443,10 @@ bool Form2::saveForLogout()
 
 void Form2::logoutAtEnd()
 {
+    // A save or logout still being written (the end came from a timer or a
+    // signal while it waited) ends first; only then is it known whether a
+    // child is still logged in, and this save comes after it.
+    waitForFileJobs();
     auto* login = qobject_cast<Form1*>(Forms::find(QStringLiteral("Form1")));
     if (!login || !login->angemeldet())
         return;

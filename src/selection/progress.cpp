@@ -2,6 +2,7 @@
 
 #include "shared/filelock.h"
 #include "shared/platform/controls.h"
+#include "shared/platform/filejob.h"
 #include "shared/state.h"
 #include "shared/textfile.h"
 
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cmath>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,13 +37,28 @@ enum class ReadResult { Ok, Missing, NotOpened, Damaged };
 // at once by the name it has on disk instead of looking it up again. A
 // record gone from there is still noticed: the open fails and the
 // letter-case search runs.
+// Saves run on threads of their own.
 struct KnownRecord {
     QString asked;
     QString spelt;
 };
+std::mutex g_knownMutex;
 KnownRecord g_known;
 
-QString knownSpelling(const QString& path) { return g_known.asked == path ? g_known.spelt : path; }
+void setKnown(const QString& asked, const QString& spelt)
+{
+    const std::lock_guard<std::mutex> hold(g_knownMutex);
+    g_known = {asked, spelt};
+}
+
+// The name the record `path` was last found under; `otherwise` when unknown.
+QString knownSpelling(const QString& path, const QString& otherwise)
+{
+    const std::lock_guard<std::mutex> hold(g_knownMutex);
+    return g_known.asked == path ? g_known.spelt : otherwise;
+}
+
+QString knownSpelling(const QString& path) { return knownSpelling(path, path); }
 
 // What a read found besides the values: where the record lies on disk (or
 // would be created) and its permissions.
@@ -118,7 +135,7 @@ ReadResult readRecord(const QString& path, SpielstandArray& out, QByteArray* raw
     }
     if (!opened)
         return ReadResult::NotOpened;
-    g_known = {path, spelt};
+    setKnown(path, spelt);
     if (found)
         *found = {spelt, mode};
     if (raw)
@@ -172,14 +189,18 @@ QString progressRecordPath()
     return joinPath(G().Speicherpfad, QStringLiteral("Memo"), G().Klasse + QLatin1Char('_') + G().Spielername + QStringLiteral(".dat"));
 }
 
-QString progressRecordCopyPath(const QDateTime& when)
+namespace {
+QString copyPathOf(const QString& record, const QDateTime& when)
 {
-    const QString stem = progressRecordPath() + QLatin1Char('.') + when.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+    const QString stem = record + QLatin1Char('.') + when.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
     QString path = stem + QStringLiteral(".defekt");
     for (int n = 2; QFileInfo::exists(resolvePath(path)); ++n)
         path = stem + QStringLiteral("-%1.defekt").arg(n);
     return path;
 }
+} // namespace
+
+QString progressRecordCopyPath(const QDateTime& when) { return copyPathOf(progressRecordPath(), when); }
 
 namespace {
 // The teacher's line on where the damaged record is kept.
@@ -204,21 +225,25 @@ bool recordBytesDamaged(const QByteArray& bytes) { return !parseRecord(bytes).ha
 namespace {
 // The short lock lies beside the name the record has on disk, whatever
 // spelling this session uses; the name as this session last found it.
-QString lockedFile(const QString& path) { return g_known.asked == path ? g_known.spelt : resolvePath(path); }
+QString lockedFile(const QString& path)
+{
+    const QString known = knownSpelling(path, QString());
+    return known.isEmpty() ? resolvePath(path) : known;
+}
 
 // Keeps a damaged record for the teacher before it is written over, each
 // under its own name so that a later damage does not overwrite it. Nothing
 // to keep of an empty one.
-bool keepDamaged(const QByteArray& raw, RecordReset* kept, QString* error)
+bool keepDamaged(const QString& record, const QByteArray& raw, RecordReset* kept, QString* error)
 {
     *kept = {true, {}};
     if (raw.isEmpty())
         return true;
-    const QString copy = progressRecordCopyPath(QDateTime::currentDateTime());
+    const QString copy = copyPathOf(record, QDateTime::currentDateTime());
     QString why;
     if (!writeFileWhole(copy, raw, &why)) {
         setError(error, QStringLiteral("Der beschädigte Spielstand %1 konnte nicht gesichert werden: %2")
-                            .arg(QDir::toNativeSeparators(progressRecordPath()), why));
+                            .arg(QDir::toNativeSeparators(record), why));
         return false;
     }
     kept->copy = copy;
@@ -241,7 +266,7 @@ bool loadHeld(const QString& path, QString* error, RecordReset* reset)
         setError(error, notReadableNowText(path));
         return false;
     case ReadResult::Damaged:
-        if (!keepDamaged(raw, &kept, error))
+        if (!keepDamaged(path, raw, &kept, error))
             return false;
         break;
     case ReadResult::Missing:
@@ -315,25 +340,38 @@ void unlockRulesApplied(const SpielstandArray& before)
 }
 
 namespace {
-// Writes `wanted` (merged onto the record on disk, or whole for a reset)
-// under the record's lock.
-SaveOutcome saveHeld(const SpielstandArray& wanted, bool whole, const UnderRecordLock& mayWrite, QString* error,
-                     RecordReset* damaged)
-{
-    ProgramState& g = G();
-    const QString path = progressRecordPath();
-    SpielstandArray written{};
+// A save as it is handed to its thread: what it needs of the program state,
+// taken when it was asked for.
+struct SaveJob {
+    QString path;
+    SpielstandArray wanted{};  // merged onto the record on disk, or written whole
+    bool whole = false;
+    SpielstandArray read{};    // SpielstandGelesen
+    SpielstandArray derived{}; // SpielstandAbgeleitet
+};
+
+struct SaveDone {
+    SaveOutcome outcome = SaveOutcome::Failed;
+    QString why;
     RecordReset kept;
+    SpielstandArray written{};
+};
+
+// The whole save under the record's lock: lock, read, merge, write, release.
+// Touches no program state, so that it can run off the GUI thread.
+SaveDone saveRecord(const SaveJob& job, const UnderRecordLock& mayWrite)
+{
+    SaveDone done;
     bool gone = false;
     QString why;
     const bool ok = withFileLock(
-        lockedFile(path),
+        lockedFile(job.path),
         [&](QString* e) {
             SpielstandArray onDisk{};
             QByteArray raw;
             Found found;
             bool isDamaged = false;
-            switch (readRecord(path, onDisk, &raw, &found)) {
+            switch (readRecord(job.path, onDisk, &raw, &found)) {
             case ReadResult::Missing:
                 gone = true;
                 return false;
@@ -342,7 +380,7 @@ SaveOutcome saveHeld(const SpielstandArray& wanted, bool whole, const UnderRecor
                 return false;
             case ReadResult::Damaged:
                 // Nothing on disk to merge with: this session's view of the record is all there is.
-                onDisk = g.SpielstandGelesen;
+                onDisk = job.read;
                 isDamaged = true;
                 break;
             case ReadResult::Ok:
@@ -350,24 +388,42 @@ SaveOutcome saveHeld(const SpielstandArray& wanted, bool whole, const UnderRecor
             }
             if (mayWrite && !mayWrite(e))
                 return false;
-            if (isDamaged && !keepDamaged(raw, &kept, e))
+            if (isDamaged && !keepDamaged(job.path, raw, &done.kept, e))
                 return false;
-            written = whole ? wanted : mergeRecord(onDisk, g.SpielstandGelesen, g.SpielstandAbgeleitet, wanted);
-            return replaceFileWhole(found.spelt, recordBytes(written), found.mode, e);
+            done.written = job.whole ? job.wanted : mergeRecord(onDisk, job.read, job.derived, job.wanted);
+            return replaceFileWhole(found.spelt, recordBytes(done.written), found.mode, e);
         },
         &why);
-    if (gone) {
+    if (gone)
+        done.outcome = SaveOutcome::RecordGone;
+    else if (!ok)
+        done.why = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(job.path), why);
+    else
+        done.outcome = SaveOutcome::Saved;
+    return done;
+}
+
+SaveOutcome saveHeld(const SpielstandArray& wanted, bool whole, const UnderRecordLock& mayWrite, QString* error,
+                     RecordReset* damaged)
+{
+    const ProgramState& g = G();
+    const SaveJob job{progressRecordPath(), wanted, whole, g.SpielstandGelesen, g.SpielstandAbgeleitet};
+    // A slow share must not freeze the window.
+    const SaveDone done = runFileJob([&] { return saveRecord(job, mayWrite); });
+    switch (done.outcome) {
+    case SaveOutcome::RecordGone:
         setError(error, recordGoneText());
-        return SaveOutcome::RecordGone;
+        break;
+    case SaveOutcome::Failed:
+        setError(error, done.why);
+        break;
+    case SaveOutcome::Saved:
+        setBase(done.written);
+        if (damaged)
+            *damaged = done.kept;
+        break;
     }
-    if (!ok) {
-        setError(error, QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), why));
-        return SaveOutcome::Failed;
-    }
-    setBase(written);
-    if (damaged)
-        *damaged = kept;
-    return SaveOutcome::Saved;
+    return done.outcome;
 }
 } // namespace
 

@@ -51,8 +51,11 @@ enum class SaveOutcome {
 // save wins). A cell the unlock rules opened here is taken only while nobody
 // wrote that cell since it was read; every other cell keeps what is on disk.
 // Spielstand then holds what was written.
-// `mayWrite`, when given, is asked under the lock right before the write; a
-// false from it writes nothing (Failed, with its reason). A damaged record on
+// The save runs on a thread of its own while the window stays alive (see
+// runFileJob); it returns once it has ended. `mayWrite`, when given, is asked
+// there under the lock right before the write, so it must touch no widget
+// and no program state; a false from it writes nothing (Failed, with its
+// reason). A damaged record on
 // disk is kept as a copy before it is written over (told in `damaged`; the
 // save fails when the copy cannot be written); its cells are then taken from
 // the record as this session read it.

@@ -1,5 +1,6 @@
 #include "shared/filelock.h"
 
+#include "shared/platform/filejob.h"
 #include "shared/platform/files.h"
 #include "shared/platform/host.h"
 #include "shared/syserror.h"
@@ -427,33 +428,6 @@ bool isOwn(const QByteArray& content, const QByteArray& token)
         return lockToken(content) == token;
     return !content.isEmpty() && !isOtherLogin(content, workstation());
 }
-
-// While a lock is waited for: clicks and keys go nowhere.
-class InputDrop : public QObject {
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        switch (e->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::Wheel:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::TabletPress:
-        case QEvent::TabletRelease:
-        case QEvent::ContextMenu:
-        case QEvent::Shortcut:
-        case QEvent::ShortcutOverride:
-            return true;
-        default:
-            return false;
-        }
-    }
-};
 
 // The window repaints and its timers run while another workstation holds
 // the lock; input given meanwhile is dropped (delivered later, it would

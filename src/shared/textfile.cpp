@@ -457,11 +457,16 @@ constexpr qint64 kLitterAgeSeconds = 60;
 // records on a share is too slow to list at every save.
 void sweepWriteLitterOnce(const QString& target, qint64 writtenAt)
 {
+    // Saves run on threads of their own.
+    static std::mutex mutex;
     static QSet<QString> swept;
     const QString folder = QFileInfo(target).absolutePath();
-    if (swept.contains(folder))
-        return;
-    swept.insert(folder);
+    {
+        const std::lock_guard<std::mutex> hold(mutex);
+        if (swept.contains(folder))
+            return;
+        swept.insert(folder);
+    }
     const QDateTime now = QDateTime::fromSecsSinceEpoch(writtenAt);
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System);
     while (it.hasNext()) {

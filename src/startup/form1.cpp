@@ -6,6 +6,7 @@
 #include "selection/form2.h"
 #include "selection/progress.h"
 #include "shared/filelock.h"
+#include "shared/platform/filejob.h"
 #include "shared/platform/host.h"
 #include "shared/platform/system.h"
 #include "shared/names.h"
@@ -542,8 +543,15 @@ bool Form1::SpielerAbmeldung(QString* error)
     const QString asked = lockFilePath();
     const QString lock = m_lockAsked == asked ? m_lockAt : asked;
     m_lockAsked.clear();
-    // After the teacher's repair the child may have logged in elsewhere: that lock is not ours.
-    return releaseLock(lock, std::exchange(m_lockToken, QByteArray()), error);
+    const QByteArray token = std::exchange(m_lockToken, QByteArray());
+    // After the teacher's repair the child may have logged in elsewhere: that
+    // lock is not ours. Off the GUI thread: the share may be slow.
+    QString why;
+    if (runFileJob([&] { return releaseLock(lock, token, &why); }))
+        return true;
+    if (error)
+        *error = why;
+    return false;
 }
 
 void reportLockNotDeleted(const QString& error)

@@ -1,0 +1,124 @@
+#include "shared/platform/filejob.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QThread>
+#include <thread>
+
+namespace zpb {
+
+bool InputDrop::eventFilter(QObject*, QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::ContextMenu:
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride:
+        return true;
+    default:
+        return false;
+    }
+}
+
+namespace {
+// GUI thread only.
+bool g_running = false;
+
+bool onGuiThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+// While the GUI thread waits: input dropped, a busy cursor.
+class Busy {
+public:
+    Busy()
+    {
+        QCoreApplication::instance()->installEventFilter(&m_drop);
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+            m_cursor = true;
+        }
+    }
+    ~Busy()
+    {
+        QCoreApplication::instance()->removeEventFilter(&m_drop);
+        if (m_cursor)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+private:
+    InputDrop m_drop;
+    bool m_cursor = false;
+};
+
+// Not a QEventLoop: its exec() refuses to run while the application is
+// quitting, and the last logout runs just then.
+void waitUntil(const bool& done)
+{
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+// The end of the running job posts an event, which wakes this.
+void waitForIdle()
+{
+    while (g_running)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+} // namespace
+
+void detail::runFileJob(const std::function<void()>& job)
+{
+    if (!onGuiThread()) {
+        job();
+        return;
+    }
+    Busy busy;
+    waitForIdle();
+    g_running = true;
+    bool ended = false;
+    QCoreApplication* app = QCoreApplication::instance();
+    std::thread worker([&job, &ended, app] {
+        job();
+        // Told on the GUI thread: the next job may start from here on, even
+        // while this frame still waits below a timer's.
+        QMetaObject::invokeMethod(
+            app,
+            [&ended] {
+                ended = true;
+                g_running = false;
+            },
+            Qt::QueuedConnection);
+    });
+    waitUntil(ended);
+    worker.join();
+}
+
+void waitForFileJobs()
+{
+    if (!onGuiThread())
+        return;
+    Busy busy;
+    waitForIdle();
+}
+
+bool fileJobRunning() { return g_running; }
+
+} // namespace zpb
