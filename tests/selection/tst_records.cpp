@@ -457,7 +457,8 @@ void RecordsTest::loginWhileTheTeacherSaves()
         setFileFault([&](FileStep step, const QString& path) {
             if (step == FileStep::Write && path == f.record() && !sent) {
                 sent = true;
-                child.send("login");
+                // The write runs off the GUI thread; the child's process belongs to that one.
+                QMetaObject::invokeMethod(qApp, [&] { child.send("login"); }, Qt::BlockingQueuedConnection);
                 // As a slow share: the child's login reaches the record's lock meanwhile.
                 QThread::msleep(500);
             }

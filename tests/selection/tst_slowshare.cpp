@@ -1,0 +1,258 @@
+// A share that is slow to take a write: the window stays alive meanwhile,
+// input given then goes nowhere, and what comes of the save is shown after.
+
+#include "admin/form17.h"
+#include "selection/form2.h"
+#include "selection/progress.h"
+#include "shared/platform/files.h"
+#include "shared/state.h"
+#include "shared/textfile.h"
+#include "startup/form1.h"
+#include "startup/meldung.h"
+#include "startup/programend.h"
+#include "support/fakeplayback.h"
+#include "support/testenv.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QThread>
+#include <QTimer>
+#include <QtTest>
+#include <atomic>
+
+using namespace zpb;
+using zpb::test::FakeAudio;
+using zpb::test::TestEnv;
+
+namespace {
+
+// The write of one file, held on its way to the disk until the test lets it go.
+class HeldWrite {
+public:
+    explicit HeldWrite(const QString& file)
+    {
+        setFileFault([this, name = QFileInfo(file).fileName()](FileStep step, const QString& path) {
+            if (step != FileStep::Write || QFileInfo(path).fileName() != name || m_held.exchange(true))
+                return 0;
+            m_offGuiThread = QThread::currentThread() != qApp->thread();
+            QElapsedTimer waited;
+            waited.start();
+            // A window that cannot run its timers never lets it go: the save
+            // then goes on after 10 s and the test fails on what it saw.
+            while (!m_released && waited.elapsed() < 10000)
+                QThread::msleep(5);
+            return 0;
+        });
+    }
+    ~HeldWrite() { setFileFault({}); }
+    bool held() const { return m_held; }
+    void release() { m_released = true; }
+    bool offGuiThread() const { return m_offGuiThread; }
+
+private:
+    std::atomic<bool> m_held{false};
+    std::atomic<bool> m_released{false};
+    std::atomic<bool> m_offGuiThread{false};
+};
+
+// Paint events a window gets.
+class PaintCount : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// Jeppo logged in at the selection window.
+struct Session {
+    TestEnv env;
+    FakeAudio audio;
+    Session()
+    {
+        audio.install();
+        env.makeDataFolder({"Klasse 1"}, {"Jeppo"});
+        login().Show();
+        login().List2->setListIndex(0);
+        login().Command1_Click();
+    }
+    Form1& login() { return Forms::get<Form1>(); }
+    Form2& selection() { return Forms::get<Form2>(); }
+    QString record() const { return env.dataDir + "/Memo/Klasse 1_Jeppo.dat"; }
+    QString lock() const { return env.dataDir + "/Memo/Klasse 1_Jeppo.ply"; }
+    bool loggedIn() { return selection().isVisible() && login().angemeldet(); }
+    // The first exercise left after a run that passes.
+    void passFirstExercise()
+    {
+        G().Streich = 0;
+        G().Uebung = 0;
+        G().Startzeit = env.clock.now;
+    }
+};
+
+int16_t dotOnDisk(const QString& record, int e, int k)
+{
+    const auto numbers = readNumbers(record, kEpisodes * kSlots * kPlanes);
+    return numbers ? int16_t(numbers->at((e * kSlots + k) * kPlanes)) : int16_t(-1);
+}
+
+} // namespace
+
+class SlowShareTest : public QObject {
+    Q_OBJECT
+private slots:
+    void windowStaysAliveWhileTheSaveWaits_data();
+    void windowStaysAliveWhileTheSaveWaits();
+    void sessionEndWaitsForTheRunningSave();
+};
+
+void SlowShareTest::windowStaysAliveWhileTheSaveWaits_data()
+{
+    QTest::addColumn<QString>("save");
+    QTest::newRow("grading") << "grading";
+    QTest::newRow("logout") << "logout";
+    QTest::newRow("administration: Änderungen übernehmen") << "admin save";
+    QTest::newRow("administration: Zurücksetzen") << "admin reset";
+}
+
+void SlowShareTest::windowStaysAliveWhileTheSaveWaits()
+{
+    QFETCH(QString, save);
+    Session s;
+    QVERIFY(s.loggedIn());
+    Form2& selection = s.selection();
+    QWidget* window = &selection;
+    QPushButton* again = selection.Command6; // "zurück": a logout
+    std::function<void()> act;
+    if (save == "grading") {
+        s.passFirstExercise();
+        act = [&] { selection.Memosichern(); };
+    } else if (save == "logout") {
+        G().Spielstand[2][6][0] = 2;
+        act = [&] { selection.Command6_Click(); };
+    } else {
+        // The teacher at the administration, the child logged out.
+        selection.Command6_Click();
+        QVERIFY(!s.login().angemeldet());
+        Form17& admin = Forms::get<Form17>();
+        admin.List1->AddItem("Klasse 1");
+        admin.List1->setListIndex(0);
+        QVERIFY(admin.childShown());
+        admin.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&admin));
+        admin.Zelle_Click(6, 2); // red to yellow
+        window = &admin;
+        again = save == "admin save" ? admin.Command8 : admin.Command10;
+        s.env.answers = {vbYes};
+        act = [&] { save == "admin save" ? admin.Command8_Click() : admin.Command10_Click(); };
+    }
+    QVERIFY(again->isEnabled());
+    const QByteArray before = TestEnv::readBytes(s.record());
+    // The administration asks before it writes.
+    const qsizetype messagesBefore = s.env.messages.size() + (save.startsWith("admin") ? 1 : 0);
+
+    HeldWrite write(s.record());
+    PaintCount painted;
+    window->installEventFilter(&painted);
+    int acted = 0;
+    connect(again, &QPushButton::clicked, this, [&] { ++acted; });
+    // What the window does while the write is held.
+    bool ticked = false, repainted = false, busyCursor = false, shownEarly = true, writtenEarly = true;
+    int paintsAtClick = -1;
+    QTimer tick;
+    tick.setInterval(10);
+    connect(&tick, &QTimer::timeout, this, [&] {
+        if (!write.held())
+            return;
+        if (!ticked) {
+            ticked = true;
+            busyCursor = QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            writtenEarly = TestEnv::readBytes(s.record()) != before;
+            shownEarly = Forms::get<Meldung>().isVisible() || s.env.messages.size() != messagesBefore || !window->isVisible();
+            QTest::mouseClick(again, Qt::LeftButton);
+            paintsAtClick = painted.paints;
+            window->update();
+            return;
+        }
+        if (painted.paints > paintsAtClick) {
+            repainted = true;
+            write.release();
+        }
+    });
+    tick.start();
+    act();
+    tick.stop();
+    write.release();
+
+    QVERIFY(write.offGuiThread());
+    QVERIFY(ticked);
+    QVERIFY(repainted);
+    QVERIFY(busyCursor);
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QCOMPARE(acted, 0);
+    QVERIFY(!writtenEarly);
+    QVERIFY(!shownEarly);
+
+    QCOMPARE(s.env.messages.size(), messagesBefore); // nothing failed
+    if (save == "grading") {
+        QVERIFY(Forms::get<Meldung>().isVisible());
+        QCOMPARE(G().Meldungspraefix.toString(), QString("QXL")); // praised
+        QVERIFY(s.loggedIn());
+        QCOMPARE(dotOnDisk(s.record(), 0, 0), int16_t(2));
+    } else if (save == "logout") {
+        QVERIFY(!s.login().angemeldet());
+        QVERIFY(s.login().isVisible());
+        QVERIFY(!QFile::exists(s.lock()));
+        QCOMPARE(dotOnDisk(s.record(), 2, 6), int16_t(2));
+    } else {
+        Form17& admin = Forms::get<Form17>();
+        QVERIFY(!admin.Command8->isEnabled()); // taken over
+        QCOMPARE(dotOnDisk(s.record(), 6, 2), int16_t(save == "admin save" ? 1 : Ausgangszustand()[6][2][0]));
+        admin.hide();
+    }
+}
+
+// SIGTERM or the desktop's end while a grading save is held up longer than
+// a short lock is waited for (5 s): the end's save waits for it, and takes
+// along what changed meanwhile.
+void SlowShareTest::sessionEndWaitsForTheRunningSave()
+{
+    Session s;
+    QVERIFY(s.loggedIn());
+    s.passFirstExercise();
+    std::optional<int> ended;
+    setProgramEndHandler([&](int code) { ended = code; });
+    HeldWrite write(s.record());
+    QTimer release;
+    release.setSingleShot(true);
+    connect(&release, &QTimer::timeout, this, [&] { write.release(); });
+    bool tickDone = false;
+    QTimer::singleShot(10, this, [&] {
+        QElapsedTimer waited;
+        waited.start();
+        while (!write.held() && waited.elapsed() < 5000)
+            QThread::msleep(5);
+        release.start(5500);
+        // Earned in the exercise the child was in when the end came.
+        G().Spielstand[3][1][0] = 2;
+        endSession();
+        tickDone = true;
+    });
+    s.selection().Memosichern();
+    setProgramEndHandler({});
+
+    QVERIFY(tickDone);
+    QCOMPARE(ended, std::optional<int>(0));
+    QCOMPARE(s.env.messages.size(), 0);
+    QVERIFY(!s.login().angemeldet());
+    QVERIFY(!QFile::exists(s.lock()));
+    QCOMPARE(dotOnDisk(s.record(), 0, 0), int16_t(2));
+    QCOMPARE(dotOnDisk(s.record(), 3, 1), int16_t(2));
+}
+
+QTEST_MAIN(SlowShareTest)
+#include "tst_slowshare.moc"
