@@ -14,6 +14,7 @@
 #include "shared/textfile.h"
 #include "startup/form1.h"
 #include "startup/namen_eingeben.h"
+#include "shared/platform/filejob.h"
 #include "shared/platform/host.h"
 #include "shared/filelock.h"
 #include "voice/form13.h"
@@ -669,7 +670,7 @@ void Form17::Command0_Click()
     const bool allowed = Check1->isChecked();
     const QString file = joinPath(G().Speicherpfad, QStringLiteral("Anmeldung.dat"));
     QString why;
-    if (!writeLines(file, {printNumber(allowed ? 1 : 0)}, &why)) {
+    if (!runFileJob([&] { return writeLines(file, {printNumber(allowed ? 1 : 0)}, &why); })) {
         // Stay: the switch is not stored, so the teacher may try again.
         MsgBox(QStringLiteral("Anmeldung.dat konnte nicht geschrieben werden.") + kCrLf + QDir::toNativeSeparators(file) + kCrLf + why,
                vbExclamation, QStringLiteral("Verwaltung"));
@@ -767,7 +768,7 @@ void Form17::Command13_Click()
     const QString line = hashPassword(newPassword);
     const QString file = joinPath(G().Speicherpfad, QStringLiteral("Pass.dat"));
     QString why = QStringLiteral("Das Passwort konnte nicht verschlüsselt werden.");
-    if (line.isEmpty() || !writeLines(file, {line}, &why)) {
+    if (line.isEmpty() || !runFileJob([&] { return writeLines(file, {line}, &why); })) {
         MsgBox(QStringLiteral("Das Passwort konnte nicht gespeichert werden.") + kCrLf + QDir::toNativeSeparators(file) + kCrLf + why,
                vbExclamation, title);
         return;

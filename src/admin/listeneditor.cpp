@@ -4,6 +4,7 @@
 #include "admin/listen.h"
 #include "shared/filelock.h"
 #include "shared/names.h"
+#include "shared/platform/filejob.h"
 #include "shared/state.h"
 #include "shared/textfile.h"
 #include "startup/form1.h"
@@ -195,30 +196,45 @@ std::optional<QStringList> ListenEditor::storeList(const QString& file)
             return std::nullopt;
         }
     }
-    for (;;) {
+    struct Attempt {
+        std::optional<QStringList> written;
+        bool heldElsewhere = false;
         QString why;
-        FileLock lock(file);
-        if (lock.acquire(kListWaitMs, &why)) {
+    };
+    const QStringList opened = m_opened;
+    for (;;) {
+        // Lock, read, merge, write and release on a thread of their own: the
+        // share may be slow. Not held while the teacher decides: the other
+        // workstations go on meanwhile, and "Ja" reads the list again under a
+        // new lock.
+        const Attempt a = runFileJob([&] {
+            Attempt r;
+            FileLock lock(file);
+            if (!lock.acquire(kListWaitMs, &r.why)) {
+                r.heldElsewhere = QFileInfo::exists(lock.lockPath());
+                return r;
+            }
             const std::optional<QStringList> current = readLines(file, kListFileLimit);
             const QFileInfo info(file);
             if (!current && info.exists() && (!info.isFile() || info.size() > 0)) {
-                why = QStringLiteral("Die Datei kann nicht gelesen werden.");
-            } else {
-                const QStringList merged = mergedList(current.value_or(QStringList()), m_opened, edited);
-                if (writeLines(file, merged, &why))
-                    return merged;
+                r.why = QStringLiteral("Die Datei kann nicht gelesen werden.");
+                return r;
             }
-            // Not held while the teacher decides: the other workstations go on
-            // meanwhile, and "Ja" reads the list again under a new lock.
-            lock.release();
-        } else if (QFileInfo::exists(lock.lockPath())) {
+            const QStringList merged = mergedList(current.value_or(QStringList()), opened, edited);
+            if (writeLines(file, merged, &r.why))
+                r.written = merged;
+            return r;
+        });
+        if (a.written)
+            return a.written;
+        if (a.heldElsewhere) {
             // Held by another workstation: what the teacher typed stays for another try.
             MsgBox(m_texts.listName + QStringLiteral(" wird gerade an einem anderen Arbeitsplatz geändert.") + kCrLf
                        + QStringLiteral("Ihre Änderungen sind noch nicht gespeichert. Bitte drücken Sie gleich noch einmal auf O.K."),
                    vbExclamation, title);
             return std::nullopt;
         }
-        if (!tryAgain(m_texts.listName + QStringLiteral(" konnte nicht gespeichert werden."), file, why, title)) {
+        if (!tryAgain(m_texts.listName + QStringLiteral(" konnte nicht gespeichert werden."), file, a.why, title)) {
             Hide();
             return std::nullopt;
         }
@@ -228,17 +244,26 @@ std::optional<QStringList> ListenEditor::storeList(const QString& file)
 void ListenEditor::deleteRemoved(const QStringList& stored)
 {
     const QStringList edited = entries();
-    QStringList failed;
-    QStringList playing;
+    QStringList removed;
     for (const QString& e : m_opened) {
         // Still listed in some spelling: the files are that entry's too.
-        if (edited.contains(e) || containsName(stored, e))
-            continue;
-        const Deletion d = deleteFiles(e);
-        for (const QString& f : d.failed)
-            failed << QDir::toNativeSeparators(f);
-        playing << d.playing;
+        if (!edited.contains(e) && !containsName(stored, e))
+            removed << e;
     }
+    const auto deleteOne = fileDeleter();
+    const Deletion done = runFileJob([&] {
+        Deletion all;
+        for (const QString& e : removed) {
+            const Deletion d = deleteOne(e);
+            all.failed << d.failed;
+            all.playing << d.playing;
+        }
+        return all;
+    });
+    QStringList failed;
+    for (const QString& f : done.failed)
+        failed << QDir::toNativeSeparators(f);
+    const QStringList& playing = done.playing;
     if (!playing.isEmpty())
         MsgBox(QStringLiteral("Diese Kinder haben sich inzwischen angemeldet. Ihre Dateien wurden nicht gelöscht:") + kCrLf + kCrLf
                    + playing.join(kCrLf),
@@ -299,12 +324,14 @@ Klassen::Klassen()
 {
 }
 
-Deletion Klassen::deleteFiles(const QString& entry)
+std::function<Deletion(const QString& entry)> Klassen::fileDeleter() const
 {
-    Deletion d = deleteGroupFiles(G().Speicherpfad, entry);
-    for (QString& child : d.playing)
-        child = QStringLiteral("%1 (%2)").arg(child, entry);
-    return d;
+    return [dataDir = G().Speicherpfad](const QString& entry) {
+        Deletion d = deleteGroupFiles(dataDir, entry);
+        for (QString& child : d.playing)
+            child = QStringLiteral("%1 (%2)").arg(child, entry);
+        return d;
+    };
 }
 
 QString Klassen::refusedDeletion(const QString& entry)
@@ -333,17 +360,23 @@ void Klassen::Command3_Click()
     fill(admin.List1, groups);
     fill(login.List1, groups);
     // Every group needs a names file with at least one name.
-    QStringList failed;
-    for (const QString& g : groups) {
-        const QString namesFile = resolvePath(namesFilePath(g));
-        if (readLines(namesFile, kListFileLimit))
-            continue;
-        // One that is there but cannot be read now is not replaced.
-        if (QFileInfo(namesFile).size() > 0)
-            continue;
-        if (!writeLines(namesFile, {QStringLiteral("Jeppo")}, &why))
-            failed << QDir::toNativeSeparators(namesFile) + QStringLiteral(": ") + why;
-    }
+    QStringList namesFiles;
+    for (const QString& g : groups)
+        namesFiles << namesFilePath(g);
+    const QStringList failed = runFileJob([&] {
+        QStringList out;
+        for (const QString& asked : namesFiles) {
+            const QString namesFile = resolvePath(asked);
+            if (readLines(namesFile, kListFileLimit))
+                continue;
+            // One that is there but cannot be read now is not replaced.
+            if (QFileInfo(namesFile).size() > 0)
+                continue;
+            if (!writeLines(namesFile, {QStringLiteral("Jeppo")}, &why))
+                out << QDir::toNativeSeparators(namesFile) + QStringLiteral(": ") + why;
+        }
+        return out;
+    });
     Hide();
     // The login window shows its first group at once: its poll would choose
     // it a second later and set Klasse under a child the teacher has chosen meanwhile.
@@ -373,12 +406,14 @@ Namen::Namen()
 {
 }
 
-Deletion Namen::deleteFiles(const QString& entry)
+std::function<Deletion(const QString& entry)> Namen::fileDeleter() const
 {
-    Deletion d = deleteChildFiles(G().Speicherpfad, m_group, entry);
-    for (QString& child : d.playing)
-        child = QStringLiteral("%1 (%2)").arg(child, m_group);
-    return d;
+    return [dataDir = G().Speicherpfad, group = m_group](const QString& entry) {
+        Deletion d = deleteChildFiles(dataDir, group, entry);
+        for (QString& child : d.playing)
+            child = QStringLiteral("%1 (%2)").arg(child, group);
+        return d;
+    };
 }
 
 QString Namen::refusedDeletion(const QString& entry)

@@ -11,6 +11,7 @@
 #include "shared/platform/form.h"
 
 #include <QLineEdit>
+#include <functional>
 #include <optional>
 
 namespace zpb {
@@ -55,9 +56,10 @@ protected:
     ListenEditor(const Texts& texts, bool childNames);
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    // Deletes the files that belong to the entry; says which stay and whose
-    // they stay as a child logged in meanwhile.
-    virtual Deletion deleteFiles(const QString& entry) = 0;
+    // Deletes the files that belong to an entry; says which stay and whose
+    // they stay as a child logged in meanwhile. Only file work, with what it
+    // needs bound: it runs on a thread of its own.
+    virtual std::function<Deletion(const QString& entry)> fileDeleter() const = 0;
     // Why the entry cannot be deleted now (a child of it is playing); empty when it can.
     virtual QString refusedDeletion(const QString& entry) = 0;
     // Writes the edited list into `file` under its lock, merged with what the
@@ -86,7 +88,7 @@ public:
     void Command3_Click() override;
 
 protected:
-    Deletion deleteFiles(const QString& entry) override;
+    std::function<Deletion(const QString& entry)> fileDeleter() const override;
     QString refusedDeletion(const QString& entry) override;
 };
 
@@ -100,7 +102,7 @@ public:
     void setGroup(const QString& group) { m_group = group; }
 
 protected:
-    Deletion deleteFiles(const QString& entry) override;
+    std::function<Deletion(const QString& entry)> fileDeleter() const override;
     QString refusedDeletion(const QString& entry) override;
 
 private:

@@ -2,6 +2,7 @@
 // input given then goes nowhere, and what comes of the save is shown after.
 
 #include "admin/form17.h"
+#include "admin/listeneditor.h"
 #include "selection/form2.h"
 #include "selection/progress.h"
 #include "shared/platform/files.h"
@@ -117,6 +118,7 @@ void SlowShareTest::windowStaysAliveWhileTheSaveWaits_data()
     QTest::newRow("logout") << "logout";
     QTest::newRow("administration: Änderungen übernehmen") << "admin save";
     QTest::newRow("administration: Zurücksetzen") << "admin reset";
+    QTest::newRow("administration: Namenliste O.K.") << "names list";
 }
 
 void SlowShareTest::windowStaysAliveWhileTheSaveWaits()
@@ -126,6 +128,7 @@ void SlowShareTest::windowStaysAliveWhileTheSaveWaits()
     QVERIFY(s.loggedIn());
     Form2& selection = s.selection();
     QWidget* window = &selection;
+    QString held = s.record();
     QPushButton* again = selection.Command6; // "zurück": a logout
     std::function<void()> act;
     if (save == "grading") {
@@ -149,13 +152,24 @@ void SlowShareTest::windowStaysAliveWhileTheSaveWaits()
         again = save == "admin save" ? admin.Command8 : admin.Command10;
         s.env.answers = {vbYes};
         act = [&] { save == "admin save" ? admin.Command8_Click() : admin.Command10_Click(); };
+        if (save == "names list") {
+            admin.Command11_Click();
+            Namen& editor = Forms::get<Namen>();
+            QVERIFY(QTest::qWaitForWindowExposed(&editor));
+            editor.Text1->setText("Mira");
+            editor.Command1_Click();
+            window = &editor;
+            again = editor.Command3; // "O.K."
+            held = s.env.dataDir + "/Klasse 1.txt";
+            act = [&] { editor.Command3_Click(); };
+        }
     }
     QVERIFY(again->isEnabled());
-    const QByteArray before = TestEnv::readBytes(s.record());
-    // The administration asks before it writes.
+    const QByteArray before = TestEnv::readBytes(held);
+    // The administration asks before it writes a record.
     const qsizetype messagesBefore = s.env.messages.size() + (save.startsWith("admin") ? 1 : 0);
 
-    HeldWrite write(s.record());
+    HeldWrite write(held);
     PaintCount painted;
     window->installEventFilter(&painted);
     int acted = 0;
@@ -171,7 +185,7 @@ void SlowShareTest::windowStaysAliveWhileTheSaveWaits()
         if (!ticked) {
             ticked = true;
             busyCursor = QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
-            writtenEarly = TestEnv::readBytes(s.record()) != before;
+            writtenEarly = TestEnv::readBytes(held) != before;
             shownEarly = Forms::get<Meldung>().isVisible() || s.env.messages.size() != messagesBefore || !window->isVisible();
             QTest::mouseClick(again, Qt::LeftButton);
             paintsAtClick = painted.paints;
@@ -208,6 +222,11 @@ void SlowShareTest::windowStaysAliveWhileTheSaveWaits()
         QVERIFY(s.login().isVisible());
         QVERIFY(!QFile::exists(s.lock()));
         QCOMPARE(dotOnDisk(s.record(), 2, 6), int16_t(2));
+    } else if (save == "names list") {
+        QVERIFY(!window->isVisible());
+        QCOMPARE(readLines(held), std::optional<QStringList>({"Jeppo", "Mira"}));
+        QCOMPARE(Forms::get<Form17>().List2->ListCount(), 2);
+        Forms::get<Form17>().hide();
     } else {
         Form17& admin = Forms::get<Form17>();
         QVERIFY(!admin.Command8->isEnabled()); // taken over
