@@ -36,8 +36,8 @@ enum class ReadResult { Ok, Missing, NotOpened, Damaged };
 // Where the record was last found, so that the saves of a session open it
 // at once by the name it has on disk instead of looking it up again. A
 // record gone from there is still noticed: the open fails and the
-// letter-case search runs.
-// Saves run on threads of their own.
+// letter-case search runs. Saves run on threads of their own: it is
+// guarded.
 struct KnownRecord {
     QString asked;
     QString spelt;

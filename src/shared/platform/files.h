@@ -17,7 +17,8 @@ enum class FileStep {
 
 // The errno value a step on this path fails with, 0 for none.
 using FileFault = std::function<int(FileStep step, const QString& path)>;
-// An empty function injects nothing (the real behaviour).
+// An empty function injects nothing (the real behaviour). Saves call it
+// on threads of their own: set it while none runs.
 void setFileFault(FileFault fault);
 int fileFault(FileStep step, const QString& path);
 
