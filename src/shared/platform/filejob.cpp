@@ -68,18 +68,12 @@ private:
     bool m_cursor = false;
 };
 
-// Not a QEventLoop: its exec() refuses to run while the application is
-// quitting, and the last logout runs just then.
-void waitUntil(const bool& done)
+// Handles events until `done`; the end of a job posts one, which wakes
+// this. A frame waiting below a timer's sees its job's end once the frames
+// above it have returned.
+void waitUntil(const std::function<bool()>& done)
 {
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-}
-
-// The end of the running job posts an event, which wakes this.
-void waitForIdle()
-{
-    while (g_running)
+    while (!done())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 } // namespace
@@ -91,7 +85,7 @@ void detail::runFileJob(const std::function<void()>& job)
         return;
     }
     Busy busy;
-    waitForIdle();
+    waitUntil([] { return !g_running; });
     g_running = true;
     bool ended = false;
     QCoreApplication* app = QCoreApplication::instance();
@@ -107,7 +101,7 @@ void detail::runFileJob(const std::function<void()>& job)
             },
             Qt::QueuedConnection);
     });
-    waitUntil(ended);
+    waitUntil([&ended] { return ended; });
     worker.join();
 }
 
@@ -116,7 +110,7 @@ void waitForFileJobs()
     if (!onGuiThread())
         return;
     Busy busy;
-    waitForIdle();
+    waitUntil([] { return !g_running; });
 }
 
 bool fileJobRunning() { return g_running; }
