@@ -6,6 +6,7 @@
 #include "admin/profile.h"
 #include "selection/progress.h"
 #include "selection/unlock.h"
+#include "shared/childfiles.h"
 #include "shared/names.h"
 #include "shared/password.h"
 #include "shared/settings.h"
@@ -455,7 +456,7 @@ bool Form17::childPlaying()
     // Looked at when the child is chosen and again before each write: the
     // child may have logged in or out meanwhile.
     ownChild();
-    const QString lock = resolvePath(lockFilePath());
+    const QString lock = resolvePath(ChildFiles::current().loginLock());
     const bool playing = m_childShown && isLiveLock(lock);
     m_playingPlace = playing ? playingPlace(readFile(lock, kSmallFileLimit).value_or(QByteArray()), workstation().hostName()) : QString();
     Label15->setText(QStringLiteral("%1 spielt gerade. Speichern und Zurücksetzen erst nach dem Abmelden.").arg(m_child));
@@ -762,7 +763,7 @@ void Form17::Command14_Click()
     if (MsgBox(text, vbYesNo, QStringLiteral("Reparatur der Spielerkontrolle")) != vbYes)
         return;
     // A folder that cannot be reached holds its locks still: no success then.
-    const QString memo = joinPath(G().Speicherpfad, QStringLiteral("Memo"));
+    const QString memo = memoFolder(G().Speicherpfad);
     if (!QFileInfo(resolvePath(G().Speicherpfad)).isDir()) {
         MsgBox(QStringLiteral("Die Spielerkontrolle konnte nicht repariert werden.") + kCrLf
                    + QStringLiteral("Der Ordner %1 ist nicht erreichbar.").arg(QDir::toNativeSeparators(memo)),
