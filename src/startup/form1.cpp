@@ -42,7 +42,7 @@ bool hasControlCharacter(const QString& path) { return std::any_of(path.cbegin()
 
 QString fallbackText(const QString& speicherpfad, const QString& lokal)
 {
-    // Shown where they stand, so that the teacher sees what is wrong.
+    // A control character shows as U+FFFD where it stands: the teacher sees what is wrong.
     QString shown = speicherpfad;
     for (QChar& c : shown)
         if (isControl(c))
