@@ -13,6 +13,7 @@
 #include "bench/bench_requests.h"
 #include "reading/form3.h"
 #include "selection/form2.h"
+#include "shared/childfiles.h"
 #include "shared/password.h"
 #include "shared/platform/controls.h"
 #include "shared/platform/form.h"

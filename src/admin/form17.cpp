@@ -6,6 +6,7 @@
 #include "admin/profile.h"
 #include "selection/progress.h"
 #include "selection/unlock.h"
+#include "shared/childfiles.h"
 #include "shared/names.h"
 #include "shared/password.h"
 #include "shared/settings.h"
@@ -474,7 +475,7 @@ bool Form17::childPlaying()
     // Looked at when the child is chosen and again before each write: the
     // child may have logged in or out meanwhile.
     ownChild();
-    const Playing p = m_childShown ? playingAt(lockFilePath()) : Playing{};
+    const Playing p = m_childShown ? playingAt(ChildFiles::current().loginLock()) : Playing{};
     showPlaying(p.playing, p.place);
     return p.playing;
 }
@@ -510,7 +511,7 @@ void Form17::save(bool reset)
     // Under the record's lock, where a login makes its lock: a child who
     // logged in while the question was open is seen here. Looked at on the
     // save's thread, shown here after.
-    const QString lock = lockFilePath();
+    const QString lock = ChildFiles::current().loginLock();
     std::optional<Playing> looked;
     const auto mayWrite = [&](QString*) {
         looked = playingAt(lock);
@@ -789,7 +790,7 @@ void Form17::Command14_Click()
     if (MsgBox(text, vbYesNo, QStringLiteral("Reparatur der Spielerkontrolle")) != vbYes)
         return;
     // A folder that cannot be reached holds its locks still: no success then.
-    const QString memo = joinPath(G().Speicherpfad, QStringLiteral("Memo"));
+    const QString memo = memoFolder(G().Speicherpfad);
     if (!QFileInfo(resolvePath(G().Speicherpfad)).isDir()) {
         MsgBox(QStringLiteral("Die Spielerkontrolle konnte nicht repariert werden.") + kCrLf
                    + QStringLiteral("Der Ordner %1 ist nicht erreichbar.").arg(QDir::toNativeSeparators(memo)),

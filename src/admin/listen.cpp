@@ -1,5 +1,6 @@
 #include "admin/listen.h"
 
+#include "shared/childfiles.h"
 #include "shared/filelock.h"
 #include "shared/names.h"
 #include "shared/textfile.h"
@@ -8,6 +9,7 @@
 #include <QCollator>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QLocale>
@@ -110,13 +112,13 @@ QStringList movedDown(const QStringList& list, int p)
 
 QStringList childFiles(const QString& dataDir, const QString& group, const QString& name)
 {
-    if (group.isEmpty() || name.isEmpty() || !isSafeName(group) || !isSafeName(name))
+    const ChildFiles child(dataDir, group, name);
+    if (!child.named())
         return {};
-    const QString child = QRegularExpression::escape(group + QLatin1Char('_') + name);
-    QStringList files = matching(joinPath(dataDir, QStringLiteral("Memo")), wholeName(child + QStringLiteral("\\.(dat|ply)")));
-    const QRegularExpression recording = wholeName(child + QStringLiteral("_ES[0-9]+\\.wav"));
+    QStringList files = matching(memoFolder(dataDir), child.recordOrLockPattern());
+    const QRegularExpression recording = child.takePattern();
     for (int i = 1; i <= 7; ++i)
-        files << matching(joinPath(dataDir, QStringLiteral("Sound"), QStringLiteral("S%1").arg(i)), recording);
+        files << matching(takesFolder(dataDir, QStringLiteral("S%1").arg(i)), recording);
     return files;
 }
 
@@ -125,13 +127,12 @@ Deletion deleteChildFiles(const QString& dataDir, const QString& group, const QS
     Deletion d;
     if (childFiles(dataDir, group, name).isEmpty())
         return d;
-    const QString memo = joinPath(dataDir, QStringLiteral("Memo"));
-    const QString child = group + QLatin1Char('_') + name;
+    const ChildFiles child(dataDir, group, name);
     QString why;
     const bool locked = withFileLock(
-        resolvePath(joinPath(memo, child + QStringLiteral(".dat"))),
+        resolvePath(child.record()),
         [&](QString*) {
-            if (isLiveLock(resolvePath(joinPath(memo, child + QStringLiteral(".ply"))))) {
+            if (isLiveLock(resolvePath(child.loginLock()))) {
                 d.playing << name;
                 return true;
             }
@@ -150,7 +151,7 @@ Deletion deleteGroupFiles(const QString& dataDir, const QString& group)
     Deletion d;
     if (group.isEmpty() || !isSafeName(group))
         return d;
-    const QString namesFile = joinPath(dataDir, group + QStringLiteral(".txt"));
+    const QString namesFile = namesFilePath(dataDir, group);
     if (const auto names = readLines(resolvePath(namesFile), kListFileLimit))
         for (const QString& n : *names) {
             const Deletion one = deleteChildFiles(dataDir, group, n);
@@ -158,7 +159,7 @@ Deletion deleteGroupFiles(const QString& dataDir, const QString& group)
             d.playing << one.playing;
         }
     if (d.playing.isEmpty())
-        d.failed << removeAll(matching(dataDir, wholeName(QRegularExpression::escape(group) + QStringLiteral("\\.txt"))));
+        d.failed << removeAll(matching(dataDir, wholeName(QRegularExpression::escape(QFileInfo(namesFile).fileName()))));
     return d;
 }
 
@@ -212,11 +213,11 @@ QStringList playingChildren(const QString& dataDir, const QString& group, const 
     QStringList playing;
     if (group.isEmpty() || !isSafeName(group))
         return playing;
-    const QString memo = resolvePath(joinPath(dataDir, QStringLiteral("Memo")));
+    // The folder's spelling is looked up once for the whole group.
+    const QString memo = resolvePath(memoFolder(dataDir));
     for (const QString& n : names) {
-        if (n.isEmpty() || !isSafeName(n))
-            continue;
-        if (isLiveLock(resolvePath(joinPath(memo, group + QLatin1Char('_') + n + QStringLiteral(".ply")))))
+        const ChildFiles child(dataDir, group, n);
+        if (child.named() && isLiveLock(resolvePath(joinPath(memo, child.lockName()))))
             playing << n;
     }
     return playing;
@@ -238,14 +239,14 @@ QString playingPlace(const QByteArray& content, const QString& hostHere)
 QStringList removeAllLocks(const QString& dataDir)
 {
     // Anything of that name refuses the login, so anything of that name is a lock to report when it stays.
-    return removeAll(matching(joinPath(dataDir, QStringLiteral("Memo")), wholeName(QStringLiteral(".*\\.ply")), QDir::AllEntries));
+    return removeAll(matching(memoFolder(dataDir), wholeName(QStringLiteral(".*\\.ply")), QDir::AllEntries));
 }
 
 void removeStaleFileLocks(const QString& dataDir)
 {
     // Also the break locks a breaker killed at work left.
     const QRegularExpression lock = wholeName(QStringLiteral(".*\\.(lck|brk)"));
-    for (const QString& dir : {dataDir, joinPath(dataDir, QStringLiteral("Memo"))})
+    for (const QString& dir : {dataDir, memoFolder(dataDir)})
         for (const QString& f : matching(dir, lock))
             removeStaleLock(f, true);
 }

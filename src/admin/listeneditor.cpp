@@ -2,6 +2,7 @@
 
 #include "admin/form17.h"
 #include "admin/listen.h"
+#include "shared/childfiles.h"
 #include "shared/filelock.h"
 #include "shared/names.h"
 #include "shared/platform/filejob.h"

@@ -1,5 +1,6 @@
 #include "selection/progress.h"
 
+#include "shared/childfiles.h"
 #include "shared/filelock.h"
 #include "shared/platform/controls.h"
 #include "shared/platform/filejob.h"
@@ -186,7 +187,7 @@ void setError(QString* error, const QString& text)
 
 QString progressRecordPath()
 {
-    return joinPath(G().Speicherpfad, QStringLiteral("Memo"), G().Klasse + QLatin1Char('_') + G().Spielername + QStringLiteral(".dat"));
+    return ChildFiles::current().record();
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "startup/firstrun.h"
 
+#include "shared/childfiles.h"
 #include "shared/textfile.h"
 
 #include <QDateTime>
@@ -52,7 +53,7 @@ bool ensureDataFolder(const QString& dataFolder)
         ok = ok && dir.mkpath(QStringLiteral("Sound/S%1").arg(i));
     const QString group = QString::fromLatin1(kFirstGroup);
     ok = ok && writeLines(joinPath(root, QStringLiteral("Gruppen.lst")), {group});
-    ok = ok && writeLines(joinPath(root, group + QStringLiteral(".txt")), {QString::fromLatin1(kFirstName)});
+    ok = ok && writeLines(namesFilePath(root, group), {QString::fromLatin1(kFirstName)});
     ok = ok && writeNumbers(joinPath(root, QStringLiteral("Anmeldung.dat")), {1});
     if (ok && QDir().rename(root, dataFolder))
         tmp.setAutoRemove(false);

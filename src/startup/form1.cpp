@@ -5,6 +5,7 @@
 #include "admin/profile.h"
 #include "selection/form2.h"
 #include "selection/progress.h"
+#include "shared/childfiles.h"
 #include "shared/filelock.h"
 #include "shared/platform/filejob.h"
 #include "shared/platform/host.h"
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <unistd.h>
@@ -34,9 +36,19 @@ const QString kTitle = QStringLiteral("Zappelbuben");
 
 QString crlf() { return QStringLiteral("\r\n"); }
 
+// A path from ZpbNet.dat with a control character (a NUL would cut it short
+// at the system call) names no folder the teacher meant.
+bool isControl(QChar c) { return c.category() == QChar::Other_Control; }
+bool hasControlCharacter(const QString& path) { return std::any_of(path.cbegin(), path.cend(), isControl); }
+
 QString fallbackText(const QString& speicherpfad, const QString& lokal)
 {
-    return QStringLiteral("Auf den Speicherpfad") + crlf() + crlf() + QStringLiteral("  -   ") + speicherpfad + crlf() + crlf()
+    // A control character shows as U+FFFD where it stands: the teacher sees what is wrong.
+    QString shown = speicherpfad;
+    for (QChar& c : shown)
+        if (isControl(c))
+            c = QChar::ReplacementCharacter;
+    return QStringLiteral("Auf den Speicherpfad") + crlf() + crlf() + QStringLiteral("  -   ") + shown + crlf() + crlf()
          + QStringLiteral("kann im Moment nicht zugegriffen werden oder es ist dort ein Dateifehler aufgetreten.") + crlf() + crlf()
          + crlf() + QStringLiteral("Der lokale Speicherpfad") + crlf() + crlf() + QStringLiteral("  -   ") + lokal + crlf() + crlf()
          + QStringLiteral("wird stattdessen verwendet.");
@@ -86,13 +98,6 @@ Form1Layout form1Layout(double width, double height, float r, const Form1Sizes& 
     l.label3Top = std::max(H / 5.5f, float(s.command6Top) + float(s.command6Height) + 60.0f);
     return l;
 }
-
-QString lockFilePath()
-{
-    return joinPath(G().Speicherpfad, QStringLiteral("Memo"), G().Klasse + QLatin1Char('_') + G().Spielername + QStringLiteral(".ply"));
-}
-
-QString namesFilePath(const QString& group) { return joinPath(G().Speicherpfad, group + QStringLiteral(".txt")); }
 
 Form1::Form1()
 {
@@ -178,6 +183,8 @@ Form1::Form1()
 bool Form1::readDataFolder(QString* refused)
 {
     ProgramState& g = G();
+    if (hasControlCharacter(g.Speicherpfad))
+        return false;
     const QString anmeldung = joinPath(g.Speicherpfad, QStringLiteral("Anmeldung.dat"));
     errno = 0;
     auto items = readItems(anmeldung, kSmallFileLimit);
@@ -391,6 +398,16 @@ bool Form1::groupDeleted(const QString& group) const
     return groups && indexOfName(*groups, group) < 0;
 }
 
+bool Form1::stillListed(const QString& group, const QString& name) const
+{
+    // Only a list that was read and lacks the entry counts; one that cannot
+    // be read for a moment refuses nobody.
+    const auto names = readNameList(namesFilePath(group));
+    if (names && indexOfName(*names, name) < 0)
+        return false;
+    return !groupDeleted(group);
+}
+
 void Form1::Timer2_Timer()
 {
     // The administration's group and child are Klasse and Spielername while
@@ -432,20 +449,29 @@ void Form1::Command1_Click()
 
     const QString refusal = QStringLiteral("Spielerkontrolle:") + crlf() + g.Spielername + QStringLiteral(" ist bereits im Spiel.")
                           + crlf() + crlf() + QStringLiteral("Doppelte Anmeldung ist nicht möglich!");
+    const QString notListed = QStringLiteral("Spielerkontrolle:") + crlf() + g.Spielername
+                            + QStringLiteral(" steht nicht mehr in der Namenliste der Gruppe ") + g.Klasse + QStringLiteral(".");
     // The lock and the record are looked up once for the whole login.
     LookupScope scope;
     // While the record's lock is waited for, a tick of the names poll would
     // choose another child under this login.
     const bool polling = Timer2->isActive();
     Timer2->stop();
-    const QString lock = lockFilePath();
+    const QString lock = ChildFiles::current().loginLock();
     QString createAt;
     QByteArray token;
-    enum class LoginLock { Made, Refused, NotCreatable } made = LoginLock::Refused;
+    enum class LoginLock { Made, Refused, NotListed, NotCreatable } made = LoginLock::Refused;
     // Made under the record's short lock, in the same hold as the record is
     // read: the administration looks for it under that lock before it writes
     // the record, so it either refuses or this login reads what it wrote.
     const auto makeLoginLock = [&](QString* error) {
+        // This window's list may be older than a deletion elsewhere, which
+        // stores the lists first and then deletes the child's files under
+        // this same short lock: the lists as they stand now decide.
+        if (!stillListed(g.Klasse, g.Spielername)) {
+            made = LoginLock::NotListed;
+            return false;
+        }
         QString why;
         // A lock left by a killed program that the data folder will not let go
         // of is the folder's fault, not the child's.
@@ -504,7 +530,9 @@ void Form1::Command1_Click()
             releaseLock(createAt, token);
         if (polling)
             Timer2->start();
-        if (made == LoginLock::Refused && error.isEmpty())
+        if (made == LoginLock::NotListed)
+            showMessage(notListed, 100, 100);
+        else if (made == LoginLock::Refused && error.isEmpty())
             showMessage(refusal, 100, 100);
         else
             MsgBox(QStringLiteral("Die Anmeldung ist im Moment nicht möglich:") + crlf() + error, vbExclamation, kTitle);
@@ -540,7 +568,7 @@ void Form1::Command1_Click()
 bool Form1::SpielerAbmeldung(QString* error)
 {
     m_angemeldet = false;
-    const QString asked = lockFilePath();
+    const QString asked = ChildFiles::current().loginLock();
     const QString lock = m_lockAsked == asked ? m_lockAt : asked;
     m_lockAsked.clear();
     const QByteArray token = std::exchange(m_lockToken, QByteArray());
@@ -556,7 +584,7 @@ bool Form1::SpielerAbmeldung(QString* error)
 
 void reportLockNotDeleted(const QString& error)
 {
-    MsgBox(QStringLiteral("Die Spielerkontrolle") + crlf() + QDir::toNativeSeparators(lockFilePath()) + crlf()
+    MsgBox(QStringLiteral("Die Spielerkontrolle") + crlf() + QDir::toNativeSeparators(ChildFiles::current().loginLock()) + crlf()
                + QString::fromUtf8("konnte nicht gelöscht werden: ") + error + crlf() + crlf() + G().Spielername
                + QString::fromUtf8(" kann sich an diesem Arbeitsplatz wieder anmelden, an anderen erst, wenn "
                                    "die Spielerkontrolle repariert ist (Verwaltung)."),

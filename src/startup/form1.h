@@ -109,6 +109,9 @@ private:
     void MenueAnlegen();
     // Whether the group is gone from the data folder's group list.
     bool groupDeleted(const QString& group) const;
+    // Whether the group list and the group's names file, as they are now,
+    // still name the child.
+    bool stillListed(const QString& group, const QString& name) const;
     NamesFileWatch m_namesWatch;
     // `refused`: a list that is not a regular file or far too large.
     bool readDataFolder(QString* refused = nullptr);
@@ -121,11 +124,7 @@ private:
     QByteArray m_lockToken; // the token of the login lock this login made
 };
 
-// Memo/<Klasse>_<Spielername>.ply in the data folder.
-QString lockFilePath();
 // Tells that the lock could not be deleted at logout (standard message box).
 void reportLockNotDeleted(const QString& error);
-// The names file of a group.
-QString namesFilePath(const QString& group);
 
 } // namespace zpb

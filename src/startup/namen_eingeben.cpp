@@ -1,5 +1,6 @@
 #include "startup/namen_eingeben.h"
 
+#include "shared/childfiles.h"
 #include "shared/filelock.h"
 #include "shared/names.h"
 #include "shared/state.h"
@@ -159,7 +160,7 @@ void NamenEingeben::Command1_Click()
     }
 
     const QString klasse = G().Klasse;
-    const QString file = resolvePath(joinPath(G().Speicherpfad, klasse + QStringLiteral(".txt")));
+    const QString file = resolvePath(namesFilePath(klasse));
     const QString notSaved = QStringLiteral("Der Name konnte nicht in die Namensliste der Klasse gespeichert werden.\r\n\r\n") + file;
     if (klasse.isEmpty() || !isSafeName(klasse)) {
         MsgBox(notSaved, vbExclamation, QStringLiteral("Zappelbuben"));

@@ -1,5 +1,6 @@
 #include "voice/recordings.h"
 
+#include "shared/childfiles.h"
 #include "shared/platform/controls.h"
 #include "shared/textfile.h"
 
@@ -63,17 +64,17 @@ long long recordingListings() { return cache().listings; }
 QString recordingPath(const QString& dataDir, const QString& folder, const QString& klasse,
                       const QString& name, int page, const QString& ending)
 {
-    return joinPath(dataDir, QStringLiteral("Sound"), folder,
-                    klasse + QLatin1Char('_') + name + QStringLiteral("_ES") + QString::number(page) + ending);
+    return ChildFiles(dataDir, klasse, name).take(folder, page, ending);
 }
 
 int countRecordings(const QString& dataDir, const QString& folder, const QString& klasse,
                     const QString& name, int pages)
 {
     // Names become part of a path: an unsafe one has no recordings.
-    if (!isSafeName(klasse) || !isSafeName(name) || !isSafeName(folder))
+    const ChildFiles child(dataDir, klasse, name);
+    if (!child.named() || !isSafeName(folder))
         return 0;
-    const QString dir = joinPath(dataDir, QStringLiteral("Sound"), folder);
+    const QString dir = takesFolder(dataDir, folder);
     QSet<QString> fresh;
     const QSet<QString>* names = &fresh;
     if (cache().depth > 0) {
@@ -84,10 +85,9 @@ int countRecordings(const QString& dataDir, const QString& folder, const QString
     } else {
         fresh = listFolder(dir);
     }
-    const QString stem = (klasse + QLatin1Char('_') + name + QStringLiteral("_es")).toLower();
     int count = 0;
     for (int p = 1; p <= pages + 1; ++p)
-        if (names->contains(stem + QString::number(p) + QStringLiteral(".wav")))
+        if (names->contains(child.takeName(p, QStringLiteral(".wav")).toLower()))
             ++count;
     return count;
 }

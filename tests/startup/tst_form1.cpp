@@ -3,6 +3,7 @@
 #include "shared/state.h"
 #include "shared/tables.h"
 #include "startup/form1.h"
+#include "startup/frmsplash.h"
 #include "support/fakeplayback.h"
 #include "support/testenv.h"
 
@@ -59,6 +60,8 @@ private slots:
     void unreadableDataFolderFallsBackOnce_data();
     void unreadableDataFolderFallsBackOnce();
     void localFolderFailingTooEndsQuietly();
+    void dataPathWithControlCharacters_data();
+    void dataPathWithControlCharacters();
     void unsafeNamesAreNotOffered();
     void lookAlikeNamesOfferedOnce();
     void profile_data();
@@ -157,6 +160,50 @@ void Form1Test::localFolderFailingTooEndsQuietly()
     QVERIFY(!l.env.programEnded);
     f.Timer2_Timer(); // the poll copes with an empty group list
     QCOMPARE(f.List2->ListCount(), 0);
+}
+
+void Form1Test::dataPathWithControlCharacters_data()
+{
+    // ZpbNet.dat's first line: "<root>/net", these bytes, "Daten"; a folder
+    // of that very name (up to a NUL, where the system stops reading) holds
+    // a good data folder.
+    QTest::addColumn<QByteArray>("between");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("tab") << QByteArray("\t") << false;
+    QTest::newRow("escape") << QByteArray("\x1b") << false;
+    QTest::newRow("delete") << QByteArray("\x7f") << false;
+    QTest::newRow("byte Windows-1252 leaves undefined") << QByteArray("\x81") << false;
+    QTest::newRow("NUL") << QByteArray(1, '\0') << false;
+    QTest::newRow("umlaut") << QByteArray("\xe4") << true;
+    QTest::newRow("blank") << QByteArray(" ") << true;
+}
+
+// Refused as an unreachable folder is: told, and the local folder is used.
+void Form1Test::dataPathWithControlCharacters()
+{
+    QFETCH(QByteArray, between);
+    QFETCH(bool, taken);
+    Login l;
+    const QByteArray line = QFile::encodeName(l.env.root.path()) + "/net" + between + "Daten";
+    const QString path = decode1252(line);
+    l.net = path.left(path.indexOf(QChar(0)));
+    l.netFolder({"Gruppe A"}, {"Mira"});
+    TestEnv::writeBytes(l.env.dataDir + "/ZpbNet.dat", line + "\r\n");
+    G().Speicherpfad = dataPathFrom(G().Lokalordner);
+    QCOMPARE(G().Speicherpfad, path);
+
+    Form1& f = Forms::get<Form1>();
+    if (taken) {
+        QVERIFY(l.env.messages.isEmpty());
+        QCOMPARE(G().Speicherpfad, path);
+        QCOMPARE(entries(f.List2), QStringList{"Mira"});
+        return;
+    }
+    QCOMPARE(l.env.messages.size(), 1);
+    QVERIFY(l.env.messages[0].text.startsWith("Auf den Speicherpfad\r\n\r\n  -   " + l.env.root.path() + "/net" + QChar(0xFFFD)
+                                              + "Daten\r\n\r\nkann im Moment nicht zugegriffen werden"));
+    QCOMPARE(G().Speicherpfad, l.env.dataDir);
+    QCOMPARE(entries(f.List2), QStringList{"Jeppo"});
 }
 
 void Form1Test::unsafeNamesAreNotOffered()

@@ -20,6 +20,7 @@
 #include <QtTest>
 #include <csignal>
 #include <cstdio>
+#include <sys/stat.h>
 
 using namespace zpb;
 using zpb::test::FakeAudio;
@@ -192,6 +193,8 @@ private slots:
     void killBetweenCreatingAndWritingLocksOutForAMinuteOnly();
     void fullOrReadOnlyFolderRefusesLoginWithoutLock_data();
     void fullOrReadOnlyFolderRefusesLoginWithoutLock();
+    void childDeletedMeanwhile_data();
+    void childDeletedMeanwhile();
 };
 
 void LoginTest::firstLoginWritesLockAndRecord()
@@ -645,6 +648,66 @@ void LoginTest::fullOrReadOnlyFolderRefusesLoginWithoutLock()
     s.login().Command1_Click();
     setWorkstation(nullptr);
     QVERIFY(s.loggedIn());
+}
+
+void LoginTest::childDeletedMeanwhile_data()
+{
+    // What another workstation's administration did while this login window
+    // still showed Jeppo; "at the short lock": as this login takes the
+    // record's short lock.
+    QTest::addColumn<QString>("deletion");
+    QTest::addColumn<bool>("goesIn");
+    QTest::newRow("child deleted") << "names" << false;
+    QTest::newRow("child deleted at the short lock") << "names at the short lock" << false;
+    QTest::newRow("group deleted, its names file not yet") << "group" << false;
+    QTest::newRow("group deleted with its names file") << "group and names file" << false;
+    QTest::newRow("listed in another letter case") << "other letter case" << true;
+    QTest::newRow("names file unreadable for a moment") << "unreadable" << true;
+    QTest::newRow("names file missing for a moment") << "missing" << true;
+}
+
+// A login from a list older than a deletion elsewhere makes no record and no
+// lock for a child that no list names any more, and tells the child why.
+void LoginTest::childDeletedMeanwhile()
+{
+    QFETCH(QString, deletion);
+    QFETCH(bool, goesIn);
+    Screen s;
+    const QString names = s.env.dataDir + "/Klasse 1.txt";
+    const QByteArray withoutJeppo = "Mira\r\n";
+    if (deletion == "names")
+        TestEnv::writeBytes(names, withoutJeppo);
+    else if (deletion == "names at the short lock")
+        setFileFault([&](FileStep step, const QString& path) {
+            if (step == FileStep::Write && path == s.record() + ".lck")
+                TestEnv::writeBytes(names, withoutJeppo);
+            return 0;
+        });
+    else if (deletion.startsWith("group"))
+        TestEnv::writeBytes(s.env.dataDir + "/Gruppen.lst", "Klasse 2\r\n");
+    if (deletion == "group and names file" || deletion == "missing")
+        QVERIFY(QFile::remove(names));
+    else if (deletion == "other letter case")
+        TestEnv::writeBytes(names, "Mira\r\nJEPPO\r\n");
+    else if (deletion == "unreadable")
+        QVERIFY(QFile::remove(names) && ::mkfifo(QFile::encodeName(names).constData(), 0666) == 0);
+
+    s.login().Command1_Click();
+    setFileFault({});
+    QCOMPARE(s.loggedIn(), goesIn);
+    QVERIFY(s.env.messages.isEmpty());
+    QCOMPARE(QFile::exists(s.record()), goesIn);
+    QCOMPARE(QFile::exists(s.lock()), goesIn);
+    QVERIFY(!QFile::exists(s.record() + ".lck"));
+    if (goesIn)
+        return;
+    Meldung& m = Forms::get<Meldung>();
+    QVERIFY(m.isVisible());
+    QCOMPARE(m.Meldungstext->Text(), QString("Spielerkontrolle:\r\nJeppo steht nicht mehr in der Namenliste der Gruppe Klasse 1."));
+    m.Command1_Click();
+    QVERIFY(s.login().isVisible());
+    QVERIFY(s.login().Timer2->isActive());
+    QCOMPARE(QDir(s.env.dataDir + "/Memo").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
 int main(int argc, char** argv)

@@ -4,9 +4,13 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHash>
 #include <QImageReader>
+#include <QScreen>
 #include <QThread>
 #include <QThreadPool>
 #include <atomic>
@@ -28,10 +32,54 @@ namespace zpb {
 namespace {
 
 // Decoded file pictures kept at most: the page on show, the one before, three
-// ahead and one more while a window lays itself out at a new size.
+// ahead and one more while a window lays itself out at a new size; and no
+// more bytes than that many pictures at the screen's size take (a screen
+// of 1920 x 1080 at the least).
 constexpr int kKeep = 6;
 
 std::atomic<int> g_decodes{0};
+// Set for the program's end: every decode under way fails at its next read.
+std::atomic<bool> g_stopping{false};
+std::atomic<int> g_readPauseMs{0};
+
+qint64 bytesOf(const QPixmap& pm) { return qint64(pm.width()) * pm.height() * std::max(pm.depth(), 8) / 8; }
+qint64 bytesOf(const QSize& size) { return qint64(size.width()) * size.height() * 4; }
+
+qint64 keepLimit()
+{
+    QSize screen(1920, 1080);
+    if (const QScreen* s = QGuiApplication::primaryScreen()) {
+        const QSize own = s->size() * s->devicePixelRatio();
+        if (bytesOf(own) > bytesOf(screen))
+            screen = own;
+    }
+    return kKeep * bytesOf(screen);
+}
+
+// A picture file as a decoder reads it: a read fails once the decode is no
+// longer wanted, so the decoder gives up within one read of its work.
+class DecodedFile : public QFile {
+public:
+    DecodedFile(const QString& name, const std::atomic<bool>* cancelled) : QFile(name), m_cancelled(cancelled) {}
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        if (const int pause = g_readPauseMs.load(); pause > 0) {
+            QElapsedTimer t;
+            t.start();
+            while (!unwanted() && t.elapsed() < pause)
+                QThread::msleep(5);
+        }
+        if (unwanted())
+            return -1;
+        return QFile::readData(data, maxSize);
+    }
+
+private:
+    bool unwanted() const { return g_stopping.load() || (m_cancelled && m_cancelled->load()); }
+    const std::atomic<bool>* m_cancelled;
+};
 
 QByteArray formatOf(const QByteArray& head)
 {
@@ -48,13 +96,19 @@ QByteArray formatOf(const QByteArray& head)
     return {};
 }
 
-QImage decode(const QString& file, const QSize& target)
+bool overPixelCap(const QSize& size) { return qint64(size.width()) * size.height() > Pictures::kMaxPixels; }
+
+QImage decode(const QString& file, const QSize& target, const std::atomic<bool>* cancelled = nullptr)
 {
     ++g_decodes;
-    QImageReader reader(file);
+    DecodedFile source(file, cancelled);
+    QImageReader reader(&source);
     readOwnFormatOnly(reader);
     reader.setAutoTransform(true);
     const QSize natural = reader.size();
+    // Replaced since its probe by one the probe would have refused.
+    if (overPixelCap(natural))
+        return QImage();
     if (target.isValid() && natural.isValid() && target != natural)
         reader.setScaledSize(target);
     return reader.read();
@@ -87,6 +141,7 @@ struct Job {
     bool started = false;
     bool done = false;
     QImage result;
+    std::atomic<bool> cancelled{false}; // nobody waits for it any more
 };
 
 struct Cache {
@@ -118,7 +173,19 @@ struct Cache {
         // window.
         pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 3));
     }
-    ~Cache() { pool.waitForDone(); }
+    ~Cache()
+    {
+        // The program's end waits for no decode: those not begun are
+        // dropped, those under way fail at their next read.
+        g_stopping = true;
+        {
+            std::lock_guard lock(mutex);
+            queue.clear();
+            held = false;
+        }
+        released.notify_all();
+        pool.waitForDone();
+    }
 
     QPixmap* find(const QString& key)
     {
@@ -131,10 +198,20 @@ struct Cache {
         return nullptr;
     }
 
+    qint64 decodedBytes() const
+    {
+        qint64 sum = 0;
+        for (const auto& entry : decoded)
+            sum += bytesOf(entry.second);
+        return sum;
+    }
+
+    // The newest stays even alone over the bound: it is the page on show.
     void insert(const QString& key, const QPixmap& pm)
     {
         decoded.emplace_front(key, pm);
-        while (int(decoded.size()) > kKeep)
+        const qint64 limit = keepLimit();
+        while (decoded.size() > 1 && (int(decoded.size()) > kKeep || decodedBytes() > limit))
             decoded.pop_back();
     }
 
@@ -165,13 +242,15 @@ struct Cache {
             queue.pop_front();
             job->started = true;
         }
-        QImage img = decode(job->file, job->size);
+        QImage img = decode(job->file, job->size, &job->cancelled);
         {
             std::lock_guard lock(mutex);
             job->result = std::move(img);
             job->done = true;
         }
         finished.notify_all();
+        if (g_stopping)
+            return;
         QMetaObject::invokeMethod(&events, [this] {
             collect();
             emit events.decoded();
@@ -219,11 +298,13 @@ struct Cache {
         }
     }
 
-    // Forgets the pending decodes; the running ones end unheard.
+    // Forgets the pending decodes; the running ones stop at their next read.
     void dropPending()
     {
         std::lock_guard lock(mutex);
         queue.clear();
+        for (const auto& job : std::as_const(pending))
+            job->cancelled = true;
         pending.clear();
     }
 };
@@ -319,7 +400,9 @@ std::optional<PictureInfo> Pictures::probe(const QString& path)
     readOwnFormatOnly(reader);
     reader.setAutoTransform(true);
     const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty())
+    // Far beyond any picture the program shows: decoding it would hold the
+    // window (or the end of the program) for many seconds.
+    if (!size.isValid() || size.isEmpty() || overPixelCap(size))
         return std::nullopt;
     return PictureInfo{at->file, size, at->stamp};
 }
@@ -344,9 +427,16 @@ void Pictures::prefetch(const QList<Wanted>& wanted)
 {
     Cache& c = cache();
     c.collect();
+    // No more ahead than the cache would keep.
     QStringList keys;
-    for (const Wanted& w : wanted)
-        keys << keyOf(w.info.file, w.info.stamp, decodeSize(w.info.size, w.shown));
+    qint64 bytes = 0;
+    for (const Wanted& w : wanted) {
+        const QSize size = decodeSize(w.info.size, w.shown);
+        bytes += bytesOf(size);
+        if (!keys.isEmpty() && bytes > keepLimit())
+            break;
+        keys << keyOf(w.info.file, w.info.stamp, size);
+    }
     // Those not wanted any more go unless they have begun; the wanted ones
     // keep their place only by the new order.
     {
@@ -355,7 +445,7 @@ void Pictures::prefetch(const QList<Wanted>& wanted)
             c.pending.remove(job->key);
         c.queue.clear();
     }
-    for (int i = 0; i < wanted.size(); ++i) {
+    for (int i = 0; i < keys.size(); ++i) {
         const QString& key = keys[i];
         if (c.pending.contains(key))
             continue;
@@ -402,6 +492,12 @@ void Pictures::holdDecodes(bool hold)
 }
 
 int Pictures::decodeCount() { return g_decodes.load(); }
+
+qint64 Pictures::decodedBytes() { return cache().decodedBytes(); }
+
+qint64 Pictures::keptBytesLimit() { return keepLimit(); }
+
+void Pictures::setReadPause(int ms) { g_readPauseMs = ms; }
 
 PictureEvents& Pictures::events() { return cache().events; }
 

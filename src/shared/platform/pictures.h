@@ -4,7 +4,8 @@
 // the paging windows take a failed load for "no such page". Only decoding
 // is saved: a file is decoded at the size it is shown, and only the few
 // pictures that paging needs stay decoded (the page on show, the page
-// before and the pages ahead), so memory does not grow with the content.
+// before and the pages ahead, within a bound of bytes), so memory does not
+// grow with the content.
 
 #include <QList>
 #include <QObject>
@@ -32,6 +33,9 @@ signals:
 
 class Pictures {
 public:
+    // A picture of more pixels is refused as a damaged one is (50 megapixels:
+    // far above every picture and photograph the program shows).
+    static constexpr qint64 kMaxPixels = 50'000'000;
     // The probe: the file exists and its header is readable. Never answered from memory.
     static std::optional<PictureInfo> probe(const QString& path);
     // The picture decoded to `shown` (never larger than itself; an empty size
@@ -60,6 +64,13 @@ public:
     static void holdDecodes(bool hold);
     // File decodes so far, in the background or not (tests).
     static int decodeCount();
+    // The bytes of the decoded pictures kept, and the most kept: six
+    // pictures at the screen's size, at least at 1920 x 1080 (tests).
+    static qint64 decodedBytes();
+    static qint64 keptBytesLimit();
+    // Tests: every read of a picture being decoded takes this long, as on a
+    // slow share (0: no pause).
+    static void setReadPause(int ms);
     static PictureEvents& events();
 };
 

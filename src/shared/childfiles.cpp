@@ -1,0 +1,70 @@
+#include "shared/childfiles.h"
+
+#include "shared/state.h"
+#include "shared/textfile.h"
+
+namespace zpb {
+
+namespace {
+QRegularExpression wholeNameIgnoringCase(const QString& pattern)
+{
+    return QRegularExpression(QLatin1Char('^') + pattern + QLatin1Char('$'), QRegularExpression::CaseInsensitiveOption);
+}
+} // namespace
+
+ChildFiles::ChildFiles(const QString& dataDir, const QString& group, const QString& name)
+    : m_dataDir(dataDir), m_group(group), m_name(name)
+{
+}
+
+ChildFiles ChildFiles::current()
+{
+    const ProgramState& g = G();
+    return ChildFiles(g.Speicherpfad, g.Klasse, g.Spielername);
+}
+
+bool ChildFiles::named() const
+{
+    return !m_group.isEmpty() && !m_name.isEmpty() && isSafeName(m_group) && isSafeName(m_name);
+}
+
+// "_" joins group and name; names may hold no "_" for that reason.
+QString ChildFiles::stem() const { return m_group + QLatin1Char('_') + m_name; }
+
+QString ChildFiles::recordName() const { return stem() + QStringLiteral(".dat"); }
+
+QString ChildFiles::lockName() const { return stem() + QStringLiteral(".ply"); }
+
+QString ChildFiles::record() const { return joinPath(memoFolder(m_dataDir), recordName()); }
+
+QString ChildFiles::loginLock() const { return joinPath(memoFolder(m_dataDir), lockName()); }
+
+QString ChildFiles::takeName(int page, const QString& ending) const
+{
+    return stem() + QStringLiteral("_ES") + QString::number(page) + ending;
+}
+
+QString ChildFiles::take(const QString& folder, int page, const QString& ending) const
+{
+    return joinPath(takesFolder(m_dataDir, folder), takeName(page, ending));
+}
+
+QRegularExpression ChildFiles::recordOrLockPattern() const
+{
+    return wholeNameIgnoringCase(QRegularExpression::escape(stem()) + QStringLiteral("\\.(dat|ply)"));
+}
+
+QRegularExpression ChildFiles::takePattern() const
+{
+    return wholeNameIgnoringCase(QRegularExpression::escape(stem()) + QStringLiteral("_ES[0-9]+\\.wav"));
+}
+
+QString memoFolder(const QString& dataDir) { return joinPath(dataDir, QStringLiteral("Memo")); }
+
+QString takesFolder(const QString& dataDir, const QString& folder) { return joinPath(dataDir, QStringLiteral("Sound"), folder); }
+
+QString namesFilePath(const QString& dataDir, const QString& group) { return joinPath(dataDir, group + QStringLiteral(".txt")); }
+
+QString namesFilePath(const QString& group) { return namesFilePath(G().Speicherpfad, group); }
+
+} // namespace zpb
