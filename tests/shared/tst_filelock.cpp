@@ -280,9 +280,16 @@ void FileLockTest::foundLock()
         QVERIFY(error.contains("Gruppen.lst"));
         QCOMPARE(TestEnv::readBytes(lock.lockPath()), content); // not ours to remove
     }
-    // Nothing left beside it: no break lock, nothing set aside, no time asked.
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-             broken ? QStringList() : QStringList{"Gruppen.lst.lck"});
+    // Nothing left beside it but, after a break, its break lock: nothing set
+    // aside, no time asked, no file the lock was made from.
+    const QStringList beside = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    if (broken) {
+        QCOMPARE(beside.size(), 1);
+        QVERIFY2(QRegularExpression("^Gruppen\\.lst\\.lck\\.brk-[0-9a-f]{16}$").match(beside[0]).hasMatch(), qPrintable(beside[0]));
+        QVERIFY(isWriteLitter(beside[0]));
+    } else {
+        QCOMPARE(beside, QStringList{"Gruppen.lst.lck"});
+    }
 
     // A lock this process holds is live to it, however old.
     FileLock held(file);
