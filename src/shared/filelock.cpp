@@ -605,6 +605,9 @@ void installChecks()
     setLitterKeep(&keepLockLitter);
 }
 
+// Also before the first lock of a run: the first write into a folder sweeps it.
+const bool g_checksInstalled = (installChecks(), true);
+
 // While a lock is waited for: clicks and keys go nowhere.
 class InputDrop : public QObject {
 protected:
@@ -941,7 +944,15 @@ bool releaseLock(const QString& path, const QByteArray& token, QString* error)
         return false;
     }
     const auto moved = look(aside);
-    if (!moved || !isOwn(moved->content, token)) {
+    if (!moved) {
+        // No verdict: it goes back.
+        const int err = errno;
+        putBack(aside, path);
+        if (error)
+            *error = systemErrorText(err);
+        return false;
+    }
+    if (!isOwn(moved->content, token)) {
         putBack(aside, path);
         return true;
     }
