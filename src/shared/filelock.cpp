@@ -537,14 +537,6 @@ Aside breakAside(const QString& path, const Seen& judged, QString* why)
     return Aside::Removed;
 }
 
-// The holder's own: the token, or for a lock without one, one naming this process.
-bool isOwn(const QByteArray& content, const QByteArray& token)
-{
-    if (!token.isEmpty())
-        return lockToken(content) == token;
-    return !content.isEmpty() && !isOtherLogin(content, workstation());
-}
-
 // "<path>.brk-" and 16 hex digits of what was judged: one name for one
 // judgement of one lock.
 QString breakLockName(const QString& path, const Seen& judged)
@@ -607,6 +599,14 @@ void installChecks()
 
 // Also before the first lock of a run: the first write into a folder sweeps it.
 const bool g_checksInstalled = (installChecks(), true);
+
+// The holder's own: the token, or for a lock without one, one naming this process.
+bool isOwn(const QByteArray& content, const QByteArray& token)
+{
+    if (!token.isEmpty())
+        return lockToken(content) == token;
+    return !content.isEmpty() && !isOtherLogin(content, workstation());
+}
 
 // While a lock is waited for: clicks and keys go nowhere.
 class InputDrop : public QObject {
@@ -676,6 +676,16 @@ private:
     bool m_cursor = false;
 };
 
+// A registration that ends with its scope unless kept.
+struct Registered {
+    quint64 id;
+    ~Registered()
+    {
+        if (id)
+            Registry::get().remove(id);
+    }
+};
+
 // Makes the lock at `path`, whole before it has its name: its content goes
 // into a file of its own beside `tempOf`'s lock first (a name the litter
 // sweep knows), which then takes the lock's name only while it is free.
@@ -719,17 +729,6 @@ bool makeWhole(const QString& path, const QByteArray& content, QString* error, c
     errno = err;
     return false;
 }
-
-// Registered as this process's from just before it is made, so that no
-// thread of this process takes it for left behind.
-struct Registered {
-    quint64 id;
-    ~Registered()
-    {
-        if (id)
-            Registry::get().remove(id);
-    }
-};
 
 // The break lock of one judgement of `path`, made by this breaker; empty
 // when another breaker is at work on it (`result` Live) or none can be made
