@@ -225,6 +225,8 @@ private slots:
     void readErrorIsNoVerdict();
     void releaseWhereNothingCanBeRemoved_data();
     void releaseWhereNothingCanBeRemoved();
+    void shareWithoutLinks_data();
+    void shareWithoutLinks();
     void holderSlowerThanAMinute_data();
     void holderSlowerThanAMinute();
     void processLookup_data();
@@ -700,6 +702,35 @@ void FileLockTest::releaseWhereNothingCanBeRemoved()
         QCOMPARE(TestEnv::readBytes(lock), content);
         QVERIFY(!why.isEmpty() && !why.contains("sperrt nichts mehr"));
     }
+}
+
+void FileLockTest::shareWithoutLinks_data()
+{
+    QTest::addColumn<int>("exclusiveRename"); // what a rename that replaces nothing fails with, 0: it works
+    QTest::newRow("no hard links") << 0;
+    QTest::newRow("neither hard links nor exclusive renames") << EINVAL;
+}
+
+// Shares that refuse what makes a lock whole still get locks that one holder has.
+void FileLockTest::shareWithoutLinks()
+{
+    QFETCH(int, exclusiveRename);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Klasse 1.txt");
+    int calls = 0;
+    // Each lock asks for a link first, then for an exclusive rename.
+    setFileFault([&](FileStep step, const QString&) { return step != FileStep::Link ? 0 : ++calls % 2 ? EPERM : exclusiveRename; });
+    FileLock first(file);
+    QVERIFY(first.acquire(100));
+    QCOMPARE(calls, 2);
+    QCOMPARE(lockToken(TestEnv::readBytes(first.lockPath())), first.token());
+    FileLock second(file);
+    QVERIFY(!second.acquire(100));
+    QCOMPARE(lockToken(TestEnv::readBytes(first.lockPath())), first.token());
+    first.release();
+    QVERIFY(second.acquire(100));
+    second.release();
+    QCOMPARE(filesIn(dir.path()), QStringList());
 }
 
 void FileLockTest::holderSlowerThanAMinute_data()
