@@ -7,6 +7,7 @@
 #include "shared/textfile.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -20,9 +21,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <fcntl.h>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -32,8 +35,16 @@ namespace zpb {
 
 namespace {
 constexpr qint64 kAbandonedAfterMs = 60 * 1000;
+// A break lock stays this long after its break, so that a late breaker of
+// the same lock cannot start again.
+constexpr qint64 kBreakLockKeptSeconds = 5 * 60;
+// Break locks of one judgement whose makers died before they broke it.
+constexpr int kBreakSeriesMax = 20;
 constexpr int kPauseMs = 20;
 constexpr int kRenewEveryMs = 10 * 1000;
+// A lock that cannot be read is looked at again this often before the look
+// gives up (a share may fail one read now and then).
+constexpr int kReadTries = 3;
 
 std::function<QDateTime()>& clockSeam()
 {
@@ -41,7 +52,9 @@ std::function<QDateTime()>& clockSeam()
     return now;
 }
 
-QDate today() { return clockSeam() ? clockSeam()().date() : QDate::currentDate(); }
+QDateTime wallNow() { return clockSeam() ? clockSeam()() : QDateTime::currentDateTime(); }
+
+QDate today() { return wallNow().date(); }
 
 QString idField(const QString& id)
 {
@@ -52,10 +65,23 @@ QString idField(const QString& id)
 struct Holder {
     QString host;
     qint64 pid = 0;
-    bool hasIds = false; // older programs wrote host and process only
+    bool damaged = false; // a process id no process can have
+    bool hasIds = false;  // older programs wrote host and process only
     QString machineId;
     QString bootId;
+    std::optional<qint64> startTime; // written since processes are told by it
 };
+
+bool isWholeNumber(const QString& s)
+{
+    const qsizetype from = s.startsWith(QLatin1Char('-')) || s.startsWith(QLatin1Char('+')) ? 1 : 0;
+    if (s.size() <= from)
+        return false;
+    for (qsizetype i = from; i < s.size(); ++i)
+        if (!s[i].isDigit())
+            return false;
+    return true;
+}
 
 std::optional<Holder> holderOf(const QByteArray& content)
 {
@@ -63,25 +89,28 @@ std::optional<Holder> holderOf(const QByteArray& content)
     if (lines.size() < 2)
         return std::nullopt;
     const QStringList fields = lines[1].split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    auto pidAt = [&](qsizetype i) {
-        bool ok = false;
-        const qint64 pid = fields.value(i).toLongLong(&ok);
-        return ok && pid > 0 ? pid : 0;
-    };
     Holder h;
     const qsizetype n = fields.size();
-    if (n >= 4 && pidAt(n - 3) > 0) {
-        h.pid = pidAt(n - 3);
-        h.host = fields.mid(0, n - 3).join(QLatin1Char(' '));
+    qsizetype pidAt = -1;
+    if (n >= 4 && isWholeNumber(fields[n - 3])) {
+        pidAt = n - 3;
         h.machineId = fields[n - 2];
         h.bootId = fields[n - 1];
         h.hasIds = true;
-    } else if (n >= 2 && pidAt(n - 1) > 0) {
-        h.pid = pidAt(n - 1);
-        h.host = fields.mid(0, n - 1).join(QLatin1Char(' '));
+    } else if (n >= 2 && isWholeNumber(fields[n - 1])) {
+        pidAt = n - 1;
     } else {
         return std::nullopt;
     }
+    h.host = fields.mid(0, pidAt).join(QLatin1Char(' '));
+    bool ok = false;
+    h.pid = fields[pidAt].toLongLong(&ok);
+    h.damaged = !ok || h.pid <= 0 || h.pid > std::numeric_limits<pid_t>::max();
+    const QString start = lines.value(3).trimmed();
+    if (h.hasIds && !start.isEmpty() && isWholeNumber(start) && start[0].isDigit())
+        h.startTime = start.toLongLong(&ok);
+    if (!ok)
+        h.startTime.reset();
     return h;
 }
 
@@ -91,9 +120,10 @@ bool sameHost(const Holder& h, Workstation& here) { return h.host.compare(here.h
 
 // What a look at a held lock found.
 enum class Touch {
-    NotOwn,  // gone, or another's
-    Kept,    // still this holder's, its time not renewed
-    Renewed, // still this holder's, its time the server's now
+    NotOwn,     // gone, or another's
+    Unreadable, // there, but it could not be read: no verdict
+    Kept,       // still this holder's, its time not renewed
+    Renewed,    // still this holder's, its time the server's now
 };
 
 struct Entry {
@@ -101,11 +131,9 @@ struct Entry {
     QString path;
     QByteArray token;
     std::thread::id thread;
-    bool held = false;         // made (not only about to be)
+    bool held = false;           // made (not only about to be)
     bool checkedAtWrite = false; // a whole-file write on its thread asks for it
     std::chrono::steady_clock::time_point renewedAt; // last asked to be renewed
-    std::chrono::steady_clock::time_point seenOwnAt;  // last found holding its token
-    bool lost = false;                                // found without its token
 };
 
 // Lives as long as the process: its thread may still be renewing at exit.
@@ -132,28 +160,12 @@ public:
             for (Entry& e : m_entries)
                 if (e.id == id) {
                     e.held = true;
-                    e.renewedAt = e.seenOwnAt = std::chrono::steady_clock::now();
+                    e.renewedAt = std::chrono::steady_clock::now();
                 }
             if (!m_started && m_intervalMs > 0)
                 startThread();
         }
         m_wake.notify_all();
-    }
-
-    // What a look at the lock found.
-    void seen(quint64 id, Touch touch)
-    {
-        const std::lock_guard<std::mutex> hold(m_mutex);
-        noteSeen(id, touch);
-    }
-
-    std::optional<Entry> entry(quint64 id)
-    {
-        const std::lock_guard<std::mutex> hold(m_mutex);
-        for (const Entry& e : m_entries)
-            if (e.id == id)
-                return e;
-        return std::nullopt;
     }
 
     void remove(quint64 id)
@@ -167,6 +179,15 @@ public:
         const std::lock_guard<std::mutex> hold(m_mutex);
         for (const Entry& e : m_entries)
             if (e.token == token && e.path == path)
+                return true;
+        return false;
+    }
+
+    bool holdsToken(const QByteArray& token)
+    {
+        const std::lock_guard<std::mutex> hold(m_mutex);
+        for (const Entry& e : m_entries)
+            if (e.token == token)
                 return true;
         return false;
     }
@@ -202,17 +223,6 @@ private:
 
     void run();
 
-    void noteSeen(quint64 id, Touch touch)
-    {
-        for (Entry& e : m_entries)
-            if (e.id == id) {
-                if (touch == Touch::Renewed)
-                    e.seenOwnAt = std::chrono::steady_clock::now();
-                else if (touch == Touch::NotOwn)
-                    e.lost = true;
-            }
-    }
-
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::vector<Entry> m_entries;
@@ -221,19 +231,49 @@ private:
     bool m_started = false;
 };
 
+bool isMissing(int err) { return err == ENOENT || err == ENOTDIR; }
+
+// Opens the lock for reading; errno set on failure.
+int openLock(const QString& path)
+{
+    if (const int injected = fileFault(FileStep::Read, path)) {
+        errno = injected;
+        return -1;
+    }
+    return openExact(path, kSmallFileLimit);
+}
+
+// Tries `once` again while what it found says the lock could not be read.
+template <typename Once, typename Unreadable>
+auto retried(Once once, Unreadable unreadable)
+{
+    for (int attempt = 1;; ++attempt) {
+        auto r = once();
+        if (!unreadable(r) || attempt >= kReadTries)
+            return r;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPauseMs));
+    }
+}
+
 // Renews the lock's time when it still holds `token`.
 Touch touchIfOurs(const QString& path, const QByteArray& token)
 {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = openExact(path, kSmallFileLimit);
-    if (fd < 0)
-        return Touch::NotOwn;
-    const auto content = readAllFrom(fd, kSmallFileLimit);
-    Touch result = Touch::NotOwn;
-    if (content && lockToken(*content) == token)
-        result = ::futimens(fd, nullptr) == 0 || ::utimensat(AT_FDCWD, name.constData(), nullptr, 0) == 0 ? Touch::Renewed : Touch::Kept;
-    ::close(fd);
-    return result;
+    return retried(
+        [&] {
+            const int fd = openLock(path);
+            if (fd < 0)
+                return isMissing(errno) ? Touch::NotOwn : Touch::Unreadable;
+            const auto content = readAllFrom(fd, kSmallFileLimit);
+            Touch result = !content ? Touch::Unreadable : Touch::NotOwn;
+            if (content && lockToken(*content) == token) {
+                const QByteArray name = QFile::encodeName(path);
+                result = ::futimens(fd, nullptr) == 0 || ::utimensat(AT_FDCWD, name.constData(), nullptr, 0) == 0 ? Touch::Renewed
+                                                                                                               : Touch::Kept;
+            }
+            ::close(fd);
+            return result;
+        },
+        [](Touch t) { return t == Touch::Unreadable; });
 }
 
 void Registry::run()
@@ -266,12 +306,9 @@ void Registry::run()
             }
         // The share may be slow: nobody waits for the registry meanwhile.
         lock.unlock();
-        std::vector<std::pair<quint64, Touch>> found;
         for (const Entry& e : renew)
-            found.emplace_back(e.id, touchIfOurs(e.path, e.token));
+            touchIfOurs(e.path, e.token);
         lock.lock();
-        for (const auto& [id, touch] : found)
-            noteSeen(id, touch);
     }
 }
 
@@ -282,16 +319,29 @@ QString lostText(const QString& path)
         .arg(QDir::toNativeSeparators(path));
 }
 
+QString unreadableText(const QString& path, int err)
+{
+    return QString::fromUtf8("Die Sperrdatei %1 kann nicht gelesen werden (%2). Die Änderung wurde nicht gespeichert.")
+        .arg(QDir::toNativeSeparators(path), systemErrorText(err));
+}
+
+// What a failed look says: not this holder's any more, or no verdict.
+QString notHeldText(const QString& path, Touch touch, int err)
+{
+    return touch == Touch::Unreadable ? unreadableText(path, err) : lostText(path);
+}
+
 // Right before a whole-file write takes its file's place: every short lock
-// this thread holds must still be its own.
+// this thread holds must still be its own. Its time is renewed by the look,
+// so that nobody takes it for stale while the rename that follows is on its
+// way.
 bool locksStillHeld(QString* why)
 {
     for (const Entry& e : Registry::get().held(true)) {
         const Touch touch = touchIfOurs(e.path, e.token);
-        Registry::get().seen(e.id, touch);
-        if (touch == Touch::NotOwn) {
+        if (touch == Touch::NotOwn || touch == Touch::Unreadable) {
             if (why)
-                *why = lostText(e.path);
+                *why = notHeldText(e.path, touch, errno);
             return false;
         }
     }
@@ -308,39 +358,53 @@ struct Seen {
 bool same(const Seen& a, const Seen& b) { return a.content == b.content && a.mtimeMs == b.mtimeMs; }
 
 // The lock read through one open, its time from the open file. `missing`
-// tells a lock that is not there from one that cannot be read.
+// tells a lock that is not there from one that cannot be read (errno then
+// tells why).
 std::optional<Seen> look(const QString& path, bool* missing = nullptr)
 {
+    bool notThere = false;
+    int err = 0;
+    auto seen = retried(
+        [&]() -> std::optional<Seen> {
+            const int fd = openLock(path);
+            if (fd < 0) {
+                err = errno;
+                notThere = isMissing(err);
+                return std::nullopt;
+            }
+            auto content = readAllFrom(fd, kSmallFileLimit);
+            err = errno;
+            struct stat st {};
+            const bool stated = ::fstat(fd, &st) == 0;
+            if (!stated)
+                err = errno;
+            ::close(fd);
+            if (!content || !stated)
+                return std::nullopt;
+            return Seen{*content, qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000};
+        },
+        [&](const std::optional<Seen>& s) { return !s && !notThere; });
+    // Not there is a verdict: no second look.
     if (missing)
-        *missing = false;
-    const int fd = openExact(path, kSmallFileLimit);
-    if (fd < 0) {
-        if (missing)
-            *missing = errno == ENOENT || errno == ENOTDIR;
-        return std::nullopt;
-    }
-    auto content = readAllFrom(fd, kSmallFileLimit);
-    struct stat st {};
-    const bool stated = ::fstat(fd, &st) == 0;
-    ::close(fd);
-    if (!content || !stated)
-        return std::nullopt;
-    return Seen{*content, qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000};
+        *missing = notThere;
+    if (!seen)
+        errno = err;
+    return seen;
 }
 
 // Older than a minute by the file server's clock (this workstation's may be
 // minutes wrong). Not old when the server's time cannot be had.
-bool oldByShare(const Seen& s, const QString& path)
+bool oldByShare(const Seen& s, const QString& path, qint64 ms = kAbandonedAfterMs)
 {
     const auto now = shareNowMs(path);
-    return now && *now - s.mtimeMs > kAbandonedAfterMs;
+    return now && *now - s.mtimeMs > ms;
 }
 
 bool staleSeen(const Seen& s, LockKind kind, const QString& path)
 {
     Workstation& here = workstation();
     if (kind == LockKind::Login) {
-        // Empty: the program was killed between making and writing it.
+        // Empty: an older version killed between making and writing it.
         if (s.content.isEmpty())
             return oldByShare(s, path);
         return isStaleLock(s.content, here);
@@ -378,48 +442,164 @@ bool renameStep(const QString& from, const QString& to)
     return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
-// Puts a lock set aside back, unless a new one is there by now (it is not
-// replaced); what cannot go back goes.
-void putBack(const QString& aside, const QString& path)
+// How a file took a name that had to be free.
+enum class Took {
+    Linked,      // a second name: the first one still to go
+    Renamed,     // the first name gone with it
+    Taken,       // the name was not free
+    Unsupported, // the share can do neither
+    Failed,      // errno tells why
+};
+
+bool linkUnsupported(int err) { return err == EPERM || err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS; }
+
+bool exclusiveRenameUnsupported(int err) { return err == EINVAL || err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS; }
+
+// Gives `from` the name `to` only while nothing has that name: a hard link,
+// or where the share has none (some refuse them with EPERM) a rename that
+// replaces nothing.
+Took takeName(const QString& from, const QString& to)
 {
-    const QByteArray from = QFile::encodeName(aside);
-    const QByteArray to = QFile::encodeName(path);
-    fileFault(FileStep::Rename, aside);
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return;
-    if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) { // not every share knows it
-        if (::link(from.constData(), to.constData()) == 0 || errno == EEXIST) {
-            ::unlink(from.constData());
-            return;
-        }
-        if (!QFileInfo::exists(path) && ::rename(from.constData(), to.constData()) == 0)
-            return;
+    const QByteArray f = QFile::encodeName(from);
+    const QByteArray t = QFile::encodeName(to);
+    int err = fileFault(FileStep::Link, to);
+    if (!err && ::link(f.constData(), t.constData()) == 0)
+        return Took::Linked;
+    err = err ? err : errno;
+    if (err == EEXIST)
+        return Took::Taken;
+    if (!linkUnsupported(err)) {
+        errno = err;
+        return Took::Failed;
     }
-    ::unlink(from.constData());
+    err = fileFault(FileStep::Link, to);
+    if (!err && ::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0)
+        return Took::Renamed;
+    err = err ? err : errno;
+    errno = err;
+    if (err == EEXIST)
+        return Took::Taken;
+    return exclusiveRenameUnsupported(err) ? Took::Unsupported : Took::Failed;
 }
 
+enum class PutBack {
+    Back,  // under its name again
+    Aside, // a new lock stands there, or the folder lets nothing be done
+};
+
+// Puts a lock set aside back where nothing stands now. Where a new lock
+// stands it stays aside, under its name of its own, for its holder: nobody
+// else removes it (the litter sweep does once its holder is gone).
+PutBack putBack(const QString& aside, const QString& path)
+{
+    switch (takeName(aside, path)) {
+    case Took::Linked:
+        ::unlink(QFile::encodeName(aside).constData());
+        return PutBack::Back;
+    case Took::Renamed:
+        return PutBack::Back;
+    case Took::Unsupported:
+        if (!QFileInfo::exists(path) && ::rename(QFile::encodeName(aside).constData(), QFile::encodeName(path).constData()) == 0)
+            return PutBack::Back;
+        return PutBack::Aside;
+    case Took::Taken:
+    case Took::Failed:
+        break;
+    }
+    return PutBack::Aside;
+}
+
+enum class Aside {
+    Removed,  // what was judged, removed
+    Vanished, // nothing there to set aside
+    Other,    // not what was judged: back, or aside for its holder
+    Failed,   // could not be moved or removed; under its name still
+};
+
 // Sets the lock at `path` aside and removes it when it is what was judged.
-LockBreak breakAside(const QString& path, const Seen& judged, QString* why)
+Aside breakAside(const QString& path, const Seen& judged, QString* why)
 {
     const QString aside = asideName(path);
     if (!renameStep(path, aside)) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return LockBreak::Gone;
+        if (isMissing(errno))
+            return Aside::Vanished;
         if (why)
             *why = systemErrorText(errno);
-        return LockBreak::NotRemovable;
+        return Aside::Failed;
     }
     const auto moved = look(aside);
     if (!moved || !same(*moved, judged)) {
         putBack(aside, path);
-        return LockBreak::Live;
+        return Aside::Other;
     }
-    if (!removeFile(aside, why)) {
-        putBack(aside, path);
-        return LockBreak::NotRemovable;
-    }
-    return LockBreak::Gone;
+    if (!removeFile(aside, why) && putBack(aside, path) == PutBack::Back)
+        return Aside::Failed;
+    // Removed; or it stays aside, where it locks nothing, for the litter sweep.
+    return Aside::Removed;
 }
+
+// "<path>.brk-" and 16 hex digits of what was judged: one name for one
+// judgement of one lock.
+QString breakLockName(const QString& path, const Seen& judged)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(judged.content);
+    hash.addData(QByteArray::number(judged.mtimeMs));
+    return path + QStringLiteral(".brk-") + QString::fromLatin1(hash.result().toHex().left(16));
+}
+
+// The lock content this process writes, with `token`.
+QByteArray ownContent(const QByteArray& token)
+{
+    Workstation& here = workstation();
+    return lockContent(today(), here.hostName(), here.processId(), here.machineId(), here.bootId(), token,
+                       here.startTime(here.processId()));
+}
+
+// "<lock>.XXXXXX" of a login or short lock or of a break lock of an older version.
+bool isLockLitter(const QString& name)
+{
+    if (!isWriteLitter(name) || name.size() < 8)
+        return false;
+    const QString of = name.left(name.size() - 7);
+    for (const char* kind : {".ply", ".lck", ".brk"})
+        if (of.endsWith(QLatin1String(kind), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+// The litter sweep keeps a break lock some minutes after its break, and a
+// lock set aside (or the file it was made from) while its holder may still
+// look for it: held by this process, or by a process of this machine that
+// still runs. A lock that cannot be read stays too.
+bool keepLockLitter(const QString& path, qint64 ageSeconds)
+{
+    const QString name = QFileInfo(path).fileName();
+    if (name.contains(QStringLiteral(".brk-")) && !isLockLitter(name))
+        return ageSeconds < kBreakLockKeptSeconds;
+    if (!isLockLitter(name))
+        return false;
+    bool missing = false;
+    const auto seen = look(path, &missing);
+    if (!seen)
+        return !missing;
+    const QByteArray token = lockToken(seen->content);
+    if (!token.isEmpty() && Registry::get().holdsToken(token))
+        return true;
+    Workstation& here = workstation();
+    const auto h = holderOf(seen->content);
+    return h && h->hasIds && sameHost(*h, here) && h->machineId == idField(here.machineId())
+        && !isStaleLock(seen->content, here);
+}
+
+void installChecks()
+{
+    setReplaceCheck(&locksStillHeld);
+    setLitterKeep(&keepLockLitter);
+}
+
+// Also before the first lock of a run: the first write into a folder sweeps it.
+const bool g_checksInstalled = (installChecks(), true);
 
 // The holder's own: the token, or for a lock without one, one naming this process.
 bool isOwn(const QByteArray& content, const QByteArray& token)
@@ -479,6 +659,84 @@ struct Registered {
             Registry::get().remove(id);
     }
 };
+
+// Makes the lock at `path`, whole before it has its name: its content goes
+// into a file of its own beside `tempOf`'s lock first (a name the litter
+// sweep knows), which then takes the lock's name only while it is free.
+// Where the share can neither link nor rename exclusively, it is made in
+// place and written at once, as older versions did.
+bool makeWhole(const QString& path, const QByteArray& content, QString* error, const QString& tempOf)
+{
+    installChecks();
+    QString temp;
+    bool written = false;
+    // Another workstation may be writing a file of the same name just now.
+    for (int attempt = 0; !written && attempt < 5; ++attempt) {
+        temp = asideName(tempOf);
+        written = createExclusive(temp, content, error, path);
+        if (!written && errno != EEXIST)
+            return false;
+    }
+    if (!written)
+        return false;
+    const QByteArray tempName = QFile::encodeName(temp);
+    const Took took = takeName(temp, path);
+    const int err = errno;
+    if (took != Took::Renamed)
+        ::unlink(tempName.constData());
+    switch (took) {
+    case Took::Linked:
+    case Took::Renamed:
+        return true;
+    case Took::Unsupported:
+        return createExclusive(path, content, error);
+    case Took::Taken:
+        if (error)
+            *error = systemErrorText(EEXIST);
+        errno = EEXIST;
+        return false;
+    case Took::Failed:
+        break;
+    }
+    if (error)
+        *error = systemErrorText(err);
+    errno = err;
+    return false;
+}
+
+// The break lock of one judgement of `path`, made by this breaker; empty
+// when another breaker is at work on it (`result` Live) or none can be made
+// (NotRemovable). A break lock whose maker is gone before it broke anything
+// (it no longer runs on this machine, or it is a minute old by the share's
+// clock) gives way to the next of its series "-2", "-3", ...
+QString makeBreakLock(const QString& path, const Seen& judged, const QByteArray& token, Registered& registered,
+                      LockBreak* result, QString* why)
+{
+    const QString first = breakLockName(path, judged);
+    const QByteArray content = ownContent(token);
+    for (int n = 1; n <= kBreakSeriesMax; ++n) {
+        const QString name = n == 1 ? first : first + QStringLiteral("-%1").arg(n);
+        registered.id = Registry::get().add(name, token, false);
+        QString reason;
+        if (makeWhole(name, content, &reason, path))
+            return name;
+        const int err = errno;
+        Registry::get().remove(std::exchange(registered.id, 0));
+        if (err != EEXIST && !QFileInfo::exists(name)) {
+            if (why)
+                *why = reason;
+            *result = LockBreak::NotRemovable;
+            return {};
+        }
+        bool missing = false;
+        const auto other = look(name, &missing);
+        if (!other || !staleSeen(*other, LockKind::Short, name))
+            break;
+    }
+    *result = LockBreak::Live;
+    return {};
+}
+
 } // namespace
 
 // ---- content ---------------------------------------------------------------
@@ -491,20 +749,24 @@ QByteArray newLockToken()
 }
 
 QByteArray lockContent(const QDate& date, const QString& host, qint64 pid, const QString& machineId, const QString& bootId,
-                       const QByteArray& token)
+                       const QByteArray& token, std::optional<qint64> startTime)
 {
     QByteArray out = date.toString(QStringLiteral("MM-dd-yyyy")).toLatin1() + "\r\n"
                    + encode1252(host + QLatin1Char(' ') + QString::number(pid) + QLatin1Char(' ') + idField(machineId)
                                 + QLatin1Char(' ') + idField(bootId))
                    + "\r\n";
-    if (!token.isEmpty())
+    if (!token.isEmpty()) {
         out += token + "\r\n";
+        if (startTime)
+            out += QByteArray::number(*startTime) + "\r\n";
+    }
     return out;
 }
 
 QByteArray lockContent(const QDate& date, Workstation& here)
 {
-    return lockContent(date, here.hostName(), here.processId(), here.machineId(), here.bootId(), newLockToken());
+    return lockContent(date, here.hostName(), here.processId(), here.machineId(), here.bootId(), newLockToken(),
+                       here.startTime(here.processId()));
 }
 
 QByteArray lockToken(const QByteArray& content)
@@ -524,7 +786,11 @@ QByteArray lockToken(const QByteArray& content)
 bool isStaleLock(const QByteArray& content, Workstation& here)
 {
     const auto h = holderOf(content);
-    if (!h || !h->hasIds || !sameHost(*h, here))
+    if (!h)
+        return false;
+    if (h->damaged)
+        return true;
+    if (!h->hasIds || !sameHost(*h, here))
         return false;
     // Without a machine id of its own a clone cannot be told from this machine.
     const QString machine = idField(here.machineId());
@@ -533,7 +799,9 @@ bool isStaleLock(const QByteArray& content, Workstation& here)
     const QString boot = idField(here.bootId());
     if (boot != QStringLiteral("-") && h->bootId != QStringLiteral("-") && h->bootId != boot)
         return true; // restarted since: nothing of that boot runs any more
-    return h->pid == here.processId() || !here.programRunning(h->pid);
+    if (h->pid == here.processId())
+        return true;
+    return h->startTime ? !here.runningSince(h->pid, *h->startTime) : !here.programRunning(h->pid);
 }
 
 bool isOtherLogin(const QByteArray& content, Workstation& here)
@@ -543,45 +811,64 @@ bool isOtherLogin(const QByteArray& content, Workstation& here)
         return false;
     if (!sameHost(*h, here) || h->pid != here.processId())
         return true;
+    if (h->startTime) {
+        const auto own = here.startTime(here.processId());
+        if (own && *own != *h->startTime)
+            return true; // an earlier process under this id
+    }
     return h->hasIds && (h->machineId != idField(here.machineId()) || h->bootId != idField(here.bootId()));
+}
+
+bool makeLock(const QString& path, const QByteArray& content, QString* error)
+{
+    return makeWhole(path, content, error, path);
 }
 
 // ---- judging and breaking --------------------------------------------------
 
 LockBreak breakStaleLock(const QString& path, LockKind kind, QString* why)
 {
+    installChecks();
     bool missing = false;
     const auto seen = look(path, &missing);
     if (!seen)
         return missing ? LockBreak::Gone : LockBreak::Live;
     if (!staleSeen(*seen, kind, path))
         return LockBreak::Live;
-    // Only the maker of the break lock breaks; the others wait for it.
-    const QString guard = path + QStringLiteral(".brk");
-    const QByteArray guardToken = newLockToken();
-    Registered registered{Registry::get().add(guard, guardToken, false)};
-    Workstation& here = workstation();
-    QString reason;
-    if (!createExclusive(guard, lockContent(today(), here.hostName(), here.processId(), here.machineId(), here.bootId(), guardToken),
-                         &reason)) {
-        if (errno == EEXIST || QFileInfo::exists(guard)) {
-            // A breaker killed at work left it.
-            const auto other = look(guard);
-            if (other && staleSeen(*other, LockKind::Short, guard))
-                breakAside(guard, *other, nullptr);
-            return LockBreak::Live;
+    // A breaker of an older version holds "<lock>.brk" while it breaks; one
+    // it left behind is broken as any stale lock, first.
+    if (!path.endsWith(QStringLiteral(".brk"))) {
+        const QString older = path + QStringLiteral(".brk");
+        if (QFileInfo::exists(older)) {
+            const LockBreak b = breakStaleLock(older, LockKind::Short, why);
+            if (b != LockBreak::Gone)
+                return b;
         }
-        if (why)
-            *why = reason;
-        return LockBreak::NotRemovable;
     }
+    // Only the maker of this judgement's break lock acts on the lock.
+    const QByteArray token = newLockToken();
+    Registered registered{0};
     LockBreak result = LockBreak::Live;
+    const QString guard = makeBreakLock(path, *seen, token, registered, &result, why);
+    if (guard.isEmpty())
+        return result;
+    // Judged again: only the very lock judged is set aside.
+    Aside done = Aside::Other;
     const auto again = look(path, &missing);
     if (!again)
         result = missing ? LockBreak::Gone : LockBreak::Live;
-    else if (same(*again, *seen) || staleSeen(*again, kind, path))
-        result = breakAside(path, *again, why);
-    releaseLock(guard, guardToken);
+    else if (!same(*again, *seen))
+        result = LockBreak::Live;
+    else {
+        done = breakAside(path, *seen, why);
+        result = done == Aside::Removed || done == Aside::Vanished ? LockBreak::Gone
+               : done == Aside::Failed                            ? LockBreak::NotRemovable
+                                                                  : LockBreak::Live;
+    }
+    // After a break its break lock stays, so that a late breaker of the same
+    // lock cannot start again; otherwise it goes.
+    if (done != Aside::Removed)
+        releaseLock(guard, token);
     return result;
 }
 
@@ -607,35 +894,55 @@ bool isLiveLock(const QString& path)
 
 bool releaseLock(const QString& path, const QByteArray& token, QString* error)
 {
+    installChecks();
     bool missing = false;
     const auto seen = look(path, &missing);
     if (!seen) {
         if (missing)
             return true;
+        // No verdict: what cannot be read is not moved.
         if (error)
             *error = systemErrorText(errno);
         return false;
     }
     if (!isOwn(seen->content, token))
         return true; // another holder's since this one's was broken or repaired
+    // Set aside first and read there: what goes is what was read.
     const QString aside = asideName(path);
     if (!renameStep(path, aside)) {
-        if (errno == ENOENT || errno == ENOTDIR)
+        if (isMissing(errno))
             return true;
         if (error)
             *error = systemErrorText(errno);
         return false;
     }
     const auto moved = look(aside);
-    if (!moved || !isOwn(moved->content, token)) {
+    if (!moved) {
+        // No verdict: it goes back.
+        const int err = errno;
+        putBack(aside, path);
+        if (error)
+            *error = systemErrorText(err);
+        return false;
+    }
+    if (!isOwn(moved->content, token)) {
         putBack(aside, path);
         return true;
     }
-    if (!removeFile(aside, error)) {
-        putBack(aside, path);
+    QString why;
+    if (removeFile(aside, &why))
+        return true;
+    if (putBack(aside, path) == PutBack::Back) {
+        if (error)
+            *error = why;
         return false;
     }
-    return true;
+    // Neither removed nor back: under its name there is no lock any more.
+    if (error)
+        *error = QString::fromUtf8("%1. Sie liegt jetzt als %2 daneben, sperrt nichts mehr und wird entfernt, sobald der "
+                                   "Datenordner es zulässt")
+                     .arg(why, QFileInfo(aside).fileName());
+    return false;
 }
 
 // ---- the short lock --------------------------------------------------------
@@ -653,10 +960,9 @@ bool FileLock::acquire(int waitMs, QString* error)
 {
     if (m_held)
         return true;
-    setReplaceCheck(&locksStillHeld);
+    installChecks();
     m_token = newLockToken();
-    Workstation& here = workstation();
-    const QByteArray content = lockContent(today(), here.hostName(), here.processId(), here.machineId(), here.bootId(), m_token);
+    const QByteArray content = ownContent(m_token);
     Registered registered{Registry::get().add(m_lock, m_token, true)};
     Wait wait;
     QElapsedTimer waited;
@@ -664,34 +970,44 @@ bool FileLock::acquire(int waitMs, QString* error)
     int vanished = 0;
     for (;;) {
         QString why;
-        if (createExclusive(m_lock, content, &why)) {
-            Registry::get().markHeld(registered.id);
-            m_registration = std::exchange(registered.id, 0);
-            m_held = true;
-            return true;
-        }
-        if (errno != EEXIST && !QFileInfo::exists(m_lock)) {
+        QElapsedTimer making;
+        making.start();
+        const QDateTime wallBefore = wallNow();
+        if (makeLock(m_lock, content, &why)) {
+            // Made slowly, or this computer slept meanwhile (its steady clock
+            // stood still while the wall clock went on): it may have been
+            // taken for stale already, and is this holder's only when its
+            // token is there.
+            const qint64 took = std::max(making.elapsed(), wallBefore.msecsTo(wallNow()));
+            if (took <= kAbandonedAfterMs / 2 || touchIfOurs(m_lock, m_token) != Touch::NotOwn) {
+                Registry::get().markHeld(registered.id);
+                m_registration = std::exchange(registered.id, 0);
+                m_held = true;
+                return true;
+            }
+        } else if (errno != EEXIST && !QFileInfo::exists(m_lock)) {
             // Not there and not creatable: the folder is full, read-only or gone.
             if (error)
                 *error = QStringLiteral("Die Sperrdatei %1 kann nicht angelegt werden (%2). Der Datenordner ist voll oder nicht beschreibbar.")
                              .arg(QDir::toNativeSeparators(m_lock), why);
             return false;
-        }
-        switch (breakStaleLock(m_lock, LockKind::Short, &why)) {
-        case LockBreak::Gone:
-            // Broken, or released just between the two looks: try again at
-            // once (a few times, then wait as for a holder).
-            if (++vanished <= 3)
-                continue;
-            break;
-        case LockBreak::NotRemovable:
-            if (error)
-                *error = QString::fromUtf8("Die Sperrdatei %1 ist von einem beendeten Programm übrig und kann nicht entfernt werden "
-                                           "(%2). Der Datenordner ist voll oder nicht beschreibbar.")
-                             .arg(QDir::toNativeSeparators(m_lock), why);
-            return false;
-        case LockBreak::Live:
-            break;
+        } else {
+            switch (breakStaleLock(m_lock, LockKind::Short, &why)) {
+            case LockBreak::Gone:
+                // Broken, or released just between the two looks: try again at
+                // once (a few times, then wait as for a holder).
+                if (++vanished <= 3)
+                    continue;
+                break;
+            case LockBreak::NotRemovable:
+                if (error)
+                    *error = QString::fromUtf8("Die Sperrdatei %1 ist von einem beendeten Programm übrig und kann nicht entfernt werden "
+                                               "(%2). Der Datenordner ist voll oder nicht beschreibbar.")
+                                 .arg(QDir::toNativeSeparators(m_lock), why);
+                return false;
+            case LockBreak::Live:
+                break;
+            }
         }
         if (waited.elapsed() >= waitMs) {
             if (error)
@@ -707,16 +1023,9 @@ void FileLock::release()
 {
     if (!m_held)
         return;
-    // Renewed less than half a minute ago: nobody may take it for stale
-    // before a minute, so it is still this holder's and goes at once. Found
-    // without its token: another's now, not to be touched.
-    const auto e = Registry::get().entry(m_registration);
-    if (e && !e->lost) {
-        if (std::chrono::steady_clock::now() - e->seenOwnAt < std::chrono::seconds(30))
-            removeFile(m_lock);
-        else
-            releaseLock(m_lock, m_token);
-    }
+    // Removed only after its token was read there, however recently it was
+    // renewed: it may have been broken and made anew meanwhile.
+    releaseLock(m_lock, m_token);
     Registry::get().remove(m_registration);
     m_registration = 0;
     m_held = false;
@@ -725,12 +1034,10 @@ void FileLock::release()
 bool FileLock::stillHeld(QString* why) const
 {
     const Touch touch = m_held ? touchIfOurs(m_lock, m_token) : Touch::NotOwn;
-    if (m_held)
-        Registry::get().seen(m_registration, touch);
-    if (touch != Touch::NotOwn)
+    if (touch == Touch::Kept || touch == Touch::Renewed)
         return true;
     if (why)
-        *why = lostText(m_lock);
+        *why = notHeldText(m_lock, touch, errno);
     return false;
 }
 
@@ -745,7 +1052,7 @@ bool withFileLock(const QString& file, const std::function<bool(QString* error)>
 void renewHeldLocks()
 {
     for (const Entry& e : Registry::get().held(false))
-        Registry::get().seen(e.id, touchIfOurs(e.path, e.token));
+        touchIfOurs(e.path, e.token);
 }
 
 void setLockRenewInterval(int ms) { Registry::get().setInterval(ms); }

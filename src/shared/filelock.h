@@ -10,8 +10,12 @@
 //   "<host> <pid> <machine id> <boot id>" CR LF
 //   "<token>" CR LF
 // where the token (32 lowercase hex digits, random) tells the lock's maker
-// from anyone else: only the holder of the token removes the lock. Older
-// versions wrote the first line, or the first two, and read no further;
+// from anyone else: only the holder of the token removes the lock. Locks
+// made now add a fourth line
+//   "<start time>" CR LF
+// when the process started (field 22 of /proc/<pid>/stat), which tells the
+// process from a later one under the same id. Older versions wrote the
+// first line, or the first two, or the first three, and read no further;
 // their locks are judged by the lines they have.
 
 #include <QByteArray>
@@ -19,6 +23,7 @@
 #include <QDateTime>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace zpb {
 
@@ -35,18 +40,21 @@ enum class LockKind {
 
 // 32 random hex digits.
 QByteArray newLockToken();
-// The lines above; without a token the two lines of older versions. An
-// unknown id is written as "-".
+// The lines above; without a token the two lines of older versions, without
+// a start time the three. An unknown id is written as "-".
 QByteArray lockContent(const QDate& date, const QString& host, qint64 pid, const QString& machineId, const QString& bootId,
-                       const QByteArray& token = {});
+                       const QByteArray& token = {}, std::optional<qint64> startTime = {});
 // The lock this process writes now, with a fresh token.
 QByteArray lockContent(const QDate& date, Workstation& here);
 // The token a lock holds; empty for locks of older versions.
 QByteArray lockToken(const QByteArray& content);
 
 // A lock that this machine wrote (host name and machine id) in an earlier
-// boot, or whose process no longer runs the program (or is this very
-// process, which has no child logged in while it logs one in). A lock of
+// boot, or whose process is gone (or is this very process, which has no
+// child logged in while it logs one in): a lock with a start time by its
+// process id and start time, whatever the program is called; an older one
+// by a process of this program under its id. A process id no process can
+// have (outside pid_t) is damage: stale wherever it was written. A lock of
 // another machine, a lock without machine and boot id (older programs), an
 // empty one and anything that cannot be read are not stale by content.
 bool isStaleLock(const QByteArray& content, Workstation& here);
@@ -59,11 +67,27 @@ enum class LockBreak {
     Live,         // held, or being broken by another workstation just now
     NotRemovable, // stale, but the data folder lets nothing be changed
 };
+// Makes the lock at `path` holding `content`, whole before it has the name:
+// the content goes into a file of its own beside it ("<path>.XXXXXX"),
+// which then takes the lock's name only while nothing has it (a hard link,
+// or an exclusive rename where the share has no links). False with a reason
+// when it could not be made; errno EEXIST when a lock is there.
+bool makeLock(const QString& path, const QByteArray& content, QString* error = nullptr);
+
 // Removes the lock at `path` when it is stale. Of several workstations that
-// find it stale at once exactly one removes it: each first makes the break
-// lock "<path>.brk" (the others wait), looks again, sets the lock aside
-// under a name of its own, and removes it only when what it moved is the
-// lock it judged; anything else goes back.
+// find it stale at once exactly one acts on it: the one that makes the break
+// lock named after what it judged ("<path>.brk-" and 16 hex digits of the
+// content and time), made as makeLock() makes a lock; the others wait. It
+// looks again, sets the lock aside under a name of its own only when it is
+// still the very lock judged, and removes it only when what it moved is
+// that lock; anything else goes back, or where a new lock stands by then,
+// stays aside for its holder. After a break its break lock stays a few
+// minutes (the litter sweep takes it), so that a late breaker of the same
+// lock cannot start again. A break lock whose maker is gone before it broke
+// the lock (no longer running on this machine, or a minute old by the
+// share's clock) gives way to the next of its series ("-2", "-3", ...).
+// "<path>.brk" of older versions is honoured: while it is live, nobody
+// breaks; a stale one is broken first, the same way.
 LockBreak breakStaleLock(const QString& path, LockKind kind, QString* why = nullptr);
 
 // The lock file at `path` is stale (see LockKind); with `anyOld` judged as a
@@ -76,12 +100,15 @@ bool removeStaleLock(const QString& path, bool anyOld = false);
 // somewhere. A lock that cannot be read counts as live.
 bool isLiveLock(const QString& path);
 
-// Removes the lock at `path` only while it holds `token` (set aside first,
-// so that a lock made meanwhile by another holder is never removed); a lock
-// holding another token stays. Without a token (a lock made by an older
-// version of this code) a lock naming this process counts as its own. True
-// when this process's lock is gone afterwards; false with a reason when it
-// could not be removed (it then stays where it was).
+// Removes the lock at `path` only while it holds `token`: read, set aside,
+// read there and removed only when it is this holder's, so that a lock made
+// meanwhile by another holder is never removed; a lock holding another
+// token, or one that cannot be read, stays. Without a token (a lock made by
+// an older version of this code) a lock naming this process counts as its
+// own. True when this process's lock is gone afterwards; false with a reason
+// when it could not be removed: it then went back to its name, or, when the
+// folder lets it neither go nor go back, lies aside under a name of its own
+// (locking nothing) and the reason says so.
 bool releaseLock(const QString& path, const QByteArray& token, QString* error = nullptr);
 
 // A short lock beside `file`, owned by this object.
@@ -97,14 +124,16 @@ public:
     // clicks and keys given meanwhile are dropped, and a busy cursor shows.
     // False with a reason when it could not be had.
     bool acquire(int waitMs = 5000, QString* error = nullptr);
-    // Removes the lock while it still holds this object's token.
+    // Removes the lock after reading this object's token there.
     void release();
     bool held() const { return m_held; }
     QString lockPath() const { return m_lock; }
     QByteArray token() const { return m_token; }
     // Whether the lock at the path still holds this object's token; renews
     // its time when it does. Whole-file writes ask this right before their
-    // rename.
+    // rename. A lock that cannot be read is looked at again a few times, and
+    // then gives no verdict: false, the reason says so, and the lock is not
+    // taken for lost.
     bool stillHeld(QString* why = nullptr) const;
 
     static QString lockPathOf(const QString& file);

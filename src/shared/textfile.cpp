@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -447,6 +448,8 @@ bool isLitterSuffix(QStringView suffix)
     return true;
 }
 
+std::atomic<LitterKeep> g_litterKeep{nullptr};
+
 // Younger litter may be the live temporary file of another workstation
 // writing the same file at this moment.
 constexpr qint64 kLitterAgeSeconds = 60;
@@ -474,7 +477,9 @@ void sweepWriteLitterOnce(const QString& target, qint64 writtenAt)
         if (!isWriteLitter(it.fileName()))
             continue;
         const QFileInfo e(it.filePath());
-        if (e.lastModified().secsTo(now) >= kLitterAgeSeconds)
+        const qint64 age = e.lastModified().secsTo(now);
+        const LitterKeep keep = g_litterKeep.load();
+        if (age >= kLitterAgeSeconds && !(keep && keep(e.absoluteFilePath(), age)))
             QFile::remove(e.absoluteFilePath());
     }
 }
@@ -488,6 +493,10 @@ bool isWriteLitterOf(const QString& name, const QString& of)
 
 bool isWriteLitter(const QString& name)
 {
+    static const QRegularExpression breakLock(QStringLiteral("\\.(ply|lck|brk)\\.brk-[0-9a-f]{16}(-[0-9]+)?$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    if (breakLock.match(name).hasMatch())
+        return true;
     if (name.size() < 8 || name[name.size() - 7] != QLatin1Char('.'))
         return false;
     const QString of = name.left(name.size() - 7);
@@ -498,6 +507,8 @@ bool isWriteLitter(const QString& name)
             return isWriteLitterOf(name, of);
     return false;
 }
+
+void setLitterKeep(LitterKeep keep) { g_litterKeep = keep; }
 
 namespace {
 struct ShareTime {
@@ -692,7 +703,7 @@ bool writeNumbers(const QString& path, const QList<double>& numbers, QString* er
     return writeLines(path, lines, error);
 }
 
-bool createExclusive(const QString& path, const QByteArray& bytes, QString* error)
+bool createExclusive(const QString& path, const QByteArray& bytes, QString* error, const QString& faultsAs)
 {
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -705,7 +716,7 @@ bool createExclusive(const QString& path, const QByteArray& bytes, QString* erro
         ::unlink(name.constData());
         return failWith(error, err);
     };
-    if (const int injected = fileFault(FileStep::Write, path))
+    if (const int injected = fileFault(FileStep::Write, faultsAs.isEmpty() ? path : faultsAs))
         return undo(injected);
     struct stat st {};
     if (const int err = writeSynced(fd, bytes, st))

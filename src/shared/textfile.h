@@ -120,8 +120,13 @@ bool writeNumbers(const QString& path, const QList<double>& numbers, QString* er
 bool isWriteLitterOf(const QString& name, const QString& of);
 // The same for any data file (.dat, .txt, .lst, .wav) and for the locks'
 // files set aside or written to ask the time (.ply, .lck, .brk), letter case
-// ignored.
+// ignored; also the break locks named after what they broke
+// ("<lock>.brk-" and 16 hex digits, "-<n>" after them for a later one).
 bool isWriteLitter(const QString& name);
+// Asked by the sweep about litter a minute old or more: true keeps it (the
+// locks keep what a running process may still need).
+using LitterKeep = bool (*)(const QString& path, qint64 ageSeconds);
+void setLitterKeep(LitterKeep keep);
 
 // The file server's clock in the folder of `beside`, in ms since the epoch:
 // the time the server gave the last file this program wrote there, carried
@@ -147,7 +152,9 @@ bool removeFile(const QString& path, QString* error = nullptr);
 // and writes it whole (synced, size checked). When writing fails the file is
 // removed again and false returned with a reason; when it exists already,
 // false too (it is then still there). errno tells which (EEXIST: there).
-bool createExclusive(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+// Faults are injected as for `faultsAs` when given (a file made to take
+// another's name).
+bool createExclusive(const QString& path, const QByteArray& bytes, QString* error = nullptr, const QString& faultsAs = {});
 
 // A group or child name that may become part of a file name: no path
 // separators, no "..", no control characters, nothing outside Windows-1252,

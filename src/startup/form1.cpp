@@ -508,7 +508,7 @@ void Form1::Command1_Click()
                 return false;
         }
         const QByteArray content = lockContent(QDate::currentDate(), workstation());
-        if (!createExclusive(createAt, content, &why)) {
+        if (!makeLock(createAt, content, &why)) {
             if (errno == EEXIST || QFileInfo::exists(createAt)) // another workstation was quicker
                 return false;
             made = LoginLock::NotCreatable;
@@ -584,10 +584,13 @@ bool Form1::SpielerAbmeldung(QString* error)
 
 void reportLockNotDeleted(const QString& error)
 {
+    // Set aside where it could neither go nor go back, it locks nobody out.
+    const bool stays = QFileInfo::exists(ChildFiles::current().loginLock());
     MsgBox(QStringLiteral("Die Spielerkontrolle") + crlf() + QDir::toNativeSeparators(ChildFiles::current().loginLock()) + crlf()
                + QString::fromUtf8("konnte nicht gelöscht werden: ") + error + crlf() + crlf() + G().Spielername
-               + QString::fromUtf8(" kann sich an diesem Arbeitsplatz wieder anmelden, an anderen erst, wenn "
-                                   "die Spielerkontrolle repariert ist (Verwaltung)."),
+               + (stays ? QString::fromUtf8(" kann sich an diesem Arbeitsplatz wieder anmelden, an anderen erst, wenn "
+                                            "die Spielerkontrolle repariert ist (Verwaltung).")
+                        : QString::fromUtf8(" kann sich an jedem Arbeitsplatz wieder anmelden.")),
            vbExclamation, kTitle);
 }
 

@@ -81,6 +81,7 @@ private slots:
     void logoutKeepsChildUntilSaved_data();
     void logoutKeepsChildUntilSaved();
     void tryingAgainSucceeds();
+    void lockThatCannotBeDeletedIsReported_data();
     void lockThatCannotBeDeletedIsReported();
 };
 
@@ -178,19 +179,35 @@ void FailingShareTest::tryingAgainSucceeds()
     QCOMPARE(G().Spielstand[1][5][0], int16_t(2));
 }
 
+void FailingShareTest::lockThatCannotBeDeletedIsReported_data()
+{
+    QTest::addColumn<bool>("putBackRefused"); // the lock set aside cannot go back either
+    QTest::newRow("deleting refused") << false;
+    QTest::newRow("deleting and putting back refused") << true;
+}
+
 void FailingShareTest::lockThatCannotBeDeletedIsReported()
 {
+    QFETCH(bool, putBackRefused);
     Session s(false);
     START_SESSION(s);
-    setFileFault([](FileStep step, const QString&) { return step == FileStep::Remove ? EACCES : 0; });
+    setFileFault([=](FileStep step, const QString& path) {
+        return step == FileStep::Remove || (putBackRefused && step == FileStep::Link && path.endsWith(".ply")) ? EACCES : 0;
+    });
     s.selection().Command6_Click();
-    // Saved and logged out, but told.
+    setFileFault({});
+    // Saved and logged out, but told what is true.
     QVERIFY(!s.loggedIn());
     QVERIFY(s.login().isVisible());
     QCOMPARE(s.env.messages.size(), 1);
-    QVERIFY(s.env.messages[0].text.contains("Klasse 1_Jeppo.ply"));
-    QVERIFY(s.env.messages[0].text.contains(QString::fromUtf8("konnte nicht gelöscht werden")));
-    QVERIFY(QFile::exists(s.lock()));
+    const QString text = s.env.messages[0].text;
+    QVERIFY(text.contains("Klasse 1_Jeppo.ply"));
+    QVERIFY(text.contains(QString::fromUtf8("konnte nicht gelöscht werden")));
+    QCOMPARE(QFile::exists(s.lock()), !putBackRefused);
+    QCOMPARE(text.contains(QString::fromUtf8("an anderen erst, wenn die Spielerkontrolle repariert ist")), !putBackRefused);
+    QCOMPARE(text.contains(QString::fromUtf8("kann sich an jedem Arbeitsplatz wieder anmelden")), putBackRefused);
+    if (putBackRefused)
+        QVERIFY2(text.contains("sperrt nichts mehr"), qPrintable(text));
 }
 
 QTEST_MAIN(FailingShareTest)

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -36,6 +37,12 @@ public:
     bool programRunning(qint64 p) override { return p == 999; }
     QString machineId() override { return "m1"; }
     QString bootId() override { return "b1"; }
+    // This process started at 777, process 999 at 555.
+    std::optional<qint64> startTime(qint64 p) override
+    {
+        return p == 4711 ? std::optional<qint64>(777) : p == 999 ? std::optional<qint64>(555) : std::nullopt;
+    }
+    bool runningSince(qint64 p, qint64 start) override { return p == 999 && start == 555; }
 };
 
 void age(const QString& path, int seconds)
@@ -46,6 +53,11 @@ void age(const QString& path, int seconds)
 }
 
 qint64 secondsOld(const QString& path) { return QFileInfo(path).lastModified().secsTo(QDateTime::currentDateTime()); }
+
+QStringList filesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+
+// A process id of this machine that no process has.
+constexpr qint64 kNoProcess = 2147480000LL;
 
 // The date and holder lines of a lock.
 QByteArray holderLines(const QByteArray& lock) { return lock.left(lock.indexOf("\r\n", lock.indexOf("\r\n") + 2) + 2); }
@@ -60,7 +72,10 @@ QByteArray holderLines(const QByteArray& lock) { return lock.left(lock.indexOf("
 // many ms, as a network share answers; ZPB_STATION_RENEW_MS sets how often
 // held locks are renewed (0: never, a share that hangs for that too);
 // ZPB_STATION_HOLD makes the write of the file's data wait, after saying
-// "writing", for a line on the input (a slow fsync).
+// "writing", for a line on the input (a slow fsync); ZPB_STATION_DIE_AT
+// ("write", "link" or "rename") kills the station at that step on its short
+// lock: writing the lock, the lock taking its name, setting a stale lock
+// aside.
 const char* kStation = "ZPB_LOCK_STATION";
 
 int runStation(int argc, char** argv)
@@ -68,9 +83,14 @@ int runStation(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int delay = qEnvironmentVariableIntValue("ZPB_STATION_DELAY_MS");
     const bool hold = qEnvironmentVariableIsSet("ZPB_STATION_HOLD");
+    const QString dieAt = qEnvironmentVariable("ZPB_STATION_DIE_AT");
     if (qEnvironmentVariableIsSet("ZPB_STATION_RENEW_MS"))
         setLockRenewInterval(qEnvironmentVariableIntValue("ZPB_STATION_RENEW_MS"));
     setFileFault([=](FileStep step, const QString& path) {
+        if (path.endsWith(".lck")
+            && ((dieAt == "write" && step == FileStep::Write) || (dieAt == "link" && step == FileStep::Link)
+                || (dieAt == "rename" && step == FileStep::Rename)))
+            ::_exit(9);
         if (delay > 0 && (step == FileStep::Remove || step == FileStep::Rename))
             QThread::msleep(QRandomGenerator::global()->bounded(delay + 1));
         if (hold && step == FileStep::Write && path.endsWith(".txt")) {
@@ -160,9 +180,21 @@ public:
     int signalled = 0;
     std::optional<QByteArray> own = QByteArray("zappelbuben");
     std::optional<QByteArray> other;
+    std::optional<QByteArray> statLine;
     int signalZero(qint64) override { return signalled; }
     std::optional<QByteArray> command(const QString& pid) override { return pid == "self" ? own : other; }
+    std::optional<QByteArray> stat(qint64) override { return statLine; }
 };
+
+// A /proc/<pid>/stat line of a process started at `start`, its name with
+// blanks and parentheses in it.
+QByteArray statLine(qint64 pid, qint64 start)
+{
+    QByteArray line = QByteArray::number(pid) + " (zappel (2) buben) S";
+    for (int field = 4; field <= 21; ++field)
+        line += " " + QByteArray::number(field);
+    return line + " " + QByteArray::number(start) + " 4096 17\n";
+}
 } // namespace
 
 class FileLockTest : public QObject {
@@ -181,7 +213,20 @@ private slots:
     void foundLock();
     void lockTakenFromItsHolder_data();
     void lockTakenFromItsHolder();
+    void breakersOfOneStaleLock_data();
     void breakersOfOneStaleLock();
+    void killedAtWork_data();
+    void killedAtWork();
+    void lockSetAsideByMistake_data();
+    void lockSetAsideByMistake();
+    void releaseLeavesAnothersLock_data();
+    void releaseLeavesAnothersLock();
+    void readErrorIsNoVerdict_data();
+    void readErrorIsNoVerdict();
+    void releaseWhereNothingCanBeRemoved_data();
+    void releaseWhereNothingCanBeRemoved();
+    void shareWithoutLinks_data();
+    void shareWithoutLinks();
     void holderSlowerThanAMinute_data();
     void holderSlowerThanAMinute();
     void processLookup_data();
@@ -208,7 +253,8 @@ void FileLockTest::heldWhileTheChangeRuns()
     }));
     QCOMPARE(holderLines(seen), lockContent(QDate::currentDate(), "ws01", 4711, "m1", "b1"));
     QCOMPARE(lockToken(seen).size(), 32);
-    QCOMPARE(seen, lockContent(QDate::currentDate(), "ws01", 4711, "m1", "b1", lockToken(seen)));
+    QCOMPARE(seen, lockContent(QDate::currentDate(), "ws01", 4711, "m1", "b1", lockToken(seen), 777));
+    QVERIFY(seen.endsWith("\r\n777\r\n"));
     QVERIFY(!QFile::exists(lock));
     // What the change returns is what comes back, with its reason.
     QString error;
@@ -254,6 +300,20 @@ void FileLockTest::foundLock_data()
     QTest::newRow("this very process, two minutes") << lockContent(today, "ws01", 4711, "m1", "b1") << 120 << 0 << true;
     QTest::newRow("empty, just made") << QByteArray() << 0 << 0 << false;
     QTest::newRow("empty, two minutes") << QByteArray() << 120 << 0 << true;
+    // Told by process id and start time, not by program name.
+    QTest::newRow("this machine, its process running since") << lockContent(today, "ws01", 999, "m1", "b1", token, 555) << 0 << 0
+                                                             << false;
+    QTest::newRow("this machine, the id taken by a later process") << lockContent(today, "ws01", 999, "m1", "b1", token, 556) << 0
+                                                                   << 0 << true;
+    QTest::newRow("this very id, an earlier process") << lockContent(today, "ws01", 4711, "m1", "b1", token, 700) << 0 << 0 << true;
+    // No process has such an id: damage, wherever it was written.
+    QTest::newRow("process id 2^32-1") << lockContent(today, "ws02", 4294967295LL, "m2", "b2", token) << 0 << 0 << true;
+    QTest::newRow("process id 2^32") << lockContent(today, "ws02", 4294967296LL, "m2", "b2", token) << 0 << 0 << true;
+    QTest::newRow("process id 2^31") << lockContent(today, "ws01", 2147483648LL, "m1", "b1", token) << 0 << 0 << true;
+    QTest::newRow("process id 0") << lockContent(today, "ws02", 0, "m2", "b2", token) << 0 << 0 << true;
+    QTest::newRow("process id -1") << lockContent(today, "ws02", -1, "m2", "b2", token) << 0 << 0 << true;
+    QTest::newRow("older two-field lock, process id 2^32") << QByteArray("12-01-2026\r\nws02 4294967296\r\n") << 0 << 0 << true;
+    QTest::newRow("process id 2^31-1 elsewhere") << lockContent(today, "ws02", 2147483647LL, "m2", "b2", token) << 0 << 0 << false;
 }
 
 void FileLockTest::foundLock()
@@ -280,9 +340,16 @@ void FileLockTest::foundLock()
         QVERIFY(error.contains("Gruppen.lst"));
         QCOMPARE(TestEnv::readBytes(lock.lockPath()), content); // not ours to remove
     }
-    // Nothing left beside it: no break lock, nothing set aside, no time asked.
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-             broken ? QStringList() : QStringList{"Gruppen.lst.lck"});
+    // Nothing left beside it but, after a break, its break lock: nothing set
+    // aside, no time asked, no file the lock was made from.
+    const QStringList beside = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    if (broken) {
+        QCOMPARE(beside.size(), 1);
+        QVERIFY2(QRegularExpression("^Gruppen\\.lst\\.lck\\.brk-[0-9a-f]{16}$").match(beside[0]).hasMatch(), qPrintable(beside[0]));
+        QVERIFY(isWriteLitter(beside[0]));
+    } else {
+        QCOMPARE(beside, QStringList{"Gruppen.lst.lck"});
+    }
 
     // A lock this process holds is live to it, however old.
     FileLock held(file);
@@ -334,11 +401,20 @@ void FileLockTest::lockTakenFromItsHolder()
     QVERIFY(writeLines(file, {"Anna", "Tim", "Timo"}));
 }
 
+void FileLockTest::breakersOfOneStaleLock_data()
+{
+    QTest::addColumn<bool>("olderBreakLock"); // a breaker of an older version killed at work left "<lock>.brk"
+    QTest::newRow("a stale lock") << false;
+    QTest::newRow("and the break lock of an older version's breaker") << true;
+}
+
 // Four workstations find one stale lock at once on a share that answers each
 // rename and remove after up to 30 ms: one breaks it, all save in turn.
 void FileLockTest::breakersOfOneStaleLock()
 {
+    QFETCH(bool, olderBreakLock);
     setWorkstation(nullptr);
+    Workstation& here = workstation();
     QTemporaryDir dir;
     const QString file = dir.filePath("Punkte.txt");
     const QString lock = FileLock::lockPathOf(file);
@@ -351,6 +427,14 @@ void FileLockTest::breakersOfOneStaleLock()
         // (all wait, then find it stale within one look), or older.
         TestEnv::writeBytes(lock, lockContent(QDate::currentDate(), "anderer-rechner", 1234, "m2", "b2", newLockToken()));
         age(lock, round % 3 == 0 ? 59 : 61 + round % 3 * 60);
+        // Left by a breaker elsewhere two minutes ago, or by one here whose process is gone.
+        if (olderBreakLock && round % 2 == 0) {
+            TestEnv::writeBytes(lock + ".brk", lockContent(QDate::currentDate(), "anderer-rechner", 1234, "m2", "b2"));
+            age(lock + ".brk", 120);
+        } else if (olderBreakLock) {
+            TestEnv::writeBytes(lock + ".brk", lockContent(QDate::currentDate(), here.hostName(), kNoProcess, here.machineId(),
+                                                           here.bootId(), newLockToken()));
+        }
         for (size_t i = 0; i < stations.size(); ++i)
             stations[i]->send(QString("save %1 r%2w%3").arg(file).arg(round).arg(i));
         for (auto& s : stations) {
@@ -366,6 +450,287 @@ void FileLockTest::breakersOfOneStaleLock()
         QVERIFY(!QFile::exists(lock + ".brk"));
     }
     QCOMPARE(readLines(file)->size(), 48);
+}
+
+void FileLockTest::killedAtWork_data()
+{
+    QTest::addColumn<QString>("dieAt");
+    QTest::newRow("making its lock, before writing it") << "write";
+    QTest::newRow("making its lock, before it takes its name") << "link";
+    QTest::newRow("breaking a stale lock, holding its break lock") << "rename";
+}
+
+// A workstation killed at work leaves no empty lock, and what it leaves costs
+// the others on this machine no minute, also when several find it at once.
+void FileLockTest::killedAtWork()
+{
+    QFETCH(QString, dieAt);
+    setWorkstation(nullptr);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Punkte.txt");
+    const QString lock = FileLock::lockPathOf(file);
+    const QByteArray stale = lockContent(QDate::currentDate(), "anderer-rechner", 1234, "m2", "b2", newLockToken());
+    if (dieAt == "rename") {
+        TestEnv::writeBytes(lock, stale);
+        age(lock, 120);
+    }
+    {
+        Station killed({{"ZPB_STATION_DIE_AT", dieAt}});
+        killed.send("save " + file + " verloren");
+        QCOMPARE(killed.answer(), QString("no answer"));
+    }
+    // Under the lock's name nothing new; beside it only what the litter sweep takes.
+    QCOMPARE(QFile::exists(lock), dieAt == "rename");
+    if (dieAt == "rename")
+        QCOMPARE(TestEnv::readBytes(lock), stale);
+    const QStringList left = filesIn(dir.path());
+    QCOMPARE(left.size(), dieAt == "rename" ? 2 : 1);
+    for (const QString& name : left)
+        QVERIFY2(name == "Punkte.txt.lck" || isWriteLitter(name), qPrintable(name));
+
+    std::vector<std::unique_ptr<Station>> stations;
+    for (int i = 0; i < 4; ++i)
+        stations.push_back(std::make_unique<Station>(QMap<QString, QString>{{"ZPB_STATION_DELAY_MS", "30"}}));
+    QElapsedTimer took;
+    took.start();
+    for (size_t i = 0; i < stations.size(); ++i)
+        stations[i]->send(QString("save %1 w%2").arg(file).arg(i));
+    for (auto& s : stations) {
+        const QString answer = s->answer();
+        QVERIFY2(answer.startsWith("saved "), qPrintable(answer));
+    }
+    QVERIFY2(took.elapsed() < 10000, qPrintable(QString::number(took.elapsed())));
+    QCOMPARE(readLines(file)->size(), 4);
+    QVERIFY(!QFile::exists(lock));
+}
+
+void FileLockTest::lockSetAsideByMistake_data()
+{
+    QTest::addColumn<bool>("newLockMeanwhile"); // a third workstation makes a lock before it can go back
+    QTest::newRow("nothing made meanwhile: it goes back") << false;
+    QTest::newRow("a third workstation's lock made meanwhile: it stays aside") << true;
+}
+
+// A breaker held up between its look and its set-aside moves a live lock made
+// in that gap. Nobody removes that lock; it goes back, or where a third
+// workstation's lock stands by then, stays aside, and its holder is told.
+void FileLockTest::lockSetAsideByMistake()
+{
+    QFETCH(bool, newLockMeanwhile);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Klasse 1.txt");
+    const QString lock = FileLock::lockPathOf(file);
+    TestEnv::writeBytes(lock, lockContent(QDate::currentDate(), "ws02", 1234, "m2", "b2", QByteArray(32, 'a')));
+    age(lock, 120);
+    const QByteArray third = lockContent(QDate::currentDate(), "ws03", 4321, "m3", "b3", QByteArray(32, 'c'));
+    FileLock live(file);
+    enum { Judged, Made, PutBack } stage = Judged;
+    bool made = false;
+    setFileFault([&](FileStep step, const QString& path) {
+        if (path != lock)
+            return 0;
+        if (step == FileStep::Rename && stage == Judged) {
+            // The stale lock goes, and a live one takes its place, just before the set-aside.
+            QFile::remove(lock);
+            made = live.acquire(0);
+            stage = Made;
+        } else if (step == FileStep::Link && stage == Made) {
+            stage = PutBack;
+            if (newLockMeanwhile)
+                TestEnv::writeBytes(lock, third);
+        }
+        return 0;
+    });
+    QCOMPARE(breakStaleLock(lock, LockKind::Short), LockBreak::Live);
+    setFileFault({});
+    QVERIFY(made);
+    QCOMPARE(stage, PutBack);
+    const QByteArray liveContent = lockContent(QDate::currentDate(), "ws01", 4711, "m1", "b1", live.token(), 777);
+    QStringList aside;
+    for (const QString& name : filesIn(dir.path()))
+        if (isWriteLitterOf(name, "Klasse 1.txt.lck"))
+            aside << name;
+    if (newLockMeanwhile) {
+        QCOMPARE(TestEnv::readBytes(lock), third);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(TestEnv::readBytes(dir.filePath(aside[0])), liveContent);
+        QString why;
+        QVERIFY(!live.stillHeld(&why));
+        QVERIFY(why.contains(QString::fromUtf8("gehört nicht mehr zu diesem Arbeitsplatz")));
+        live.release();
+        QCOMPARE(TestEnv::readBytes(lock), third);
+    } else {
+        QCOMPARE(TestEnv::readBytes(lock), liveContent);
+        QVERIFY(aside.isEmpty());
+        QVERIFY(live.stillHeld());
+        live.release();
+        QVERIFY(!QFile::exists(lock));
+    }
+    // The breaker broke nothing: its break lock went too.
+    for (const QString& name : filesIn(dir.path()))
+        QVERIFY2(!name.contains(".brk"), qPrintable(name));
+}
+
+void FileLockTest::releaseLeavesAnothersLock_data()
+{
+    QTest::addColumn<bool>("slowMaking"); // a minute goes by on the wall clock while the lock takes its name
+    QTest::newRow("taken from it right after it was made") << false;
+    QTest::newRow("made while a minute went by, taken meanwhile") << true;
+}
+
+// However recently a lock was made or renewed, its holder reads its token
+// before it counts itself the holder or removes the lock.
+void FileLockTest::releaseLeavesAnothersLock()
+{
+    QFETCH(bool, slowMaking);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Klasse 1.txt");
+    const QString lock = FileLock::lockPathOf(file);
+    const QByteArray others = lockContent(QDate::currentDate(), "ws02", 1234, "m2", "b2", QByteArray(32, 'b'));
+    // Another workstation broke the lock and made its own.
+    auto takeOver = [&] {
+        QFile::remove(lock);
+        TestEnv::writeBytes(lock, others);
+    };
+    int jumped = 0;
+    bool taken = false;
+    if (slowMaking) {
+        setLockClock([&] { return QDateTime::currentDateTime().addSecs(jumped); });
+        setFileFault([&](FileStep step, const QString& path) {
+            if (path == lock && step == FileStep::Link)
+                jumped = 70;
+            else if (path == lock && step == FileStep::Read && jumped && !taken) {
+                taken = true;
+                takeOver();
+            }
+            return 0;
+        });
+    }
+    FileLock mine(file);
+    QString why;
+    QCOMPARE(mine.acquire(slowMaking ? 200 : 5000, &why), !slowMaking);
+    if (slowMaking) {
+        QVERIFY(taken);
+        QVERIFY(why.contains("wird gerade an einem anderen Arbeitsplatz geändert"));
+    } else {
+        takeOver();
+    }
+    mine.release();
+    QCOMPARE(TestEnv::readBytes(lock), others);
+    QCOMPARE(filesIn(dir.path()), QStringList{"Klasse 1.txt.lck"});
+}
+
+void FileLockTest::readErrorIsNoVerdict_data()
+{
+    QTest::addColumn<int>("failedReads"); // reads of the lock that fail with EIO, one after the other
+    QTest::addColumn<bool>("atRelease");  // else at the check before a write
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("check, one read error") << 1 << false << true;
+    QTest::newRow("check, two read errors") << 2 << false << true;
+    QTest::newRow("check, the share fails every read") << 1000000 << false << false;
+    QTest::newRow("release, one read error") << 1 << true << true;
+}
+
+// A read error is looked at again; it makes no lock lost, and the holder
+// still removes its own lock.
+void FileLockTest::readErrorIsNoVerdict()
+{
+    QFETCH(int, failedReads);
+    QFETCH(bool, atRelease);
+    QFETCH(bool, saved);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Klasse 1.txt");
+    TestEnv::writeFile(file, {"Anna"});
+    FileLock lock(file);
+    QVERIFY(lock.acquire(100));
+    int failures = failedReads;
+    setFileFault([&](FileStep step, const QString& path) {
+        return step == FileStep::Read && path == lock.lockPath() && failures-- > 0 ? EIO : 0;
+    });
+    if (atRelease) {
+        lock.release();
+        QCOMPARE(filesIn(dir.path()), QStringList{"Klasse 1.txt"});
+        return;
+    }
+    QString why;
+    QCOMPARE(writeLines(file, {"Anna", "Tim"}, &why), saved);
+    if (!saved) {
+        QVERIFY2(why.contains("kann nicht gelesen werden"), qPrintable(why));
+        QVERIFY2(why.contains("Klasse 1.txt.lck"), qPrintable(why));
+        QCOMPARE(*readLines(file), QStringList{"Anna"});
+    }
+    // The share answers again: still this holder's lock, its writes land, its release removes it.
+    setFileFault({});
+    QVERIFY(lock.stillHeld());
+    QVERIFY(writeLines(file, {"Anna", "Ida"}));
+    lock.release();
+    QCOMPARE(filesIn(dir.path()), QStringList{"Klasse 1.txt"});
+}
+
+void FileLockTest::releaseWhereNothingCanBeRemoved_data()
+{
+    QTest::addColumn<bool>("putBackRefused");
+    QTest::newRow("removing refused: back under its name") << false;
+    QTest::newRow("removing and putting back refused: aside, locking nothing") << true;
+}
+
+// A logout as a read-only spell begins: the lock set aside goes back; where
+// even that is refused, the reason says where it lies.
+void FileLockTest::releaseWhereNothingCanBeRemoved()
+{
+    QFETCH(bool, putBackRefused);
+    QTemporaryDir dir;
+    QVERIFY(QDir().mkpath(dir.filePath("Memo")));
+    const QString lock = dir.filePath("Memo/Klasse 1_Jeppo.ply");
+    const QByteArray content = lockContent(QDate::currentDate(), m_here);
+    QVERIFY(makeLock(lock, content));
+    setFileFault([&](FileStep step, const QString&) {
+        return step == FileStep::Remove || (putBackRefused && step == FileStep::Link) ? EROFS : 0;
+    });
+    QString why;
+    QVERIFY(!releaseLock(lock, lockToken(content), &why));
+    setFileFault({});
+    const QStringList left = filesIn(dir.filePath("Memo"));
+    QCOMPARE(left.size(), 1);
+    if (putBackRefused) {
+        QVERIFY(isWriteLitterOf(left[0], "Klasse 1_Jeppo.ply"));
+        QCOMPARE(TestEnv::readBytes(dir.filePath("Memo/" + left[0])), content);
+        QVERIFY2(why.contains(left[0]) && why.contains("sperrt nichts mehr"), qPrintable(why));
+        QVERIFY(!isLiveLock(lock));
+    } else {
+        QCOMPARE(left[0], QString("Klasse 1_Jeppo.ply"));
+        QCOMPARE(TestEnv::readBytes(lock), content);
+        QVERIFY(!why.isEmpty() && !why.contains("sperrt nichts mehr"));
+    }
+}
+
+void FileLockTest::shareWithoutLinks_data()
+{
+    QTest::addColumn<int>("exclusiveRename"); // what a rename that replaces nothing fails with, 0: it works
+    QTest::newRow("no hard links") << 0;
+    QTest::newRow("neither hard links nor exclusive renames") << EINVAL;
+}
+
+// Shares that refuse what makes a lock whole still get locks that one holder has.
+void FileLockTest::shareWithoutLinks()
+{
+    QFETCH(int, exclusiveRename);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Klasse 1.txt");
+    int calls = 0;
+    // Each lock asks for a link first, then for an exclusive rename.
+    setFileFault([&](FileStep step, const QString&) { return step != FileStep::Link ? 0 : ++calls % 2 ? EPERM : exclusiveRename; });
+    FileLock first(file);
+    QVERIFY(first.acquire(100));
+    QCOMPARE(calls, 2);
+    QCOMPARE(lockToken(TestEnv::readBytes(first.lockPath())), first.token());
+    FileLock second(file);
+    QVERIFY(!second.acquire(100));
+    QCOMPARE(lockToken(TestEnv::readBytes(first.lockPath())), first.token());
+    first.release();
+    QVERIFY(second.acquire(100));
+    second.release();
+    QCOMPARE(filesIn(dir.path()), QStringList());
 }
 
 void FileLockTest::holderSlowerThanAMinute_data()
@@ -420,34 +785,49 @@ void FileLockTest::processLookup_data()
 {
     QTest::addColumn<int>("signalled");
     QTest::addColumn<QByteArray>("command"); // "-": cannot be read
+    QTest::addColumn<qint64>("started");     // in /proc/<pid>/stat; -1: cannot be read
+    QTest::addColumn<qint64>("lockStarted"); // in the lock; 0: an older lock without
     QTest::addColumn<bool>("running");
-    QTest::newRow("this program") << 0 << QByteArray("zappelbuben") << true;
-    QTest::newRow("another program under the id") << 0 << QByteArray("sleep") << false;
-    QTest::newRow("no such process") << ESRCH << QByteArray("-") << false;
-    QTest::newRow("another account's, /proc hidden") << EPERM << QByteArray("-") << true;
-    QTest::newRow("another account's, /proc open") << EPERM << QByteArray("sleep") << true;
-    QTest::newRow("ours, /proc unreadable") << 0 << QByteArray("-") << true;
+    QTest::newRow("this program") << 0 << QByteArray("zappelbuben") << -1LL << 0LL << true;
+    QTest::newRow("another program under the id") << 0 << QByteArray("sleep") << -1LL << 0LL << false;
+    QTest::newRow("no such process") << ESRCH << QByteArray("-") << -1LL << 0LL << false;
+    QTest::newRow("another account's, /proc hidden") << EPERM << QByteArray("-") << -1LL << 0LL << true;
+    QTest::newRow("another account's, /proc open") << EPERM << QByteArray("sleep") << -1LL << 0LL << true;
+    QTest::newRow("ours, /proc unreadable") << 0 << QByteArray("-") << -1LL << 0LL << true;
+    // Locks with a start time: the process that made it, whatever its program is called now.
+    QTest::newRow("started then, under another file name") << 0 << QByteArray("zappelbuben-2") << 5000LL << 5000LL << true;
+    QTest::newRow("the id taken by a later process of this program") << 0 << QByteArray("zappelbuben") << 6000LL << 5000LL
+                                                                     << false;
+    QTest::newRow("started then, /proc hidden") << EPERM << QByteArray("-") << -1LL << 5000LL << true;
+    QTest::newRow("started then, gone") << ESRCH << QByteArray("-") << -1LL << 5000LL << false;
 }
 
 void FileLockTest::processLookup()
 {
     QFETCH(int, signalled);
     QFETCH(QByteArray, command);
+    QFETCH(qint64, started);
+    QFETCH(qint64, lockStarted);
     QFETCH(bool, running);
     FakeLookup look;
     look.signalled = signalled;
     if (command != "-")
         look.other = command;
+    if (started >= 0)
+        look.statLine = statLine(4242, started);
     setProcessLookup(&look);
     setWorkstation(nullptr);
     Workstation& real = workstation();
-    QCOMPARE(real.programRunning(4242), running);
+    if (lockStarted == 0)
+        QCOMPARE(real.programRunning(4242), running);
+    else
+        QCOMPARE(real.runningSince(4242, lockStarted), running);
 
     // A lock of this machine held by that process.
     QTemporaryDir dir;
     const QString file = dir.filePath("Klasse 1.txt");
-    const QByteArray content =
-        lockContent(QDate::currentDate(), real.hostName(), 4242, real.machineId(), real.bootId(), newLockToken());
+    const QByteArray content = lockContent(QDate::currentDate(), real.hostName(), 4242, real.machineId(), real.bootId(),
+                                           newLockToken(), lockStarted ? std::optional<qint64>(lockStarted) : std::nullopt);
     TestEnv::writeBytes(FileLock::lockPathOf(file), content);
     FileLock lock(file);
     QCOMPARE(lock.acquire(100), !running);

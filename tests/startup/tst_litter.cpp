@@ -1,6 +1,8 @@
 // What interrupted writes and first runs leave behind: removed by the next
 // write of that file and the next start, never carried into a new data folder.
 
+#include "shared/filelock.h"
+#include "shared/platform/host.h"
 #include "shared/textfile.h"
 #include "startup/firstrun.h"
 #include "startup/netz.h"
@@ -35,6 +37,8 @@ private slots:
     void firstRunLitterGoes_data();
     void firstRunLitterGoes();
     void moveLeavesLitterBehind();
+    void lockLitter_data();
+    void lockLitter();
 };
 
 void LitterTest::firstRunLitterGoes_data()
@@ -90,6 +94,51 @@ void LitterTest::moveLeavesLitterBehind()
     QCOMPARE(entries(to + "/Memo"), (QStringList{"Klasse 1_Jeppo.dat", "Klasse 1_Jeppo.dat.2026-12-12_18-30-05.defekt",
                                                   "Klasse 1_Jeppo.dat.defekt"}));
     QVERIFY(entries(to + "/Sound/S1").isEmpty());
+}
+
+void LitterTest::lockLitter_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("ageSeconds");
+    QTest::addColumn<bool>("kept");
+    Workstation& here = workstation();
+    const QDate today = QDate::currentDate();
+    const QByteArray token(32, 'a');
+    // Process 1 runs as long as the machine does.
+    const QByteArray running = lockContent(today, here.hostName(), 1, here.machineId(), here.bootId(), token, here.startTime(1));
+    const QByteArray gone = lockContent(today, here.hostName(), 2147480000LL, here.machineId(), here.bootId(), token, 12345);
+    const QByteArray elsewhere = lockContent(today, "anderer-rechner", 1, "m2", "b2", token, 4242);
+    QTest::newRow("break lock after its break, two minutes") << "Klasse 1.txt.lck.brk-0123456789abcdef" << gone << 120 << true;
+    QTest::newRow("break lock after its break, six minutes") << "Klasse 1.txt.lck.brk-0123456789abcdef" << gone << 360 << false;
+    QTest::newRow("a later one of its series, six minutes") << "Klasse 1.txt.lck.brk-0123456789abcdef-2" << running << 360 << false;
+    QTest::newRow("lock set aside, its holder running here") << "Klasse 1.txt.lck.aB3dE9" << running << 120 << true;
+    QTest::newRow("lock set aside, its holder gone") << "Klasse 1.txt.lck.aB3dE9" << gone << 120 << false;
+    QTest::newRow("lock set aside elsewhere, half a minute") << "Klasse 1.txt.lck.aB3dE9" << elsewhere << 30 << true;
+    QTest::newRow("lock set aside elsewhere, two minutes") << "Klasse 1.txt.lck.aB3dE9" << elsewhere << 120 << false;
+    QTest::newRow("login lock set aside, its holder running here") << "Memo/Klasse 1_Jeppo.ply.Q1w2E3" << running << 120 << true;
+    QTest::newRow("empty file of a maker killed before writing") << "Memo/Klasse 1_Jeppo.ply.Q1w2E3" << QByteArray() << 120 << false;
+    QTest::newRow("older break lock set aside, its holder gone") << "Klasse 1.txt.lck.brk.zZ9yY8" << gone << 120 << false;
+}
+
+// What the locks leave beside them goes with the next write's litter sweep
+// once nobody can need it any more.
+void LitterTest::lockLitter()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(int, ageSeconds);
+    QFETCH(bool, kept);
+    QTemporaryDir dir;
+    const QString folder = QFileInfo(dir.filePath(name)).path();
+    const QString litter = dir.filePath(name);
+    TestEnv::writeBytes(litter, content);
+    age(litter, ageSeconds);
+    QVERIFY(isWriteLitter(QFileInfo(litter).fileName()));
+    const QString file = folder + "/Klasse 1.txt";
+    QVERIFY(withFileLock(file, [&](QString* error) { return writeLines(file, {"Anna"}, error); }));
+    QCOMPARE(QFile::exists(litter), kept);
+    QCOMPARE(entries(folder).size(), kept ? 2 : 1);
 }
 
 QTEST_MAIN(LitterTest)

@@ -190,7 +190,7 @@ private slots:
     void killedProgramLocksOutOnlyOtherWorkstations();
     void emptyLockIsStaleAfterAMinute_data();
     void emptyLockIsStaleAfterAMinute();
-    void killBetweenCreatingAndWritingLocksOutForAMinuteOnly();
+    void killWhileMakingTheLockLocksNobodyOut();
     void fullOrReadOnlyFolderRefusesLoginWithoutLock_data();
     void fullOrReadOnlyFolderRefusesLoginWithoutLock();
     void childDeletedMeanwhile_data();
@@ -571,16 +571,28 @@ void LoginTest::emptyLockIsStaleAfterAMinute()
         Forms::get<Meldung>().Command1_Click();
 }
 
-void LoginTest::killBetweenCreatingAndWritingLocksOutForAMinuteOnly()
+void LoginTest::killWhileMakingTheLockLocksNobodyOut()
 {
     Screen s;
     Child child(s.env, kKilledWriting);
     QVERIFY(child.process.waitForFinished(60000));
     QCOMPARE(child.process.exitStatus(), QProcess::CrashExit);
-    QVERIFY(QFile::exists(s.lock()));
-    QCOMPARE(QFileInfo(s.lock()).size(), 0);
+    // The lock was not whole yet, so it is not there: only the file it was
+    // being written into, which the litter sweep takes.
+    QVERIFY(!QFile::exists(s.lock()));
+    const QStringList left = QDir(s.env.dataDir + "/Memo").entryList({"Klasse 1_Jeppo.ply*"}, QDir::Files);
+    QCOMPARE(left.size(), 1);
+    QVERIFY(isWriteLitterOf(left[0], "Klasse 1_Jeppo.ply"));
+    s.login().Command1_Click();
+    QVERIFY(s.loggedIn());
+    QVERIFY(s.env.messages.isEmpty());
+    QVERIFY(s.login().SpielerAbmeldung());
 
-    // Just made, it may be a login about to write its lines.
+    // An empty lock of an older version killed while writing it: just made,
+    // it may be a login about to write its lines.
+    TestEnv::writeBytes(s.lock(), QByteArray());
+    Forms::get<Form2>().Hide();
+    s.login().Show();
     s.login().Command1_Click();
     QVERIFY(!s.loggedIn());
     QVERIFY(Forms::get<Meldung>().isVisible());

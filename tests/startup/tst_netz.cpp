@@ -109,6 +109,7 @@ void NetzTest::copiedNames_data()
     QTest::newRow("names file's short lock") << "Klasse 1.txt.lck" << false;
     QTest::newRow("record's short lock") << "Klasse 1_Jeppo.dat.LCK" << false;
     QTest::newRow("break lock") << "Klasse 1.txt.lck.brk" << false;
+    QTest::newRow("break lock named after what it broke") << "Klasse 1_Jeppo.ply.brk-0123456789abcdef-2" << false;
     QTest::newRow("lock set aside by a breaker") << "Klasse 1_Jeppo.ply.a1B2c3" << false;
 }
 

@@ -13,6 +13,8 @@ enum class FileStep {
     Write,  // the data of a whole-file write reaching the disk
     Remove, // deleting a file
     Rename, // a file taking another's place (a whole-file write, a lock set aside)
+    Link,   // a file taking a free name only (a lock made whole, one put back)
+    Read,   // opening a lock to read it
 };
 
 // The errno value a step on this path fails with, 0 for none.

@@ -6,14 +6,40 @@
 #include <cerrno>
 #include <csignal>
 #include <initializer_list>
+#include <limits>
+#include <sys/types.h>
 
 namespace zpb {
 
 namespace {
 
+// Outside pid_t a process id names no process; kill() would take it for
+// another (-1 is every process).
+bool isPid(qint64 pid) { return pid > 0 && pid <= std::numeric_limits<pid_t>::max(); }
+
+// Field 22 of a /proc/<pid>/stat line; the program name before it may hold
+// blanks and parentheses.
+std::optional<qint64> startTimeIn(const QByteArray& stat)
+{
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0)
+        return std::nullopt;
+    const QList<QByteArray> fields = stat.mid(close + 1).simplified().split(' ');
+    // Fields from the third on follow the name.
+    constexpr int kStartField = 22 - 3;
+    bool ok = false;
+    const qint64 start = fields.value(kStartField).toLongLong(&ok);
+    return ok ? std::optional<qint64>(start) : std::nullopt;
+}
+
 class RealLookup : public ProcessLookup {
 public:
-    int signalZero(qint64 pid) override { return ::kill(static_cast<pid_t>(pid), 0) == 0 ? 0 : errno; }
+    int signalZero(qint64 pid) override
+    {
+        if (!isPid(pid))
+            return ESRCH;
+        return ::kill(static_cast<pid_t>(pid), 0) == 0 ? 0 : errno;
+    }
     std::optional<QByteArray> command(const QString& pid) override
     {
         QFile f(QStringLiteral("/proc/%1/comm").arg(pid));
@@ -47,7 +73,7 @@ public:
     qint64 processId() override { return QCoreApplication::applicationPid(); }
     bool programRunning(qint64 pid) override
     {
-        if (pid <= 0)
+        if (!isPid(pid))
             return false;
         const int signalled = g_lookup->signalZero(pid);
         if (signalled == ESRCH)
@@ -62,6 +88,22 @@ public:
         if (!own || own->isEmpty() || !other)
             return true;
         return *other == *own;
+    }
+    std::optional<qint64> startTime(qint64 pid) override
+    {
+        const auto line = isPid(pid) ? g_lookup->stat(pid) : std::nullopt;
+        return line ? startTimeIn(*line) : std::nullopt;
+    }
+    bool runningSince(qint64 pid, qint64 start) override
+    {
+        if (!isPid(pid))
+            return false;
+        const int signalled = g_lookup->signalZero(pid);
+        if (signalled == ESRCH)
+            return false;
+        if (const auto now = startTime(pid))
+            return *now == start;
+        return true;
     }
 };
 
@@ -80,6 +122,18 @@ QString Workstation::bootId()
 {
     static const QString id = firstLineOf({"/proc/sys/kernel/random/boot_id"});
     return id;
+}
+
+std::optional<qint64> Workstation::startTime(qint64) { return std::nullopt; }
+
+bool Workstation::runningSince(qint64 pid, qint64) { return programRunning(pid); }
+
+std::optional<QByteArray> ProcessLookup::stat(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return f.readAll();
 }
 
 Workstation& workstation() { return *g_current; }

@@ -21,6 +21,16 @@ public:
     // Empty when unknown. Defaults read the real ones.
     virtual QString machineId();
     virtual QString bootId();
+    // When process `pid` of this machine started (field 22 of
+    // /proc/<pid>/stat, clock ticks after the boot): with the id it names
+    // one process, not a later one under a reused id. Nothing when unknown
+    // (the default).
+    virtual std::optional<qint64> startTime(qint64 pid);
+    // Whether the process `pid` that started at `startTime` still runs here,
+    // whatever its program is called. Its start time hidden (another
+    // account's, /proc mounted hidepid=2): whether any process has the id.
+    // The default knows no start times and asks programRunning().
+    virtual bool runningSince(qint64 pid, qint64 startTime);
 };
 
 // How the real workstation looks at a process of this machine; tests replace
@@ -34,6 +44,8 @@ public:
     // The program name the kernel keeps for a process ("self" for this one);
     // nothing when it cannot be read (gone, or /proc hides it from us).
     virtual std::optional<QByteArray> command(const QString& pid) = 0;
+    // The line /proc/<pid>/stat holds; nothing when it cannot be read.
+    virtual std::optional<QByteArray> stat(qint64 pid);
 };
 // nullptr restores the real one. The caller keeps ownership.
 void setProcessLookup(ProcessLookup* lookup);
