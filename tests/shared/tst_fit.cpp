@@ -161,8 +161,10 @@ bool opaque(QWidget* c)
         return true;
     if (qobject_cast<QPushButton*>(c))
         return true;
+    // A widget once made translucent keeps "no system background" and then
+    // paints no ground at all, whatever its palette says.
     return c->autoFillBackground() && !c->testAttribute(Qt::WA_TranslucentBackground)
-        && c->palette().color(c->backgroundRole()).alpha() == 255;
+        && !c->testAttribute(Qt::WA_NoSystemBackground) && c->palette().color(c->backgroundRole()).alpha() == 255;
 }
 
 // Texts of the window's shown controls that are cut, covered by a decorative
