@@ -268,6 +268,7 @@ private slots:
     void tallPictureOfClassmates();
     void classmatesQuestion();
     void loginListTakesLongNames();
+    void longNameInTheClassmatesCaption();
     void messageBeetles();
     void selectionBeetle();
     void backgroundUnderTheGradingMessage_data();
@@ -433,6 +434,36 @@ void FitTest::loginListTakesLongNames()
     for (QWidget* other : std::initializer_list<QWidget*>{login.List1, login.Label1, login.Image2, login.Label3})
         QVERIFY2(!other->isVisible() || !other->geometry().intersects(login.List2->geometry()), qPrintable(describe(other)));
     FITS(&login);
+}
+
+// A child with a long name logs in: the selection window's caption of the
+// classmates' exercise shows the name whole, chosen or not.
+void FitTest::longNameInTheClassmatesCaption()
+{
+    const QString name = QString::fromUtf8("Maximiliane-Josephine Schmidt-Hohenberg");
+    TestEnv env;
+    FakeAudio audio;
+    audio.install();
+    env.makeDataFolder({QStringLiteral("Klasse 1")}, {name, QStringLiteral("Jeppo")});
+    G().Programmordner = QStringLiteral(ZPB_CONTENT_DIR);
+    G().SeitenProStreich = kSeitenProStreich;
+    Form1& login = Forms::get<Form1>();
+    login.Show();
+    login.List1->setListIndex(0);
+    for (int i = 0; i < login.List2->ListCount(); ++i)
+        if (login.List2->List(i) == name)
+            login.List2->setListIndex(i);
+    QCOMPARE(login.List2->Text(), name);
+    login.Command1_Click();
+    Form2& f = Forms::get<Form2>();
+    QVERIFY(f.isVisible());
+    QVERIFY(f.Label2[14]->text().startsWith(name));
+    f.Command4_Click(); // the column "können"
+    QVERIFY(f.Label2[14]->isVisible());
+    FITS(&f);
+    f.Label2_Click(14);
+    FITS(&f);
+    Forms::unloadAll();
 }
 
 void FitTest::selectionBeetle()

@@ -517,6 +517,23 @@ void fitChildFont(QTextEdit* box, double largest, double smallest)
     box->setFont(childFont(size, box->font().bold()));
 }
 
+void fitLabelFont(QLabel* label, double largest, double smallest)
+{
+    label->setWordWrap(true);
+    const int m = label->margin();
+    const QRect room = label->contentsRect().adjusted(m, m, -m, -m);
+    QFont f = label->font();
+    double size = largest;
+    for (; size > smallest; size -= 0.5) {
+        f.setPointSizeF(size);
+        const QRect need = QFontMetrics(f).boundingRect(room, int(label->alignment()) | Qt::TextWordWrap, label->text());
+        if (need.width() <= room.width() && need.height() <= room.height())
+            break;
+    }
+    f.setPointSizeF(std::max(size, smallest));
+    label->setFont(f);
+}
+
 QFont childFont(double pointSize, bool bold)
 {
     QFont f(QStringLiteral("Comic Sans MS"));

@@ -196,5 +196,9 @@ QFont childFont(double pointSize, bool bold = false);
 // from `largest` down to `smallest` that shows all its text (text with a size
 // of its own keeps it).
 void fitChildFont(QTextEdit* box, double largest, double smallest);
+// Gives a label whose size is set its font in the largest size from
+// `largest` down to `smallest` at which its text shows whole, wrapped where
+// it can be.
+void fitLabelFont(QLabel* label, double largest, double smallest);
 
 } // namespace zpb
