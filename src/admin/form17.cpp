@@ -458,7 +458,7 @@ bool Form17::childPlaying()
     const QString lock = resolvePath(lockFilePath());
     const bool playing = m_childShown && isLiveLock(lock);
     m_playingPlace = playing ? playingPlace(readFile(lock, kSmallFileLimit).value_or(QByteArray()), workstation().hostName()) : QString();
-    Label15->setText(QStringLiteral("%1 spielt gerade. Speichern und Zurücksetzen erst nach dem Abmelden.").arg(m_child));
+    Label15->setText(QStringLiteral("%1 spielt gerade %2. Speichern und Zurücksetzen erst nach dem Abmelden.").arg(m_child, m_playingPlace));
     Label15->setVisible(playing);
     return playing;
 }
