@@ -152,10 +152,10 @@ void RewardViewer::Zentrieren()
     Image1->setStretch(false);
     const QSize nat = Image1->naturalSize();
     // Room over the picture for the beetle on its edge and the count line above
-    // that, under it for the print button.
+    // that, under it for the print button, clear of the screen's edge.
     const double countHeight = Label2 ? toTwips(QFontMetrics(Label2->font()).height()) + 120 : 0;
     const rewards::Fit fit = rewards::fitSheetOnScreen(W, H, toTwips(nat.width()), toTwips(nat.height()),
-                                                       twHeight(Kaefer) + countHeight, 200 + twHeight(Command4));
+                                                       twHeight(Kaefer) + countHeight, 200 + twHeight(Command4) + 200);
     Image1->setStretch(fit.stretch);
     setTwGeometry(Image1, fit.left, fit.top, fit.width, fit.height);
     // The print button goes under the picture; the gate then decides

@@ -10,6 +10,7 @@
 #include "extras/form21.h"
 #include "extras/form22.h"
 #include "extras/impressum.h"
+#include "reading/form3.h"
 #include "selection/form2.h"
 #include "selection/progress.h"
 #include "shared/state.h"
@@ -305,6 +306,18 @@ void FitTest::exercisesAndExtras()
     QVERIFY(w);
     QVERIFY(w->isVisible());
     FITS(w);
+    // A child's screen: every button clear of its edges, every paging arrow
+    // of the story viewer's size.
+    const QRect clear = w->rect().adjusted(toPixels(120), toPixels(120), -toPixels(120), -toPixels(120));
+    const QSize arrow = Forms::get<Form3>().Command3->size();
+    for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
+        if (!b->isVisibleTo(w) || b->window() != w)
+            continue;
+        QVERIFY2(clear.contains(QRect(b->mapTo(w, QPoint(0, 0)), b->size())), qPrintable(describe(b) + " at the edge"));
+        const QString name = b->accessibleName();
+        if (name.startsWith(QString::fromUtf8("nächste")) || name.startsWith(QStringLiteral("vorige")))
+            QVERIFY2(b->size() == arrow, qPrintable(describe(b)));
+    }
     if (Meldung* m = qobject_cast<Meldung*>(Forms::top()))
         FITS(m);
 }
