@@ -224,6 +224,35 @@ QStringList textProblems(QWidget* window)
     return bad;
 }
 
+// Buttons from under which a ladybug of the background peeks out: a ladybug's
+// red shell or dark legs right beside the button, where the background shows.
+QStringList ladybugsUnderButtons(QWidget* window)
+{
+    QStringList bad;
+    auto* background = window->findChild<PictureBox*>(QStringLiteral("Image3"));
+    if (!background || !background->isVisibleTo(window))
+        return bad;
+    const QImage shot = window->grab().toImage();
+    auto ladybug = [](QRgb c) {
+        return (qRed(c) > 150 && qGreen(c) < 90 && qBlue(c) < 90) || (qRed(c) < 70 && qGreen(c) < 70 && qBlue(c) < 70);
+    };
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+        if (b->window() != window || !b->isVisibleTo(window))
+            continue;
+        const QRect r(b->mapTo(window, QPoint(0, 0)), b->size());
+        const QRect ring = r.adjusted(-3, -3, 3, 3) & window->rect();
+        for (int y = ring.top(); y <= ring.bottom(); ++y)
+            for (int x = ring.left(); x <= ring.right(); ++x) {
+                if (r.contains(x, y) || window->childAt(x, y) != background || !ladybug(shot.pixel(x, y)))
+                    continue;
+                bad << describe(b) + QStringLiteral(" over a ladybug at %1,%2").arg(x).arg(y);
+                y = ring.bottom();
+                break;
+            }
+    }
+    return bad;
+}
+
 #define FITS(window)                                                             \
     do {                                                                         \
         const QStringList bad = outside(window) + textProblems(window);          \
@@ -306,6 +335,8 @@ void FitTest::exercisesAndExtras()
     QVERIFY(w);
     QVERIFY(w->isVisible());
     FITS(w);
+    QStringList ladybugs = ladybugsUnderButtons(&f) + ladybugsUnderButtons(w);
+    QVERIFY2(ladybugs.isEmpty(), qPrintable(ladybugs.join(QStringLiteral("; "))));
     // A child's screen: every button clear of its edges, every paging arrow
     // of the story viewer's size.
     const QRect clear = w->rect().adjusted(toPixels(120), toPixels(120), -toPixels(120), -toPixels(120));
