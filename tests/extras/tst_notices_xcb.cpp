@@ -9,10 +9,7 @@
 #include "selection/form2.h"
 #include "shared/state.h"
 #include "shared/tables.h"
-#include "startup/form1.h"
-#include "support/fakeplayback.h"
 #include "support/session.h"
-#include "support/testenv.h"
 
 #include <QProcess>
 #include <QScreen>
@@ -22,22 +19,6 @@ using namespace zpb;
 using namespace zpb::test;
 
 namespace {
-
-struct Session {
-    TestEnv env;
-    FakeAudio audio;
-    Session()
-    {
-        audio.install();
-        env.makeDataFolder();
-        G().Programmordner = QStringLiteral(ZPB_CONTENT_DIR);
-        G().SeitenProStreich = kSeitenProStreich;
-        Form1& login = Forms::get<Form1>();
-        login.Show();
-        selectionWithEveryDotGreen(login);
-    }
-    ~Session() { Forms::unloadAll(); }
-};
 
 // Lets the window paint and its buffer reach the X server.
 void settle(QWidget* w)
@@ -150,7 +131,7 @@ void NoticesTest::noticeOnItsOwnGround()
 {
     QFETCH(int, slot);
     QFETCH(bool, paged);
-    Session s;
+    ContentSession s;
     // Paged: the first episode all green (the first sheet of every viewer
     // printable), the others yellow; else every graded dot yellow.
     for (int e = 0; e < kEpisodes; ++e)

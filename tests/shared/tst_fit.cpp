@@ -266,23 +266,7 @@ void picture(const QString& path, int w, int h)
     QVERIFY(img.save(path, "JPG"));
 }
 
-// A child with every dot green logged in on the generated content.
-struct Session {
-    TestEnv env;
-    FakeAudio audio;
-    Session()
-    {
-        audio.install();
-        env.makeDataFolder({QStringLiteral("Klasse 1")},
-                           {QStringLiteral("Jeppo"), QStringLiteral("Mohammed-Wilhelm Grünwald")});
-        G().Programmordner = QStringLiteral(ZPB_CONTENT_DIR);
-        G().SeitenProStreich = kSeitenProStreich;
-        Form1& login = Forms::get<Form1>();
-        login.Show();
-        selectionWithEveryDotGreen(login);
-    }
-    ~Session() { Forms::unloadAll(); }
-};
+using Session = ContentSession;
 
 } // namespace
 
