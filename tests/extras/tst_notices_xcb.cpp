@@ -9,6 +9,7 @@
 #include "selection/form2.h"
 #include "shared/state.h"
 #include "shared/tables.h"
+#include "support/rerun.h"
 #include "support/session.h"
 
 #include <QProcess>
@@ -193,17 +194,11 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "Xvfb did not start for %s: %s\n", screen, xvfb.readAllStandardError().constData());
                 return 1;
             }
-            QProcess run;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + display);
-            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-            env.insert(QStringLiteral("ZPB_XCB_SCREEN"), QString::fromLatin1(screen));
-            run.setProcessEnvironment(env);
-            run.setProcessChannelMode(QProcess::ForwardedChannels);
-            run.start(QCoreApplication::applicationFilePath(), app.arguments().mid(1));
-            run.waitForFinished(-1);
-            if (run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0)
-                ++failed;
+            QProcessEnvironment vars;
+            vars.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + display);
+            vars.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            vars.insert(QStringLiteral("ZPB_XCB_SCREEN"), QString::fromLatin1(screen));
+            failed += !runAgain(app.arguments().mid(1), vars);
             xvfb.terminate();
             xvfb.waitForFinished(5000);
         }

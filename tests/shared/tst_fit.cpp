@@ -21,6 +21,7 @@
 #include "startup/namen_eingeben.h"
 #include "startup/passwort.h"
 #include "support/fakeplayback.h"
+#include "support/rerun.h"
 #include "support/session.h"
 #include "support/testenv.h"
 #include "voice/form14.h"
@@ -575,15 +576,9 @@ int main(int argc, char** argv)
         QCoreApplication app(argc, argv);
         int failed = 0;
         for (const char* screen : {"800x600", "1920x1080"}) {
-            QProcess run;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("ZPB_FIT_SCREEN"), QString::fromLatin1(screen));
-            run.setProcessEnvironment(env);
-            run.setProcessChannelMode(QProcess::ForwardedChannels);
-            run.start(QCoreApplication::applicationFilePath(), app.arguments().mid(1));
-            run.waitForFinished(-1);
-            if (run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0)
-                ++failed;
+            QProcessEnvironment vars;
+            vars.insert(QStringLiteral("ZPB_FIT_SCREEN"), QString::fromLatin1(screen));
+            failed += !runAgain(app.arguments().mid(1), vars);
         }
         return failed;
     }
