@@ -284,6 +284,7 @@ private slots:
     void classmatesQuestion();
     void loginListTakesLongNames();
     void longNameInTheClassmatesCaption();
+    void longNamesInTheClassmatesList();
     void messageBeetles();
     void selectionBeetle();
     void backgroundUnderTheGradingMessage_data();
@@ -493,6 +494,33 @@ void FitTest::longNameInTheClassmatesCaption()
     f.Label2_Click(14);
     FITS(&f);
     Forms::unloadAll();
+}
+
+// The classmates' list shows a long name whole, in the list's own width.
+void FitTest::longNamesInTheClassmatesList()
+{
+    Session s;
+    Form2& f = Forms::get<Form2>();
+    f.Label2_Click(14);
+    f.Command1_Click();
+    Form14& w = Forms::get<Form14>();
+    QVERIFY(w.isVisible());
+    const QRect box = w.List2->geometry();
+    for (const char* name : {"Maximiliane-Josephine Schmidt-Hohenberg", "Mohammed-Wilhelm Grünwald", "Ida"})
+        w.List2->AddItem(QString::fromUtf8(name));
+    QApplication::processEvents();
+    QCOMPARE(w.List2->geometry(), box);
+    QVERIFY(!w.List2->horizontalScrollBar()->isVisible());
+    const QFontMetrics fm = w.List2->fontMetrics();
+    for (int i = 0; i < w.List2->ListCount(); ++i) {
+        const QRect item = w.List2->visualItemRect(w.List2->item(i));
+        const QRect text = item.adjusted(3, 0, -3, 0);
+        const QRect need = fm.boundingRect(text, Qt::TextWordWrap, w.List2->List(i));
+        QVERIFY2(item.right() < w.List2->viewport()->width() && need.width() <= text.width() && need.height() <= text.height(),
+                 qPrintable(QStringLiteral("\"%1\" needs %2x%3, has %4x%5")
+                                .arg(w.List2->List(i)).arg(need.width()).arg(need.height()).arg(text.width()).arg(text.height())));
+    }
+    FITS(&w);
 }
 
 void FitTest::selectionBeetle()
