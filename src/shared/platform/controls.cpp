@@ -62,13 +62,20 @@ QPixmap PictureBox::picture() const
     return m_picture;
 }
 
+namespace {
+// A part of a widget given in fractions of its size, in its coordinates.
+QRect partOf(const QWidget* w, const QRectF& part)
+{
+    return QRectF(part.x() * w->width(), part.y() * w->height(), part.width() * w->width(), part.height() * w->height())
+        .toAlignedRect();
+}
+} // namespace
+
 QRect PictureBox::decorationRect() const
 {
     if (m_decoration.isEmpty())
         return {};
-    return QRectF(m_decoration.x() * width(), m_decoration.y() * height(), m_decoration.width() * width(),
-                  m_decoration.height() * height())
-        .toAlignedRect();
+    return partOf(this, m_decoration);
 }
 
 void PictureBox::clearPicture()
@@ -210,8 +217,7 @@ QList<QRect> PictureBox::spritesShown() const
         if (b->window() == w && b->isVisibleTo(w))
             buttons << QRect(mapFrom(w, b->mapTo(w, QPoint(0, 0))), b->size());
     for (const QRectF& place : m_spritePlaces) {
-        const QRect r = QRectF(place.x() * width(), place.y() * height(), place.width() * width(), place.height() * height())
-                            .toAlignedRect();
+        const QRect r = partOf(this, place);
         if (std::none_of(buttons.begin(), buttons.end(), [&](const QRect& b) { return b.intersects(r); }))
             shown << r;
     }
@@ -228,8 +234,7 @@ bool PictureBox::eventFilter(QObject* watched, QEvent* event)
         // A button that came, went or moved may uncover a sprite or hide one:
         // each is drawn whole or not at all.
         for (const QRectF& place : m_spritePlaces)
-            update(QRectF(place.x() * width(), place.y() * height(), place.width() * width(), place.height() * height())
-                       .toAlignedRect());
+            update(partOf(this, place));
         break;
     default:
         break;
