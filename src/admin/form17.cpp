@@ -483,7 +483,7 @@ bool Form17::childPlaying()
 void Form17::showPlaying(bool playing, const QString& place)
 {
     m_playingPlace = place;
-    Label15->setText(QStringLiteral("%1 spielt gerade. Speichern und Zurücksetzen erst nach dem Abmelden.").arg(m_child));
+    Label15->setText(QStringLiteral("%1 spielt gerade %2. Speichern und Zurücksetzen erst nach dem Abmelden.").arg(m_child, m_playingPlace));
     Label15->setVisible(playing);
 }
 

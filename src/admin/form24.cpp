@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
 #include <cmath>
@@ -59,6 +60,15 @@ void Form24::Command1_Click()
     }
     G().Anforderungsprofil = profile;
     Hide();
+}
+
+void Form24::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    Form::keyPressEvent(event);
 }
 
 } // namespace zpb

@@ -36,11 +36,15 @@ Button* button(QWidget* parent, const char* name, const QString& caption, const 
 
 QLabel* label(QWidget* parent, const char* name, const QColor& colour)
 {
+    // A ground of its own over the background's ladybugs. Never translucent:
+    // that attribute leaves the label without any ground on X even when
+    // taken back, and what the buffer held before shows through.
     auto* l = new QLabel(parent);
     l->setObjectName(QString::fromUtf8(name));
     l->setFont(childFont(18));
-    l->setAttribute(Qt::WA_TranslucentBackground);
+    l->setAutoFillBackground(true);
     QPalette p = l->palette();
+    p.setColor(QPalette::Window, Qt::white);
     p.setColor(QPalette::WindowText, colour);
     l->setPalette(p);
     return l;
@@ -88,14 +92,6 @@ RewardViewer::RewardViewer(const ViewerDesign& design) : m_design(design)
 
     Label1 = label(this, "Label1", QColor(255, 0, 0));
     Label1->setAlignment(Qt::AlignCenter);
-    // Below the picture lie the background's ladybugs: the hint has a ground of its own.
-    Label1->setAttribute(Qt::WA_TranslucentBackground, false);
-    Label1->setAutoFillBackground(true);
-    Label1->setPalette([&] {
-        QPalette p = Label1->palette();
-        p.setColor(QPalette::Window, Qt::white);
-        return p;
-    }());
     Label1->setMargin(4);
     Label1->setWordWrap(true);
     Label1->hide();
@@ -156,10 +152,10 @@ void RewardViewer::Zentrieren()
     Image1->setStretch(false);
     const QSize nat = Image1->naturalSize();
     // Room over the picture for the beetle on its edge and the count line above
-    // that, under it for the print button.
+    // that, under it for the print button, clear of the screen's edge.
     const double countHeight = Label2 ? toTwips(QFontMetrics(Label2->font()).height()) + 120 : 0;
     const rewards::Fit fit = rewards::fitSheetOnScreen(W, H, toTwips(nat.width()), toTwips(nat.height()),
-                                                       twHeight(Kaefer) + countHeight, 200 + twHeight(Command4));
+                                                       twHeight(Kaefer) + countHeight, 200 + twHeight(Command4) + 200);
     Image1->setStretch(fit.stretch);
     setTwGeometry(Image1, fit.left, fit.top, fit.width, fit.height);
     // The print button goes under the picture; the gate then decides
@@ -190,6 +186,8 @@ void RewardViewer::placeHint()
     const int centre = Command4->x() + Command4->width() / 2;
     const int x = std::clamp(centre - w / 2, left, std::max(left, right - w));
     Label1->setGeometry(x, Command4->y(), w, Label1->heightForWidth(w));
+    // Over anything decorative the window may have put there.
+    Label1->raise();
 }
 
 void RewardViewer::applyGate(const rewards::Gate& g)

@@ -48,7 +48,7 @@ Form2::Form2()
     Image3 = new PictureBox(this, QStringLiteral("Hintergrund"));
     Image3->setObjectName(QStringLiteral("Image3"));
     Image3->setPicture(resourcePicture(QStringLiteral("auswahl_hintergrund")));
-    Image3->setDecoration(kBackgroundLadybugs);
+    putBackgroundLadybugs(Image3);
     connect(Image3, &PictureBox::clicked, this, &Form2::Image3_Click);
 
     Label1 = new QLabel(QStringLiteral(" Zappelbuben  -  Lausbubenstreiche "), this);

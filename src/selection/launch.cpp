@@ -262,6 +262,7 @@ void Form2::Command1_Click()
     if (w.image3) {
         w.image3->setPicture(Image3->picture());
         w.image3->setDecoration(Image3->decoration());
+        w.image3->copySpritesOf(*Image3);
         w.image3->lower();
         w.image3->setGeometry(0, 0, width(), height());
     }

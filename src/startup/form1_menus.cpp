@@ -21,7 +21,9 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <exception>
@@ -156,10 +158,13 @@ void Form1::Impress_Click() { Forms::get<Impressum>().ShowModal(); }
 
 void Form1::Handbuch_Click()
 {
-    if (!shell().openDocument(inProgramFolder("Handbuch.pdf")))
-        MsgBox(QStringLiteral("Ein direktes Aufrufen des Zappelbuben-Handbuchs führte auf Ihrem PC zu einem "
-                              "Laufzeitfehler. Öffnen Sie das Handbuch über Startmenü - Programme - Zappelbuben - "
-                              "Handbuch."),
+    const QString manual = inProgramFolder("Handbuch.pdf");
+    // Where the teacher finds the file by hand: no program here opens PDF files.
+    if (!shell().openDocument(manual))
+        MsgBox(QStringLiteral("Ein direktes Aufrufen des Zappelbuben-Handbuchs ist auf Ihrem PC nicht gelungen.\r\n\r\n"
+                              "Das Handbuch ist die Datei Handbuch.pdf im Ordner\r\n")
+                   + QDir::toNativeSeparators(QFileInfo(manual).absolutePath())
+                   + QStringLiteral("\r\n\r\nÖffnen Sie es mit einem Programm für PDF-Dateien."),
                vbCritical);
 }
 

@@ -115,6 +115,15 @@ void Passwort::showEvent(QShowEvent* event)
     Form::showEvent(event);
 }
 
+void Passwort::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    Form::keyPressEvent(event);
+}
+
 void Passwort::Check1_Click()
 {
     Text1->setEchoMode(Check1->isChecked() ? QLineEdit::Normal : QLineEdit::Password);

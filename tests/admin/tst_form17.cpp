@@ -118,6 +118,8 @@ private slots:
     void openedOverAnEmptyLoginNameList();
     void closeBoxKeepsTheSwitch();
     void profileDialog();
+    void escapeLeavesTheProfile_data();
+    void escapeLeavesTheProfile();
     void profileCellsWithoutSetting();
     void unwritableProfileKeepsMemory();
 };
@@ -422,7 +424,8 @@ void Form17Test::playingChildIsNotWritten()
                      qPrintable(refusal));
             QCOMPARE(fx.recordBytes(), onFile);
             QVERIFY(fx.admin->Label15->isVisibleTo(fx.admin));
-            QCOMPARE(fx.admin->Label15->text(), QString("Mira spielt gerade. Speichern und Zurücksetzen erst nach dem Abmelden."));
+            QCOMPARE(fx.admin->Label15->text(),
+                     QString("Mira spielt gerade am Arbeitsplatz anderer-rechner. Speichern und Zurücksetzen erst nach dem Abmelden."));
         } else {
             QVERIFY(fx.env.messages[0].text.startsWith("Wollen Sie"));
             const double saved = b == fx.admin->Command8 ? 1 : 0; // saved, then reset
@@ -465,6 +468,8 @@ void Form17Test::refusalNamesWhereTheChildPlays()
                                           + ". Der Spielstand kann erst geändert werden, wenn sich das Kind abgemeldet hat."
                                             "\r\n\r\nIst das Kind nicht mehr angemeldet, reparieren Sie die Spielerkontrolle.");
     QCOMPARE(fx.env.messages[0].title, QString("Verwaltung"));
+    // The notice beside the grid names the same place.
+    QCOMPARE(fx.admin->Label15->text(), "Mira spielt gerade " + place + ". Speichern und Zurücksetzen erst nach dem Abmelden.");
 }
 
 void Form17Test::ownChildWhateverTheLoginWindowChooses()
@@ -985,6 +990,39 @@ void Form17Test::profileDialog()
         else
             QCOMPARE(lines[i], old[i]);
     }
+}
+
+void Form17Test::escapeLeavesTheProfile_data()
+{
+    QTest::addColumn<QString>("focus"); // the control that has the keyboard
+    for (const char* focus : {"Text1", "Text3", "Command1"})
+        QTest::newRow(focus) << QString(focus);
+}
+
+// Escape leaves the profile dialog as its close box does: a value typed is
+// not taken, the file is not written, the administration stays.
+void Form17Test::escapeLeavesTheProfile()
+{
+    QFETCH(QString, focus);
+    Fixture fx;
+    fx.admin->ShowModal();
+    G().Anforderungsprofil[2][11] = {30.0f, 2.5f, 4.0f};
+    const ProfilArray profile = G().Anforderungsprofil;
+    fx.admin->Profil->setChecked(true);
+    const QByteArray before = TestEnv::readBytes(fx.env.programDir + "/Listen/Profil.dat");
+    fx.admin->Command3_Click(11);
+    Form24& d = Forms::get<Form24>();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    d.Text1->setText("45");
+    QWidget* target = d.findChild<QWidget*>(focus);
+    QVERIFY(target);
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key_Escape);
+    QVERIFY(!d.isVisible());
+    QVERIFY(fx.admin->isVisible());
+    QVERIFY(fx.env.messages.isEmpty());
+    QCOMPARE(G().Anforderungsprofil, profile);
+    QCOMPARE(TestEnv::readBytes(fx.env.programDir + "/Listen/Profil.dat"), before);
 }
 
 void Form17Test::profileCellsWithoutSetting()

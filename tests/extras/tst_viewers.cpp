@@ -254,8 +254,8 @@ void ViewersTest::tallSheetStretched()
     Form22& v = Forms::get<Form22>();
     const double H = v.ScaleHeight();
     // Fits the room the sheet is given (H - 1200), and with the beetle above
-    // and the print button below it on the screen.
-    const int fits = toPixels(H - 345 - 200 - 1215) - 2;
+    // and the print button below it on the screen, clear of its edge.
+    const int fits = toPixels(H - 345 - 200 - 1215 - 200) - 2;
     picture(v.sheetPath(1), 100, fits);
     picture(v.sheetPath(2), 100, toPixels(H - 1200) + 60);
     openViewer(v);
@@ -271,7 +271,7 @@ void ViewersTest::tallSheetStretched()
     QVERIFY(v.Kaefer->y() >= 0);
     QVERIFY(v.Kaefer->geometry().bottom() < v.Image1->y());
     QVERIFY(v.Command4->y() > v.Image1->geometry().bottom());
-    QVERIFY(v.Command4->geometry().bottom() < v.height());
+    QVERIFY(v.Command4->geometry().bottom() < v.height() - toPixels(200));
 }
 
 void ViewersTest::beetle()

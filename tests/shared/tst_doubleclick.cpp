@@ -4,6 +4,7 @@
 // any later press of a burst act in the window that came up under it.
 
 #include "extras/form20.h"
+#include "extras/impressum.h"
 #include "reading/form3.h"
 #include "selection/form2.h"
 #include "selection/progress.h"
@@ -14,9 +15,13 @@
 #include "support/fakeplayback.h"
 #include "support/session.h"
 #include "support/testenv.h"
+#include "voice/fakes.h"
+#include "voice/form6.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyleHints>
@@ -126,7 +131,7 @@ struct Child {
     Child()
     {
         audio.install();
-        env.makeDataFolder({QStringLiteral("Klasse 1")}, {QStringLiteral("Jeppo")});
+        env.makeDataFolder({QStringLiteral("Klasse 1")}, {QStringLiteral("Jeppo"), QStringLiteral("Mira")});
         G().Programmordner = QStringLiteral(ZPB_CONTENT_DIR);
         G().SeitenProStreich = kSeitenProStreich;
     }
@@ -192,6 +197,8 @@ private slots:
     void burstActsOnce_data();
     void burstActsOnce();
     void messageBoxInBurst();
+    void pressElsewhereActs_data();
+    void pressElsewhereActs();
 };
 
 void DoubleClickTest::secondClickOnTheWindowBelow_data()
@@ -336,6 +343,63 @@ void DoubleClickTest::messageBoxInBurst()
     click(&f, at, 120);
     QVERIFY(!box.isVisible());
     QVERIFY(f.isVisible());
+}
+
+void DoubleClickTest::pressElsewhereActs_data()
+{
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<int>("pause"); // milliseconds from the window change to the press elsewhere
+    for (int pause : {150, 200, 250}) {
+        QTest::addRow("a name in the login list after zurück, %d ms", pause) << "name" << pause;
+        QTest::addRow("the recording button after weiter, %d ms", pause) << "record" << pause;
+        QTest::addRow("a menu item after opening Datei, %d ms", pause) << "menu" << pause;
+    }
+}
+
+// A burst's window change does not swallow a press at another place: the
+// hand moved there on purpose, and that press acts.
+void DoubleClickTest::pressElsewhereActs()
+{
+    QFETCH(QString, scene);
+    QFETCH(int, pause);
+    QVERIFY(pause < QApplication::doubleClickInterval());
+    zpb::test::FakeRecorderHub recorder;
+    recorder.install();
+    Child c;
+    auto centre = [](QWidget* w, QRect r) { return w->mapToGlobal(r.center()); };
+    if (scene == "name") {
+        Form2& f = c.selection();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        click(&f, centre(f.Command6, f.Command6->rect()), 10000);
+        Form1& login = Forms::get<Form1>();
+        QVERIFY(login.isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(&login));
+        QCOMPARE(login.List2->Text(), QStringLiteral("Jeppo"));
+        const QPoint mira = login.List2->viewport()->mapToGlobal(login.List2->visualItemRect(login.List2->item(1)).center());
+        click(&login, mira, pause - 40);
+        QCOMPARE(login.List2->Text(), QStringLiteral("Mira"));
+    } else if (scene == "record") {
+        c.open(QStringLiteral("10"));
+        Form6& rec = Forms::get<Form6>();
+        QVERIFY(rec.isVisible());
+        showMessage(QStringLiteral("Prima!"));
+        Meldung& m = Forms::get<Meldung>();
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        click(&m, centre(m.Command1, m.Command1->rect()), 10000);
+        QVERIFY(m.isHidden());
+        QVERIFY(QTest::qWaitForWindowExposed(&rec));
+        QVERIFY(!rec.Command4->geometry().contains(rec.mapFromGlobal(centre(m.Command1, m.Command1->rect()))));
+        click(&rec, centre(rec.Command4, rec.Command4->rect()), pause - 40);
+        QVERIFY2(recorder.commands().contains(QStringLiteral("record")), qPrintable(recorder.log.join(QStringLiteral(", "))));
+    } else {
+        Form1& login = c.login();
+        QVERIFY(QTest::qWaitForWindowExposed(&login));
+        click(&login, centre(login.Menue, login.Menue->actionGeometry(login.Datei->menuAction())), 10000);
+        QVERIFY(login.Datei->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(login.Datei));
+        click(login.Datei, centre(login.Datei, login.Datei->actionGeometry(login.Impress)), pause - 40);
+        QVERIFY(Forms::get<Impressum>().isVisible());
+    }
 }
 
 QTEST_MAIN(DoubleClickTest)

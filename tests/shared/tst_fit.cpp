@@ -10,6 +10,7 @@
 #include "extras/form21.h"
 #include "extras/form22.h"
 #include "extras/impressum.h"
+#include "reading/form3.h"
 #include "selection/form2.h"
 #include "selection/progress.h"
 #include "shared/state.h"
@@ -20,6 +21,7 @@
 #include "startup/namen_eingeben.h"
 #include "startup/passwort.h"
 #include "support/fakeplayback.h"
+#include "support/rerun.h"
 #include "support/session.h"
 #include "support/testenv.h"
 #include "voice/form14.h"
@@ -161,8 +163,10 @@ bool opaque(QWidget* c)
         return true;
     if (qobject_cast<QPushButton*>(c))
         return true;
+    // A widget once made translucent keeps "no system background" and then
+    // paints no ground at all, whatever its palette says.
     return c->autoFillBackground() && !c->testAttribute(Qt::WA_TranslucentBackground)
-        && c->palette().color(c->backgroundRole()).alpha() == 255;
+        && !c->testAttribute(Qt::WA_NoSystemBackground) && c->palette().color(c->backgroundRole()).alpha() == 255;
 }
 
 // Texts of the window's shown controls that are cut, covered by a decorative
@@ -221,6 +225,35 @@ QStringList textProblems(QWidget* window)
     return bad;
 }
 
+// Buttons from under which a ladybug of the background peeks out: a ladybug's
+// red shell or dark legs right beside the button, where the background shows.
+QStringList ladybugsUnderButtons(QWidget* window)
+{
+    QStringList bad;
+    auto* background = window->findChild<PictureBox*>(QStringLiteral("Image3"));
+    if (!background || !background->isVisibleTo(window))
+        return bad;
+    const QImage shot = window->grab().toImage();
+    auto ladybug = [](QRgb c) {
+        return (qRed(c) > 150 && qGreen(c) < 90 && qBlue(c) < 90) || (qRed(c) < 70 && qGreen(c) < 70 && qBlue(c) < 70);
+    };
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+        if (b->window() != window || !b->isVisibleTo(window))
+            continue;
+        const QRect r(b->mapTo(window, QPoint(0, 0)), b->size());
+        const QRect ring = r.adjusted(-3, -3, 3, 3) & window->rect();
+        for (int y = ring.top(); y <= ring.bottom(); ++y)
+            for (int x = ring.left(); x <= ring.right(); ++x) {
+                if (r.contains(x, y) || window->childAt(x, y) != background || !ladybug(shot.pixel(x, y)))
+                    continue;
+                bad << describe(b) + QStringLiteral(" over a ladybug at %1,%2").arg(x).arg(y);
+                y = ring.bottom();
+                break;
+            }
+    }
+    return bad;
+}
+
 #define FITS(window)                                                             \
     do {                                                                         \
         const QStringList bad = outside(window) + textProblems(window);          \
@@ -234,23 +267,7 @@ void picture(const QString& path, int w, int h)
     QVERIFY(img.save(path, "JPG"));
 }
 
-// A child with every dot green logged in on the generated content.
-struct Session {
-    TestEnv env;
-    FakeAudio audio;
-    Session()
-    {
-        audio.install();
-        env.makeDataFolder({QStringLiteral("Klasse 1")},
-                           {QStringLiteral("Jeppo"), QStringLiteral("Mohammed-Wilhelm Grünwald")});
-        G().Programmordner = QStringLiteral(ZPB_CONTENT_DIR);
-        G().SeitenProStreich = kSeitenProStreich;
-        Form1& login = Forms::get<Form1>();
-        login.Show();
-        selectionWithEveryDotGreen(login);
-    }
-    ~Session() { Forms::unloadAll(); }
-};
+using Session = ContentSession;
 
 } // namespace
 
@@ -266,6 +283,8 @@ private slots:
     void tallPictureOfClassmates();
     void classmatesQuestion();
     void loginListTakesLongNames();
+    void longNameInTheClassmatesCaption();
+    void longNamesInTheClassmatesList();
     void messageBeetles();
     void selectionBeetle();
     void backgroundUnderTheGradingMessage_data();
@@ -302,6 +321,20 @@ void FitTest::exercisesAndExtras()
     QVERIFY(w);
     QVERIFY(w->isVisible());
     FITS(w);
+    QStringList ladybugs = ladybugsUnderButtons(&f) + ladybugsUnderButtons(w);
+    QVERIFY2(ladybugs.isEmpty(), qPrintable(ladybugs.join(QStringLiteral("; "))));
+    // A child's screen: every button clear of its edges, every paging arrow
+    // of the story viewer's size.
+    const QRect clear = w->rect().adjusted(toPixels(120), toPixels(120), -toPixels(120), -toPixels(120));
+    const QSize arrow = Forms::get<Form3>().Command3->size();
+    for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
+        if (!b->isVisibleTo(w) || b->window() != w)
+            continue;
+        QVERIFY2(clear.contains(QRect(b->mapTo(w, QPoint(0, 0)), b->size())), qPrintable(describe(b) + " at the edge"));
+        const QString name = b->accessibleName();
+        if (name.startsWith(QString::fromUtf8("nächste")) || name.startsWith(QStringLiteral("vorige")))
+            QVERIFY2(b->size() == arrow, qPrintable(describe(b)));
+    }
     if (Meldung* m = qobject_cast<Meldung*>(Forms::top()))
         FITS(m);
 }
@@ -433,6 +466,63 @@ void FitTest::loginListTakesLongNames()
     FITS(&login);
 }
 
+// A child with a long name logs in: the selection window's caption of the
+// classmates' exercise shows the name whole, chosen or not.
+void FitTest::longNameInTheClassmatesCaption()
+{
+    const QString name = QString::fromUtf8("Maximiliane-Josephine Schmidt-Hohenberg");
+    TestEnv env;
+    FakeAudio audio;
+    audio.install();
+    env.makeDataFolder({QStringLiteral("Klasse 1")}, {name, QStringLiteral("Jeppo")});
+    G().Programmordner = QStringLiteral(ZPB_CONTENT_DIR);
+    G().SeitenProStreich = kSeitenProStreich;
+    Form1& login = Forms::get<Form1>();
+    login.Show();
+    login.List1->setListIndex(0);
+    for (int i = 0; i < login.List2->ListCount(); ++i)
+        if (login.List2->List(i) == name)
+            login.List2->setListIndex(i);
+    QCOMPARE(login.List2->Text(), name);
+    login.Command1_Click();
+    Form2& f = Forms::get<Form2>();
+    QVERIFY(f.isVisible());
+    QVERIFY(f.Label2[14]->text().startsWith(name));
+    f.Command4_Click(); // the column "können"
+    QVERIFY(f.Label2[14]->isVisible());
+    FITS(&f);
+    f.Label2_Click(14);
+    FITS(&f);
+    Forms::unloadAll();
+}
+
+// The classmates' list shows a long name whole, in the list's own width.
+void FitTest::longNamesInTheClassmatesList()
+{
+    Session s;
+    Form2& f = Forms::get<Form2>();
+    f.Label2_Click(14);
+    f.Command1_Click();
+    Form14& w = Forms::get<Form14>();
+    QVERIFY(w.isVisible());
+    const QRect box = w.List2->geometry();
+    for (const char* name : {"Maximiliane-Josephine Schmidt-Hohenberg", "Mohammed-Wilhelm Grünwald", "Ida"})
+        w.List2->AddItem(QString::fromUtf8(name));
+    QApplication::processEvents();
+    QCOMPARE(w.List2->geometry(), box);
+    QVERIFY(!w.List2->horizontalScrollBar()->isVisible());
+    const QFontMetrics fm = w.List2->fontMetrics();
+    for (int i = 0; i < w.List2->ListCount(); ++i) {
+        const QRect item = w.List2->visualItemRect(w.List2->item(i));
+        const QRect text = item.adjusted(3, 0, -3, 0);
+        const QRect need = fm.boundingRect(text, Qt::TextWordWrap, w.List2->List(i));
+        QVERIFY2(item.right() < w.List2->viewport()->width() && need.width() <= text.width() && need.height() <= text.height(),
+                 qPrintable(QStringLiteral("\"%1\" needs %2x%3, has %4x%5")
+                                .arg(w.List2->List(i)).arg(need.width()).arg(need.height()).arg(text.width()).arg(text.height())));
+    }
+    FITS(&w);
+}
+
 void FitTest::selectionBeetle()
 {
     Session s;
@@ -514,15 +604,9 @@ int main(int argc, char** argv)
         QCoreApplication app(argc, argv);
         int failed = 0;
         for (const char* screen : {"800x600", "1920x1080"}) {
-            QProcess run;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("ZPB_FIT_SCREEN"), QString::fromLatin1(screen));
-            run.setProcessEnvironment(env);
-            run.setProcessChannelMode(QProcess::ForwardedChannels);
-            run.start(QCoreApplication::applicationFilePath(), app.arguments().mid(1));
-            run.waitForFinished(-1);
-            if (run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0)
-                ++failed;
+            QProcessEnvironment vars;
+            vars.insert(QStringLiteral("ZPB_FIT_SCREEN"), QString::fromLatin1(screen));
+            failed += !runAgain(app.arguments().mid(1), vars);
         }
         return failed;
     }

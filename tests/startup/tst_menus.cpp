@@ -290,9 +290,11 @@ void MenusTest::manual()
         QVERIFY(fx.env.messages.isEmpty());
     } else {
         QCOMPARE(fx.env.messages.size(), 1);
-        QCOMPARE(fx.env.messages[0].text, QString("Ein direktes Aufrufen des Zappelbuben-Handbuchs führte auf Ihrem PC zu "
-                                                  "einem Laufzeitfehler. Öffnen Sie das Handbuch über Startmenü - "
-                                                  "Programme - Zappelbuben - Handbuch."));
+        // No start menu and no run-time error: the file and its folder.
+        QCOMPARE(fx.env.messages[0].text, QString("Ein direktes Aufrufen des Zappelbuben-Handbuchs ist auf Ihrem PC nicht "
+                                                  "gelungen.\r\n\r\nDas Handbuch ist die Datei Handbuch.pdf im Ordner\r\n")
+                                              + QDir::toNativeSeparators(fx.env.programDir)
+                                              + QString("\r\n\r\nÖffnen Sie es mit einem Programm für PDF-Dateien."));
         QCOMPARE(fx.env.messages[0].flags, 16);
         QCOMPARE(fx.env.messages[0].title, QString("ZPB"));
     }

@@ -65,6 +65,8 @@ private slots:
     void passwordFileStates();
     void cancelAfterWrongLeaves();
     void enterActsAsOk();
+    void escapeLeaves_data();
+    void escapeLeaves();
     void readAtEveryTry();
     void defaultFromSettings();
     void netzwerkpfadLeadsToTheFolderChoiceOnly();
@@ -254,6 +256,37 @@ void PasswortTest::enterActsAsOk()
     int key = 'a';
     p.Text1_KeyPress(key);
     QCOMPARE(key, int('a'));
+}
+
+void PasswortTest::escapeLeaves_data()
+{
+    QTest::addColumn<bool>("forAdministration");
+    QTest::addColumn<QString>("focus"); // the control that has the keyboard
+    for (bool admin : {true, false})
+        for (const char* focus : {"Text1", "Command1", "Check1"})
+            QTest::addRow("%s, in %s", admin ? "administration" : "data folder", focus) << admin << QString(focus);
+}
+
+// Escape leaves as the close box does, even with the right password typed:
+// nothing opens, nothing is asked, and the next opening starts empty.
+void PasswortTest::escapeLeaves()
+{
+    QFETCH(bool, forAdministration);
+    QFETCH(QString, focus);
+    Fixture fx;
+    Passwort& p = fx.open(forAdministration);
+    QVERIFY(QTest::qWaitForWindowExposed(&p));
+    QTest::keyClicks(p.Text1, "Quarz");
+    QWidget* target = p.findChild<QWidget*>(focus);
+    QVERIFY(target);
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key_Escape);
+    QVERIFY(!p.isVisible());
+    QVERIFY(!adminShown());
+    QVERIFY(fx.env.messages.isEmpty());
+    QCOMPARE(G().Speicherpfad, fx.env.dataDir);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(fx.open(forAdministration).Text1->text().isEmpty());
 }
 
 void PasswortTest::readAtEveryTry()

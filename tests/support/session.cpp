@@ -2,7 +2,9 @@
 
 #include "selection/form2.h"
 #include "selection/progress.h"
+#include "shared/platform/form.h"
 #include "shared/state.h"
+#include "shared/tables.h"
 #include "startup/form1.h"
 
 namespace zpb::test {
@@ -22,5 +24,18 @@ Form2& selectionWithEveryDotGreen(Form1& login)
     f.Show();
     return f;
 }
+
+ContentSession::ContentSession()
+{
+    audio.install();
+    env.makeDataFolder({QStringLiteral("Klasse 1")}, {QStringLiteral("Jeppo"), QStringLiteral("Mohammed-Wilhelm Grünwald")});
+    G().Programmordner = QStringLiteral(ZPB_CONTENT_DIR);
+    G().SeitenProStreich = kSeitenProStreich;
+    Form1& login = Forms::get<Form1>();
+    login.Show();
+    selectionWithEveryDotGreen(login);
+}
+
+ContentSession::~ContentSession() { Forms::unloadAll(); }
 
 } // namespace zpb::test

@@ -782,8 +782,7 @@ QList<PictureJob> resourcePictureJobs()
             p.setBrush(dots[i % 3].darker(110));
             p.drawEllipse(QPointF(15 + i * 34.5, 640 + (i % 3) * 30), 6, 6);
         }
-        for (int i = 0; i < 5; ++i)
-            paintBeetle(p, QRectF(60 + i * 200, 700 - (i % 2) * 25, 70, 35), i * 0.25);
+        // The ladybugs on the grass are the windows' own: they leave out those a button would cover.
     }, true);
     j << icon(QStringLiteral("kaefer"), {124, 62}, {124, 62}, [](QPainter& p) { paintBeetle(p, QRectF(2, 2, 120, 58)); });
     j << icon(QStringLiteral("kaefer_deko"), {124, 60}, {124, 60}, [](QPainter& p) { paintBeetle(p, QRectF(2, 2, 120, 56), 0.5); });

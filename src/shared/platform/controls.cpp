@@ -15,6 +15,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 #include <memory>
 
 namespace zpb {
@@ -61,13 +62,20 @@ QPixmap PictureBox::picture() const
     return m_picture;
 }
 
+namespace {
+// A part of a widget given in fractions of its size, in its coordinates.
+QRect partOf(const QWidget* w, const QRectF& part)
+{
+    return QRectF(part.x() * w->width(), part.y() * w->height(), part.width() * w->width(), part.height() * w->height())
+        .toAlignedRect();
+}
+} // namespace
+
 QRect PictureBox::decorationRect() const
 {
     if (m_decoration.isEmpty())
         return {};
-    return QRectF(m_decoration.x() * width(), m_decoration.y() * height(), m_decoration.width() * width(),
-                  m_decoration.height() * height())
-        .toAlignedRect();
+    return partOf(this, m_decoration);
 }
 
 void PictureBox::clearPicture()
@@ -178,6 +186,70 @@ void PictureBox::paintEvent(QPaintEvent*)
         p.setRenderHint(QPainter::SmoothPixmapTransform, true);
         p.drawPixmap(QRect(QPoint(0, 0), m_natural), m_picture);
     }
+    if (m_sprite.isNull())
+        return;
+    for (QAbstractButton* b : window()->findChildren<QAbstractButton*>())
+        if (!m_watched.contains(b)) {
+            m_watched.insert(b);
+            b->installEventFilter(this);
+            connect(b, &QObject::destroyed, this, [this, b] { m_watched.remove(b); });
+        }
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    for (const QRect& r : spritesShown())
+        p.drawPixmap(r, m_sprite);
+}
+
+void PictureBox::setSprites(const QPixmap& sprite, const QList<QRectF>& places)
+{
+    m_sprite = sprite;
+    m_spritePlaces = places;
+    update();
+}
+
+QList<QRect> PictureBox::spritesShown() const
+{
+    QList<QRect> shown;
+    if (m_sprite.isNull())
+        return shown;
+    QWidget* w = window();
+    QList<QRect> buttons;
+    for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+        if (b->window() == w && b->isVisibleTo(w))
+            buttons << QRect(mapFrom(w, b->mapTo(w, QPoint(0, 0))), b->size());
+    for (const QRectF& place : m_spritePlaces) {
+        const QRect r = partOf(this, place);
+        if (std::none_of(buttons.begin(), buttons.end(), [&](const QRect& b) { return b.intersects(r); }))
+            shown << r;
+    }
+    return shown;
+}
+
+bool PictureBox::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Move:
+    case QEvent::Resize:
+        // A button that came, went or moved may uncover a sprite or hide one:
+        // each is drawn whole or not at all.
+        for (const QRectF& place : m_spritePlaces)
+            update(partOf(this, place));
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void putBackgroundLadybugs(PictureBox* background)
+{
+    background->setDecoration(kBackgroundLadybugs);
+    // Five along the grass, in the background's 1024 x 768.
+    QList<QRectF> places;
+    for (int i = 0; i < 5; ++i)
+        places << QRectF((60 + i * 200) / 1024.0, (700 - (i % 2) * 25) / 768.0, 72 / 1024.0, 35 / 768.0);
+    background->setSprites(resourcePicture(QStringLiteral("kaefer_deko")), places);
 }
 
 void PictureBox::mousePressEvent(QMouseEvent* e)
@@ -515,6 +587,23 @@ void fitChildFont(QTextEdit* box, double largest, double smallest)
             break;
     }
     box->setFont(childFont(size, box->font().bold()));
+}
+
+void fitLabelFont(QLabel* label, double largest, double smallest)
+{
+    label->setWordWrap(true);
+    const int m = label->margin();
+    const QRect room = label->contentsRect().adjusted(m, m, -m, -m);
+    QFont f = label->font();
+    double size = largest;
+    for (; size > smallest; size -= 0.5) {
+        f.setPointSizeF(size);
+        const QRect need = QFontMetrics(f).boundingRect(room, int(label->alignment()) | Qt::TextWordWrap, label->text());
+        if (need.width() <= room.width() && need.height() <= room.height())
+            break;
+    }
+    f.setPointSizeF(std::max(size, smallest));
+    label->setFont(f);
 }
 
 QFont childFont(double pointSize, bool bold)

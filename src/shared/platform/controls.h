@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSet>
 #include <QString>
 #include <QTextEdit>
 #include <QWidget>
@@ -52,6 +53,13 @@ public:
     void setDecoration(const QRectF& part) { m_decoration = part; }
     QRectF decoration() const { return m_decoration; }
     QRect decorationRect() const;
+    // Small pictures over the picture at places in fractions of the box's
+    // size. One that a shown button of the window would lie over, even in
+    // part, is left out: nothing decorative peeks out from under a control.
+    void setSprites(const QPixmap& sprite, const QList<QRectF>& places);
+    void copySpritesOf(const PictureBox& other) { setSprites(other.m_sprite, other.m_spritePlaces); }
+    // The sprites painted now, in the box's coordinates.
+    QList<QRect> spritesShown() const;
 
 signals:
     void clicked();
@@ -59,6 +67,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent*) override;
     // The second press of a double click is no further click.
     void mouseDoubleClickEvent(QMouseEvent*) override;
@@ -80,10 +89,15 @@ private:
     QSize m_natural;
     bool m_stretch = true;
     QRectF m_decoration;
+    QPixmap m_sprite;
+    QList<QRectF> m_spritePlaces;
+    QSet<QObject*> m_watched;
 };
 
 // The band of ladybugs along the bottom of the selection window's background.
 inline const QRectF kBackgroundLadybugs{0.0, 0.87, 1.0, 0.10};
+// Puts the ladybugs on the grass of the selection window's background.
+void putBackgroundLadybugs(PictureBox* background);
 
 // Makes `window` an exercise screen: full screen without a border, its
 // background filled, and under all its controls the picture box "Image3"
@@ -196,5 +210,9 @@ QFont childFont(double pointSize, bool bold = false);
 // from `largest` down to `smallest` that shows all its text (text with a size
 // of its own keeps it).
 void fitChildFont(QTextEdit* box, double largest, double smallest);
+// Gives a label whose size is set its font in the largest size from
+// `largest` down to `smallest` at which its text shows whole, wrapped where
+// it can be.
+void fitLabelFont(QLabel* label, double largest, double smallest);
 
 } // namespace zpb

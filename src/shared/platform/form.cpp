@@ -10,8 +10,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QStyleHints>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 
 namespace zpb {
@@ -45,12 +47,14 @@ std::function<void(Form&)> g_modalHook;
 // Children click in bursts: the first click closes or opens a window, the
 // others land on whatever now lies under the pointer (the selection window's
 // "zurück" sits where the exercise's was, the login window's "Ende" where the
-// selection window's "zurück" was). A burst is a run of presses each within
-// the double-click interval of the one before, wherever they land. Once a
-// window has opened, closed or been activated since the burst's first press,
-// its further presses are swallowed (with their double clicks and releases)
-// until the pointer has rested for the interval. Message boxes are windows
-// like any other.
+// selection window's "zurück" was). A burst is a run of presses on one spot,
+// each within the double-click interval of the one before and a few pixels
+// of it. Once a window has opened, closed or been activated since the
+// burst's first press, its further presses are swallowed (with their double
+// clicks and releases) until the pointer has rested for the interval. A
+// press elsewhere is a hand that moved on purpose (a name in the list that
+// came up, a menu's item): it acts and begins a burst of its own. Message
+// boxes are windows like any other.
 class DoubleClickGuard : public QObject {
 public:
     quint64 activations = 0;
@@ -83,13 +87,18 @@ protected:
         if (t == QEvent::MouseButtonDblClick)
             return (m_swallowed & me->button()) != 0;
 
+        const QPointF at = me->globalPosition();
+        // A child's hand drifts a little within a burst, never as far as the next control.
+        const qreal reach = std::max(8, QGuiApplication::styleHints()->startDragDistance());
         const bool inBurst = m_hasLast && me->timestamp() >= m_lastTime
-            && me->timestamp() - m_lastTime < static_cast<quint64>(QApplication::doubleClickInterval());
+            && me->timestamp() - m_lastTime < static_cast<quint64>(QApplication::doubleClickInterval())
+            && std::abs(at.x() - m_lastAt.x()) <= reach && std::abs(at.y() - m_lastAt.y()) <= reach;
         if (!inBurst)
             m_burstActivations = activations;
         const bool ignore = inBurst && m_burstActivations != activations;
         m_hasLast = true;
         m_lastTime = me->timestamp();
+        m_lastAt = at;
         if (ignore)
             m_swallowed |= me->button();
         return ignore;
@@ -98,6 +107,7 @@ protected:
 private:
     bool m_hasLast = false;
     quint64 m_lastTime = 0;
+    QPointF m_lastAt;
     quint64 m_burstActivations = 0;
     Qt::MouseButtons m_swallowed;
 };
