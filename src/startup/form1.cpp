@@ -16,6 +16,7 @@
 #include "shared/textfile.h"
 #include "startup/meldung.h"
 #include "startup/mp3player.h"
+#include "startup/netz.h"
 #include "startup/programend.h"
 
 #include <QDate>
@@ -36,10 +37,7 @@ const QString kTitle = QStringLiteral("Zappelbuben");
 
 QString crlf() { return QStringLiteral("\r\n"); }
 
-// A path from ZpbNet.dat with a control character (a NUL would cut it short
-// at the system call) names no folder the teacher meant.
 bool isControl(QChar c) { return c.category() == QChar::Other_Control; }
-bool hasControlCharacter(const QString& path) { return std::any_of(path.cbegin(), path.cend(), isControl); }
 
 QString fallbackText(const QString& speicherpfad, const QString& lokal)
 {

@@ -188,6 +188,14 @@ void Form1::Netz()
         unsetCursor();
         return;
     }
+    if (hasControlCharacter(folder)) {
+        // Written to ZpbNet.dat it would name another folder at the next start.
+        unsetCursor();
+        MsgBox(QStringLiteral("Der Name des gewählten Verzeichnisses enthält ein Steuerzeichen. Es kann nicht als "
+                              "Speicherpfad verwendet werden; der bisherige Speicherpfad bleibt."),
+               vbExclamation, kNetzTitle);
+        return;
+    }
     g.AlterSpeicherpfad = g.Speicherpfad;
     g.Speicherpfad = folder;
 

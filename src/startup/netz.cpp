@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace zpb {
 
@@ -17,6 +18,11 @@ DataFolderDialog& folderDialog()
     return d;
 }
 } // namespace
+
+bool hasControlCharacter(const QString& path)
+{
+    return std::any_of(path.cbegin(), path.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
 
 QString folderOfChosenPath(const QString& path)
 {

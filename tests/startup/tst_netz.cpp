@@ -30,6 +30,8 @@ private slots:
     void sameFolderRewritesPathFileOnly();
     void unwritablePathFileReported();
     void failuresReportedOnceWithCount();
+    void folderWithControlCharacterRefused_data();
+    void folderWithControlCharacterRefused();
 };
 
 namespace {
@@ -374,6 +376,30 @@ void NetzTest::failuresReportedOnceWithCount()
     QCOMPARE(fx.env.messages[1].text, failedCopiesMessage(2));
     QVERIFY(QFile::exists(fx.newDir + "/Gruppen.lst"));
     QVERIFY(QFile::exists(fx.newDir + "/Sound/S2/Klasse 1_Jeppo_ES1.WAV"));
+}
+
+void NetzTest::folderWithControlCharacterRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("line break") << QString("zpb\n/tmp");
+    QTest::newRow("tab") << QString("zp\tb");
+    QTest::newRow("escape") << QString("zp\x1b" "b");
+}
+
+void NetzTest::folderWithControlCharacterRefused()
+{
+    QFETCH(QString, name);
+    MoveFixture fx;
+    const QString chosen = fx.env.root.path() + "/netz/" + name;
+    QVERIFY(QDir().mkpath(chosen));
+    setDataFolderDialog([&](const QString&, const QString&, const QString&) { return std::optional<QString>(chosen + "/default"); });
+    Forms::get<Form1>().Netz();
+    // Written to ZpbNet.dat, a line break would name another folder at the next start.
+    QCOMPARE(fx.env.messages.size(), 2);
+    QVERIFY(fx.env.messages[1].text.contains("Steuerzeichen"));
+    QCOMPARE(G().Speicherpfad, fx.env.dataDir);
+    QCOMPARE(TestEnv::readBytes(fx.pathFile()), QByteArray("/irgendwo\r\n"));
+    QVERIFY(!QFile::exists(chosen + "/Gruppen.lst"));
 }
 
 QTEST_MAIN(NetzTest)
