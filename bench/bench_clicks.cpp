@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QListWidget>
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
@@ -58,18 +59,27 @@ void command(const QByteArray& line)
 {
     const QList<QByteArray> words = line.trimmed().split(' ');
     const QByteArray& what = words.value(0);
-    if (what == "start") {
-        // An episode and an exercise chosen as a child chooses them: the start button shows.
-        Form2& f2 = Forms::get<Form2>();
-        if (Forms::top() != &f2)
-            return reply("none");
-        f2.List1->setListIndex(words.value(1).toInt());
+    if (what == "unlock") {
+        // Every exercise open to the child, as after a teacher's unlocking:
+        // no window refuses to start.
         for (auto& episode : G().Spielstand)
             for (auto& slot : episode)
                 if (slot[0] == 0)
                     slot[0] = 1;
-        f2.Label2_Click(words.value(2).toInt());
-        reply(position(QStringLiteral("Command1")));
+        reply("ok");
+    } else if (what == "row") {
+        // "row LIST N": the centre of row N of that list in the window on top.
+        Form* top = Forms::top();
+        auto* list = top ? top->findChild<QListWidget*>(QString::fromLatin1(words.value(1))) : nullptr;
+        const int row = words.value(2).toInt();
+        if (!list || !list->isVisible() || row < 0 || row >= list->count())
+            return reply("none");
+        const QPoint c = list->viewport()->mapToGlobal(list->visualItemRect(list->item(row)).center());
+        reply("pos " + QByteArray::number(c.x()) + ' ' + QByteArray::number(c.y()));
+    } else if (what == "cache") {
+        // Qt's pixmap cache: MiB in use (rounded up) and its limit in KiB.
+        const PixmapCacheUse use = pixmapCacheUse();
+        reply("cache " + QByteArray::number(use.usedMiB) + ' ' + QByteArray::number(use.limitKiB));
     } else if (what == "pos") {
         // "pos NAME [WINDOW]": only when that window is on top.
         Form* top = Forms::top();
@@ -142,6 +152,7 @@ int clickChild(int argc, char** argv)
             std::_Exit(11);
         });
     TimedApplication app(argc, argv);
+    startLikeTheProgram();
     ProgramState& g = G();
     g.Programmordner = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QCoreApplication::applicationDirPath();
     setDefaultPlaybackFactory(createSoundPlayback);
@@ -184,6 +195,9 @@ int clickChild(int argc, char** argv)
 
 namespace {
 
+// The column button over an exercise slot: "schnuppern", "üben", "können", "Extras".
+QByteArray columnButton(int slot) { return "Command" + QByteArray::number(2 + (slot < 15 ? slot / 5 : 3)); }
+
 class Driver {
 public:
     Driver(QProcess& child, XWatch& x) : m_child(child), m_x(x) {}
@@ -206,11 +220,11 @@ public:
             m_child.waitForReadyRead(100);
         return m_child.readLine().trimmed();
     }
-    // Clicks the named button of the window on top (or the start button
-    // after choosing: `how` "start 0 0").
-    XWatch::Seen click(const QByteArray& how, int quietMs = 400)
+    // Clicks where the program says the thing asked for is ("pos NAME
+    // [WINDOW]", "row LIST N"); nothing when it is not there.
+    XWatch::Seen click(const QByteArray& where, int quietMs = 400)
     {
-        const QList<QByteArray> w = ask(how).split(' ');
+        const QList<QByteArray> w = ask(where).split(' ');
         if (w.value(0) != "pos")
             return {};
         const XWatch::Seen seen = m_x.click(w.value(1).toInt(), w.value(2).toInt(), quietMs);
@@ -218,24 +232,34 @@ public:
             std::fprintf(stderr, "    seen: mapped %.1f settled %.1f ms\n", seen.mappedMs, seen.settledMs);
         return seen;
     }
+    // Chooses an exercise in the selection window as a child does: the
+    // button of its column (always when `pressColumn`, else when its column
+    // is not open), then its label. Returns what the column button's click
+    // brought (nothing seen when it was not pressed).
+    XWatch::Seen choose(int slot, bool pressColumn)
+    {
+        const QByteArray label = "pos Label2_" + QByteArray::number(slot) + " Form2";
+        XWatch::Seen column;
+        if (pressColumn || ask(label) == "none")
+            column = click("pos " + columnButton(slot) + " Form2");
+        click(label);
+        return column;
+    }
+    // Qt's pixmap cache in the program: MiB in use, rounded up (-1 when
+    // unknown), and its limit in MiB.
+    std::pair<double, double> pixmapCache()
+    {
+        const QList<QByteArray> w = ask("cache").split(' ');
+        return {w.value(0) == "cache" ? w.value(1).toDouble() : -1.0, w.value(2).toInt() / 1024.0};
+    }
 
 private:
     QProcess& m_child;
     XWatch& m_x;
 };
 
-double loadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    return f.readAll().split(' ').value(0).toDouble();
-}
-
-} // namespace
-
 // Resident memory of a process in MiB, from /proc.
-static double residentOf(qint64 pid)
+double residentOf(qint64 pid)
 {
     QFile f(QStringLiteral("/proc/%1/status").arg(pid));
     if (!f.open(QIODevice::ReadOnly))
@@ -246,7 +270,11 @@ static double residentOf(qint64 pid)
     return 0;
 }
 
-static void startClickChild(QProcess& child, const QString& display, const QString& sample, bool praise)
+// The program on X in a child process, logged in at the selection window
+// with every exercise open and the first episode chosen by a click. False,
+// with a line for the figure `what`, when it did not get there.
+bool startClickChild(QProcess& child, Driver& drive, const QString& display, const QString& sample, bool praise,
+                     const char* what)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -259,30 +287,46 @@ static void startClickChild(QProcess& child, const QString& display, const QStri
     else
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--x-click-child"), sample});
+    if (child.waitForStarted(10000) && drive.readLine(30000) == "ready" && drive.ask("unlock") == "ok" &&
+        drive.click("row List1 0").settledMs >= 0)
+        return true;
+    std::printf("%-44s not measured (the login on X failed)\n", what);
+    std::fflush(stdout);
+    child.kill();
+    child.waitForFinished(3000);
+    return false;
 }
 
-// Memory after every kind of exercise window once, opened and left by real
-// clicks with the praise window on, 1.5 s and 11.5 s after.
-static void clickMemory(XWatch& x, const QString& display, const QString& sample)
+void quit(QProcess& child)
 {
+    child.write("quit\n");
+    child.waitForFinished(5000);
+}
+
+// Memory after every kind of exercise window once, chosen by its column's
+// button and its label, opened and left by real clicks with the praise
+// window on, 1.5 s and 11.5 s after; how much of it is Qt's pixmap cache;
+// the column buttons' and the exercise windows' page turns as seen on the screen.
+void clickMemory(XWatch& x, const QString& display, const QString& sample)
+{
+    const char* what = "memory, real clicks, praise window on";
     QProcess child;
-    startClickChild(child, display, sample, true);
     Driver drive(child, x);
-    if (!child.waitForStarted(10000) || drive.readLine(30000) != "ready") {
-        std::printf("%-44s not measured (the login on X failed)\n", "memory, real clicks, praise window on");
-        std::fflush(stdout);
-        child.kill();
-        child.waitForFinished(3000);
+    if (!startClickChild(child, drive, display, sample, true, what))
         return;
-    }
     const qint64 pid = child.processId();
     // The login window gives its buffer back a second after it was left.
     QThread::msleep(1500);
     const double login = residentOf(pid);
+    const auto [cacheLogin, cacheLimit] = drive.pixmapCache();
+    Series column{"click: column button, settled", {}};
+    Series pages{"click: page turn, exercise windows, settled", {}};
     QStringList notOpened;
     for (int slot = 0; slot < kSlots; ++slot) {
-        const QByteArray start = "start 0 " + QByteArray::number(slot);
-        const XWatch::Seen open = drive.click(start);
+        const XWatch::Seen pressed = drive.choose(slot, true);
+        if (pressed.settledMs >= 0)
+            column.add(pressed.settledMs);
+        const XWatch::Seen open = drive.click("pos Command1 Form2");
         const QByteArray top = drive.ask("top");
         if (child.state() != QProcess::Running) {
             std::printf("  the program ended at slot %d (exit status %d, code %d)\n", slot, int(child.exitStatus()), child.exitCode());
@@ -292,9 +336,12 @@ static void clickMemory(XWatch& x, const QString& display, const QString& sample
             notOpened << QString::number(slot);
             continue;
         }
-        for (int page = 0; page < 3; ++page)
-            if (drive.click("pos Command3 " + top).settledMs < 0)
+        for (int page = 0; page < 3; ++page) {
+            const XWatch::Seen turn = drive.click("pos Command3 " + top);
+            if (turn.settledMs < 0)
                 break;
+            pages.add(turn.settledMs);
+        }
         if (drive.click("pos Command6 " + top).settledMs < 0)
             drive.ask("hide");
         // The praise or reproach after it: its "weiter".
@@ -309,25 +356,62 @@ static void clickMemory(XWatch& x, const QString& display, const QString& sample
         // ZPB_BENCH_SLOTS set: what each kind of window left behind.
         if (qEnvironmentVariableIsSet("ZPB_BENCH_SLOTS")) {
             QThread::msleep(1500);
-            std::printf("  slot %2d (%s): login %+6.2f MiB\n", slot, top.constData(), residentOf(pid) - login);
+            std::printf("  slot %2d (%s): login %+6.2f MiB, pixmap cache %.0f MiB\n", slot, top.constData(),
+                        residentOf(pid) - login, drive.pixmapCache().first);
             std::fflush(stdout);
         }
     }
     QThread::msleep(1500);
     const double soon = residentOf(pid);
+    const double cacheSoon = drive.pixmapCache().first;
     QThread::msleep(10000);
     const double later = residentOf(pid);
-    std::printf("%-44s %7.1f MiB\n", "memory, real clicks, praise window on: login", login);
-    std::printf("%-44s %7.1f MiB  (login %+.1f)  goal login + 10 MiB: %s%s\n", "  every kind of window once, 1.5 s after", soon,
-                soon - login, verdict(soon, login + 10),
+    const double cacheLater = drive.pixmapCache().first;
+    const double load = loadAverage();
+    std::printf("%-44s %7.1f MiB  (Qt's pixmap cache %.0f MiB, its limit %.1f MiB)\n", "memory, real clicks, praise window on: login",
+                login, cacheLogin, cacheLimit);
+    std::printf("%-44s %7.1f MiB  (login %+.1f; pixmap cache %.0f MiB, %+.0f)  goal login + 10 MiB: %s (load %.1f)%s\n",
+                "  every kind of window once, 1.5 s after", soon, soon - login, cacheSoon, cacheSoon - cacheLogin,
+                verdict(soon, login + 10), load,
                 notOpened.isEmpty() ? "" : qPrintable(QStringLiteral("  (did not open: slot %1)").arg(notOpened.join(QStringLiteral(", ")))));
-    std::printf("%-44s %7.1f MiB  (login %+.1f)\n", "  the same, 11.5 s after", later, later - login);
+    std::printf("%-44s %7.1f MiB  (login %+.1f; pixmap cache %.0f MiB, %+.0f)\n", "  the same, 11.5 s after", later, later - login,
+                cacheLater, cacheLater - cacheLogin);
     std::fflush(stdout);
-    child.write("quit\n");
-    child.waitForFinished(5000);
+    report(column, 0, true);
+    report(pages, 33, true);
+    quit(child);
 }
 
-void benchClicks(const QString& display, const QString& sample)
+// Page turns through 5120 x 2880 photographs at a child's pace, click to the
+// screen settled.
+void clickPhotographs(XWatch& x, const QString& display, const QString& photos)
+{
+    Series turns{"click: page turn, 5120 x 2880 photographs", {}};
+    QProcess child;
+    Driver drive(child, x);
+    if (!startClickChild(child, drive, display, photos, false, turns.name))
+        return;
+    drive.choose(0, true);
+    for (int pass = 0; pass < 2; ++pass) {
+        if (drive.click("pos Command1 Form2").settledMs < 0)
+            break;
+        for (int page = 0; page < 40; ++page) {
+            const XWatch::Seen t = drive.click("pos Command3 Form3");
+            if (t.settledMs < 0)
+                break;
+            turns.add(t.settledMs);
+        }
+        drive.click("pos Command6 Form3");
+        // The window gives its pictures back before the next pass.
+        QThread::msleep(2500);
+    }
+    report(turns, 33, true);
+    quit(child);
+}
+
+} // namespace
+
+void benchClicks(const QString& display, const QString& sample, const QString& photos)
 {
     XWatch x(display.toStdString());
     if (!x.ok()) {
@@ -336,17 +420,10 @@ void benchClicks(const QString& display, const QString& sample)
         return;
     }
     QProcess child;
-    startClickChild(child, display, sample, false);
     Driver drive(child, x);
-    if (!child.waitForStarted(10000) || drive.readLine(30000) != "ready") {
-        std::printf("%-44s not measured (the login on X failed)\n", "real clicks on X");
-        std::fflush(stdout);
-        child.kill();
-        child.waitForFinished(3000);
+    if (!startClickChild(child, drive, display, sample, false, "real clicks on X"))
         return;
-    }
     x.settle(500);
-    const double loadBefore = loadAverage();
 
     Series mapFirst{"click: story viewer, first opening, mapped", {}};
     Series first{"click: story viewer, first opening, settled", {}};
@@ -361,16 +438,21 @@ void benchClicks(const QString& display, const QString& sample)
 
     auto add = [](Series& map, Series& settled, const XWatch::Seen& s) {
         if (s.mappedMs >= 0)
-            map.ms.push_back(s.mappedMs);
+            map.add(s.mappedMs);
         if (s.settledMs >= 0)
-            settled.ms.push_back(s.settledMs);
+            settled.add(s.settledMs);
     };
     auto back = [&] {
         const XWatch::Seen s = drive.click("pos Command6 Form3");
         if (s.settledMs >= 0)
-            leave.ms.push_back(s.settledMs);
+            leave.add(s.settledMs);
     };
     for (int round = 0; round < 9; ++round) {
+        // After the first opening: the exercise chosen again by its label,
+        // or its start button, still there, pressed again.
+        const bool chooseAgain = round % 2 == 0;
+        if (chooseAgain)
+            drive.choose(0, round == 0);
         // ZPB_BENCH_PERF=FILE: a profile (perf record) of the first opening
         // again after the window gave its platform window back.
         QProcess perf;
@@ -382,10 +464,7 @@ void benchClicks(const QString& display, const QString& sample)
             perf.waitForStarted();
             QThread::msleep(500);
         }
-        // After the first opening: the exercise chosen again, or its start
-        // button, still there, pressed again.
-        const bool chooseAgain = round % 2 == 0;
-        const XWatch::Seen open = drive.click(chooseAgain ? "start 0 0" : "pos Command1 Form2");
+        const XWatch::Seen open = drive.click("pos Command1 Form2");
         if (perf.state() == QProcess::Running) {
             ::kill(pid_t(perf.processId()), SIGINT);
             perf.waitForFinished(20000);
@@ -402,7 +481,7 @@ void benchClicks(const QString& display, const QString& sample)
                 const XWatch::Seen t = drive.click("pos Command3 Form3");
                 if (t.settledMs < 0)
                     break;
-                turns.ms.push_back(t.settledMs);
+                turns.add(t.settledMs);
             }
         }
         // Back, and in again before the window gave its platform window back
@@ -414,9 +493,7 @@ void benchClicks(const QString& display, const QString& sample)
         // A child looking at the selection window: the window gives its buffer back.
         QThread::msleep(2500);
     }
-    const double loadAfter = loadAverage();
-    std::printf("  (real clicks through XTEST, screen grab every %.1f ms; load average %.2f before, %.2f after)\n", x.grabMs(),
-                loadBefore, loadAfter);
+    std::printf("  (real clicks through XTEST, screen grab every %.1f ms)\n", x.grabMs());
     report(mapFirst, 0);
     report(first, 100);
     report(mapAtOnce, 0);
@@ -427,8 +504,9 @@ void benchClicks(const QString& display, const QString& sample)
     report(laterButton, 100);
     report(turns, 33, true);
     report(leave, 100);
-    child.write("quit\n");
-    child.waitForFinished(5000);
+    quit(child);
+    if (!photos.isEmpty())
+        clickPhotographs(x, display, photos);
     clickMemory(x, display, sample);
 }
 

@@ -22,6 +22,7 @@
 #include "shared/state.h"
 #include "shared/tables.h"
 #include "shared/textfile.h"
+#include "startup/appsetup.h"
 #include "startup/form1.h"
 #include "startup/frmsplash.h"
 #include "startup/mp3player.h"
@@ -34,8 +35,10 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -144,14 +147,14 @@ void pageThrough(const std::vector<int>& episodes, int passes, Series* open, Ser
         for (int s : episodes) {
             const double o = openStoryViewer(s);
             if (o >= 0 && open)
-                open->ms.push_back(o);
+                open->add(o);
             Form3& w = Forms::get<Form3>();
             Pictures::settle();
             while (!w.Command3->isHidden()) {
                 const double t = turnPage(w);
                 if (t < 0)
                     break;
-                turn.ms.push_back(t);
+                turn.add(t);
                 Pictures::settle();
             }
             w.Command6_Click();
@@ -159,7 +162,7 @@ void pageThrough(const std::vector<int>& episodes, int passes, Series* open, Ser
             if (openWarm) {
                 const double again = openStoryViewer(s);
                 if (again >= 0)
-                    openWarm->ms.push_back(again);
+                    openWarm->add(again);
                 w.Command6_Click();
                 QApplication::processEvents();
             }
@@ -169,9 +172,19 @@ void pageThrough(const std::vector<int>& episodes, int passes, Series* open, Ser
 
 } // namespace
 
+void zpb::bench::startLikeTheProgram()
+{
+    setUpApplication();
+    bool ok = false;
+    const int kib = qEnvironmentVariableIntValue("ZPB_BENCH_PIXMAP_CACHE_KB", &ok);
+    if (ok && kib >= 0)
+        QPixmapCache::setCacheLimit(kib);
+}
+
 void zpb::bench::startUpToFirstWindow(int argc, char** argv, void (*painted)())
 {
     QApplication app(argc, argv);
+    startLikeTheProgram();
     G().Programmordner = QCoreApplication::applicationDirPath();
     setDefaultPlaybackFactory(createSoundPlayback);
     frmSplash& splash = Forms::get<frmSplash>();
@@ -297,32 +310,43 @@ void loginSeries(Series& s, int runs)
             std::fprintf(stderr, "zpb_bench: the login did not reach the selection window\n");
             return;
         }
-        s.ms.push_back(ms);
+        s.add(ms);
         logout();
     }
 }
 
-// The login window's once-a-second names poll, up to the list shown anew
-// (its layout and paint run from the event loop after the tick); `changed`:
-// before each tick another workstation registers a child among the others,
-// so the tick reads and takes it over.
+// The login window's once-a-second names poll. `changed`: before each tick
+// another workstation registers a child near the top of the group's list, so
+// the tick reads the file and shows the new name; the time runs up to the
+// list painted again (its paint event done). Unchanged, the tick looks at
+// the file and leaves the list as it is: nothing is painted.
 void pollSeries(Series& s, int runs, bool changed = false)
 {
     Form1& f1 = Forms::get<Form1>();
     const QString file = namesFilePath(f1.List1->Text());
+    PaintWatch watch(f1.List2->viewport());
+    watch.watch(f1.List2->verticalScrollBar());
+    int unpainted = 0;
     for (int i = 0; i < runs; ++i) {
         if (changed) {
             auto names = readLines(file).value_or(QStringList());
-            names.insert(names.size() / 2, QStringLiteral("Neu %1").arg(i));
+            names.insert(std::min<qsizetype>(1, names.size()), QStringLiteral("Neu %1").arg(i));
             writeLines(file, names);
         }
+        // Whatever was pending is painted before the tick.
+        QApplication::processEvents();
+        watch.painted = false;
         QElapsedTimer t;
         t.start();
         f1.Timer2_Timer();
-        for (int k = 0; k < 3; ++k)
-            QApplication::processEvents();
-        s.ms.push_back(t.nsecsElapsed() / 1e6);
+        if (changed && !waitPainted(watch)) {
+            ++unpainted;
+            continue;
+        }
+        s.add(t.nsecsElapsed() / 1e6);
     }
+    if (unpainted > 0)
+        std::printf("  (%s: the list was not painted again after %d of %d ticks)\n", s.name, unpainted, runs);
 }
 
 // A program folder whose first episode has `pages` story pictures of
@@ -358,12 +382,10 @@ QString makeLargePictures(const QString& dir, const QString& sample, int pages)
     return dir;
 }
 
-QString screenConfig(QTemporaryDir& dir)
+QString screenConfig(const QString& dir)
 {
-    const QString path = dir.filePath(QStringLiteral("screen.json"));
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(R"({"synchronousWindowSystemEvents": false, "windowFrameMargins": false,
+    const QString path = dir + QStringLiteral("/screen.json");
+    writeFileWhole(path, R"({"synchronousWindowSystemEvents": false, "windowFrameMargins": false,
  "screens": [{"name": "bench", "x": 0, "y": 0, "width": 1920, "height": 1080,
  "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
     return path;
@@ -381,7 +403,7 @@ void benchWindows(const QString& sample, bool startUp)
             QTemporaryDir home;
             const double ms = startProcess(QCoreApplication::applicationFilePath(), home.path());
             if (ms >= 0)
-                start.ms.push_back(ms);
+                start.add(ms);
         }
     }
     report(start, 0);
@@ -435,7 +457,7 @@ void benchWindows(const QString& sample, bool startUp)
             QElapsedTimer t;
             t.start();
             playSound(file);
-            request.ms.push_back(t.nsecsElapsed() / 1e6);
+            request.add(t.nsecsElapsed() / 1e6);
             idle(30);
         }
         stopSound();
@@ -453,17 +475,30 @@ void benchWindows(const QString& sample, bool startUp)
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir tmp;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screenConfig(tmp)).toLocal8Bit());
+    // The children run with the environment this run gave them: the screen,
+    // a temporary folder of the run's own.
     if (argc > 1 && qstrcmp(argv[1], "--startup-child") == 0)
         return startupChild(argc, argv);
     if (argc > 1 && qstrcmp(argv[1], "--requests-child") == 0)
         return requestsChild(argc, argv);
     if (const int child = xChild(argc, argv); child >= 0)
         return child;
+    // Everything the run makes lies in one folder, removed at its end: the
+    // children end with _Exit, past the destructors of their temporary
+    // folders, and the program under them may make its own.
+    QTemporaryDir tmp(QDir::tempPath() + QStringLiteral("/zpb_bench-XXXXXX"));
+    if (!tmp.isValid()) {
+        std::fprintf(stderr, "zpb_bench: no temporary folder in %s\n", qPrintable(QDir::tempPath()));
+        return 1;
+    }
+    const QString runTmp = tmp.path() + QStringLiteral("/tmp");
+    QDir().mkpath(runTmp);
+    qputenv("TMPDIR", QFile::encodeName(runTmp));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screenConfig(tmp.path())).toLocal8Bit());
     SoundServer sound(tmp.path() + QStringLiteral("/pulse"));
     QApplication app(argc, argv);
+    startLikeTheProgram();
 
     ProgramState& g = G();
     // "--requests [folder]": only the count of requests to the data folder.
@@ -509,9 +544,9 @@ int main(int argc, char** argv)
         const char* poll;
     };
     const Case cases[] = {
-        {10, 10, "login, 10 children", "names poll, 10 children"},
-        {1000, 1000, "login, 1,000 children", "names poll, 1,000 children"},
-        {10000, 10000, "login, 10,000 children", "names poll, 10,000 children"},
+        {10, 10, "login, 10 children", "names poll, 10 children, no change"},
+        {1000, 1000, "login, 1,000 children", "names poll, 1,000 children, no change"},
+        {10000, 10000, "login, 10,000 children", "names poll, 10,000 children, no change"},
         {10, 10000, "login, 10 children, 10,000 records", nullptr},
     };
     for (const Case& c : cases) {
@@ -525,7 +560,7 @@ int main(int argc, char** argv)
             Series poll{c.poll, {}};
             pollSeries(poll, 10);
             report(poll, 16);
-            const QByteArray readName = QByteArray(c.poll) + ", file changed";
+            const QByteArray readName = QByteArray(c.poll).replace(", no change", ", changed, to the list painted");
             Series read{readName.constData(), {}};
             pollSeries(read, 10, true);
             report(read, 16);
@@ -543,7 +578,7 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         t.start();
         verifyPassword(QStringLiteral("Quarz"), hashed);
-        password.ms.push_back(t.nsecsElapsed() / 1e6);
+        password.add(t.nsecsElapsed() / 1e6);
     }
     report(password, 500);
     benchRecordings();
