@@ -90,6 +90,11 @@ inline QByteArray loadText(const Series& s)
 // first window. ZPB_BENCH_PIXMAP_CACHE_KB holds Qt's pixmap cache to that
 // size, to compare the memory and the paint times with it.
 void startLikeTheProgram();
+// Qt's pixmap cache limit in KiB as the program sets it, and the one it is
+// compared with: ZPB_BENCH_PIXMAP_CACHE_KB when set, else 1 MiB (Qt's own
+// 10 MiB when the program sets less). Valid after startLikeTheProgram.
+int programPixmapCacheKiB();
+int comparedPixmapCacheKiB();
 // Qt's pixmap cache: whole MiB in use, rounded up, as Qt counts them (-1
 // when it does not say), and its limit in KiB.
 struct PixmapCacheUse {
@@ -145,10 +150,11 @@ inline void report(const Series& s, double goalMs, bool p90 = false)
     std::fflush(stdout);
 }
 
-// Resident memory of this process in MiB (0 when /proc cannot be read).
-inline double residentMiB()
+// Resident memory of this process, or of the process `pid`, in MiB (0 when
+// /proc cannot be read).
+inline double residentMiB(qint64 pid = 0)
 {
-    QFile f(QStringLiteral("/proc/self/status"));
+    QFile f(pid > 0 ? QStringLiteral("/proc/%1/status").arg(pid) : QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : f.readAll().split('\n')) {

@@ -29,6 +29,7 @@
 #include <QThread>
 #include <cstdio>
 #include <ctime>
+#include <utility>
 #include <csignal>
 #include <execinfo.h>
 #include <unistd.h>
@@ -36,6 +37,10 @@
 namespace zpb::bench {
 
 namespace {
+
+// The CPU time the windows' painting took (their update requests and
+// exposes, with all they paint), in ms since the last "painted".
+double paintCpuMs = 0;
 
 void reply(const QByteArray& line)
 {
@@ -76,6 +81,9 @@ void command(const QByteArray& line)
             return reply("none");
         const QPoint c = list->viewport()->mapToGlobal(list->visualItemRect(list->item(row)).center());
         reply("pos " + QByteArray::number(c.x()) + ' ' + QByteArray::number(c.y()));
+    } else if (what == "painted") {
+        // The painting's CPU time since the last question, in ms.
+        reply("painted " + QByteArray::number(std::exchange(paintCpuMs, 0.0), 'f', 3));
     } else if (what == "cache") {
         // Qt's pixmap cache: MiB in use (rounded up) and its limit in KiB.
         const PixmapCacheUse use = pixmapCacheUse();
@@ -103,16 +111,34 @@ void command(const QByteArray& line)
     }
 }
 
-// ZPB_BENCH_DEBUG: every event that took a while, and the windows' show,
-// expose and paint, within a second after a press, on stderr.
+double threadCpuMs()
+{
+    timespec c{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c);
+    return c.tv_sec * 1e3 + c.tv_nsec / 1e6;
+}
+
+// Times the painting; with ZPB_BENCH_DEBUG every event that took a while,
+// and the windows' show, expose and paint, within a second after a press, on stderr.
 class TimedApplication : public QApplication {
 public:
     using QApplication::QApplication;
     bool notify(QObject* receiver, QEvent* e) override
     {
         static const bool debug = qEnvironmentVariableIsSet("ZPB_BENCH_DEBUG");
-        if (!debug)
-            return QApplication::notify(receiver, e);
+        const QEvent::Type t = e->type();
+        const bool paint = t == QEvent::UpdateRequest || t == QEvent::Expose;
+        // A paint within a paint is counted with the outer one.
+        const double paintStart = paint && m_paintDepth++ == 0 ? threadCpuMs() : -1;
+        const bool r = debug ? notifyTimed(receiver, e) : QApplication::notify(receiver, e);
+        if (paint && --m_paintDepth == 0)
+            paintCpuMs += threadCpuMs() - paintStart;
+        return r;
+    }
+
+private:
+    bool notifyTimed(QObject* receiver, QEvent* e)
+    {
         const QEvent::Type t = e->type();
         if (t == QEvent::MouseButtonPress && receiver->isWidgetType())
             m_press.start();
@@ -122,12 +148,10 @@ public:
         const QByteArray who = QByteArray(receiver->metaObject()->className()) + ' ' + receiver->objectName().toUtf8();
         QElapsedTimer took;
         took.start();
-        timespec c0{}, c1{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c0);
+        const double c0 = threadCpuMs();
         const bool r = QApplication::notify(receiver, e);
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c1);
+        const double cpu = threadCpuMs() - c0;
         const double ms = took.nsecsElapsed() / 1e6;
-        const double cpu = (c1.tv_sec - c0.tv_sec) * 1e3 + (c1.tv_nsec - c0.tv_nsec) / 1e6;
         if (at >= 0 && at < 1000000000LL) {
             const bool shown = t == QEvent::Show || t == QEvent::Expose || t == QEvent::UpdateRequest || t == QEvent::Paint ||
                                t == QEvent::PlatformSurface || t == QEvent::WinIdChange;
@@ -137,8 +161,8 @@ public:
         return r;
     }
 
-private:
     QElapsedTimer m_press;
+    int m_paintDepth = 0;
 };
 
 } // namespace
@@ -221,13 +245,25 @@ public:
         return m_child.readLine().trimmed();
     }
     // Clicks where the program says the thing asked for is ("pos NAME
-    // [WINDOW]", "row LIST N"); nothing when it is not there.
-    XWatch::Seen click(const QByteArray& where, int quietMs = 400)
+    // [WINDOW]", "row LIST N"); nothing when it is not there. `paint`: the
+    // CPU time the program painted from the press on (its hover before not
+    // counted) is added to it.
+    XWatch::Seen click(const QByteArray& where, Series* paint = nullptr)
     {
         const QList<QByteArray> w = ask(where).split(' ');
         if (w.value(0) != "pos")
             return {};
-        const XWatch::Seen seen = m_x.click(w.value(1).toInt(), w.value(2).toInt(), quietMs);
+        const int x = w.value(1).toInt(), y = w.value(2).toInt();
+        if (paint) {
+            m_x.hover(x, y);
+            ask("painted");
+        }
+        const XWatch::Seen seen = m_x.click(x, y);
+        if (paint && seen.settledMs >= 0) {
+            const QList<QByteArray> p = ask("painted").split(' ');
+            if (p.value(0) == "painted")
+                paint->add(p.value(1).toDouble());
+        }
         if (qEnvironmentVariableIsSet("ZPB_BENCH_DEBUG"))
             std::fprintf(stderr, "    seen: mapped %.1f settled %.1f ms\n", seen.mappedMs, seen.settledMs);
         return seen;
@@ -236,12 +272,12 @@ public:
     // button of its column (always when `pressColumn`, else when its column
     // is not open), then its label. Returns what the column button's click
     // brought (nothing seen when it was not pressed).
-    XWatch::Seen choose(int slot, bool pressColumn)
+    XWatch::Seen choose(int slot, bool pressColumn, Series* columnPaint = nullptr)
     {
         const QByteArray label = "pos Label2_" + QByteArray::number(slot) + " Form2";
         XWatch::Seen column;
         if (pressColumn || ask(label) == "none")
-            column = click("pos " + columnButton(slot) + " Form2");
+            column = click("pos " + columnButton(slot) + " Form2", columnPaint);
         click(label);
         return column;
     }
@@ -258,29 +294,20 @@ private:
     XWatch& m_x;
 };
 
-// Resident memory of a process in MiB, from /proc.
-double residentOf(qint64 pid)
-{
-    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
 // The program on X in a child process, logged in at the selection window
 // with every exercise open and the first episode chosen by a click. False,
 // with a line for the figure `what`, when it did not get there.
+// `cacheKiB` >= 0: Qt's pixmap cache held to that size.
 bool startClickChild(QProcess& child, Driver& drive, const QString& display, const QString& sample, bool praise,
-                     const char* what)
+                     const char* what, int cacheKiB = -1)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("DISPLAY"), display);
     if (praise)
         env.insert(QStringLiteral("ZPB_BENCH_PRAISE"), QStringLiteral("1"));
+    if (cacheKiB >= 0)
+        env.insert(QStringLiteral("ZPB_BENCH_PIXMAP_CACHE_KB"), QString::number(cacheKiB));
     child.setProcessEnvironment(env);
     if (!qEnvironmentVariableIsSet("ZPB_BENCH_DEBUG"))
         child.setStandardErrorFile(QProcess::nullDevice());
@@ -305,27 +332,30 @@ void quit(QProcess& child)
 
 // Memory after every kind of exercise window once, chosen by its column's
 // button and its label, opened and left by real clicks with the praise
-// window on, 1.5 s and 11.5 s after; how much of it is Qt's pixmap cache;
-// the column buttons' and the exercise windows' page turns as seen on the screen.
-void clickMemory(XWatch& x, const QString& display, const QString& sample)
+// window on, 1.5 s and 11.5 s after, with Qt's pixmap cache held to
+// `cacheKiB`; how much of it is that cache. The column buttons' and the
+// exercise windows' page turns as seen on the screen go to `column` and `pages`.
+struct PaintTimes {
+    Series column, columnPaint, pages, pagesPaint;
+};
+
+void clickMemory(XWatch& x, const QString& display, const QString& sample, int cacheKiB, PaintTimes& times)
 {
-    const char* what = "memory, real clicks, praise window on";
+    const QByteArray what = "memory, real clicks, pixmap cache " + QByteArray::number(cacheKiB / 1024.0, 'g', 3) + " MiB";
     QProcess child;
     Driver drive(child, x);
-    if (!startClickChild(child, drive, display, sample, true, what))
+    if (!startClickChild(child, drive, display, sample, true, what.constData(), cacheKiB))
         return;
     const qint64 pid = child.processId();
     // The login window gives its buffer back a second after it was left.
     QThread::msleep(1500);
-    const double login = residentOf(pid);
-    const auto [cacheLogin, cacheLimit] = drive.pixmapCache();
-    Series column{"click: column button, settled", {}};
-    Series pages{"click: page turn, exercise windows, settled", {}};
+    const double login = residentMiB(pid);
+    const double cacheLogin = drive.pixmapCache().first;
     QStringList notOpened;
     for (int slot = 0; slot < kSlots; ++slot) {
-        const XWatch::Seen pressed = drive.choose(slot, true);
+        const XWatch::Seen pressed = drive.choose(slot, true, &times.columnPaint);
         if (pressed.settledMs >= 0)
-            column.add(pressed.settledMs);
+            times.column.add(pressed.settledMs);
         const XWatch::Seen open = drive.click("pos Command1 Form2");
         const QByteArray top = drive.ask("top");
         if (child.state() != QProcess::Running) {
@@ -337,10 +367,10 @@ void clickMemory(XWatch& x, const QString& display, const QString& sample)
             continue;
         }
         for (int page = 0; page < 3; ++page) {
-            const XWatch::Seen turn = drive.click("pos Command3 " + top);
+            const XWatch::Seen turn = drive.click("pos Command3 " + top, &times.pagesPaint);
             if (turn.settledMs < 0)
                 break;
-            pages.add(turn.settledMs);
+            times.pages.add(turn.settledMs);
         }
         if (drive.click("pos Command6 " + top).settledMs < 0)
             drive.ask("hide");
@@ -357,29 +387,56 @@ void clickMemory(XWatch& x, const QString& display, const QString& sample)
         if (qEnvironmentVariableIsSet("ZPB_BENCH_SLOTS")) {
             QThread::msleep(1500);
             std::printf("  slot %2d (%s): login %+6.2f MiB, pixmap cache %.0f MiB\n", slot, top.constData(),
-                        residentOf(pid) - login, drive.pixmapCache().first);
+                        residentMiB(pid) - login, drive.pixmapCache().first);
             std::fflush(stdout);
         }
     }
     QThread::msleep(1500);
-    const double soon = residentOf(pid);
+    const double soon = residentMiB(pid);
     const double cacheSoon = drive.pixmapCache().first;
     QThread::msleep(10000);
-    const double later = residentOf(pid);
+    const double later = residentMiB(pid);
     const double cacheLater = drive.pixmapCache().first;
     const double load = loadAverage();
-    std::printf("%-44s %7.1f MiB  (Qt's pixmap cache %.0f MiB, its limit %.1f MiB)\n", "memory, real clicks, praise window on: login",
-                login, cacheLogin, cacheLimit);
-    std::printf("%-44s %7.1f MiB  (login %+.1f; pixmap cache %.0f MiB, %+.0f)  goal login + 10 MiB: %s (load %.1f)%s\n",
+    std::printf("%-44s %7.1f MiB  (of it the pixmap cache %.0f MiB)\n", (what + ": login").constData(), login, cacheLogin);
+    std::printf("%-44s %7.1f MiB  (login %+.1f; the pixmap cache %.0f MiB, %+.0f)  goal login + 10 MiB: %s (load %.1f)%s\n",
                 "  every kind of window once, 1.5 s after", soon, soon - login, cacheSoon, cacheSoon - cacheLogin,
                 verdict(soon, login + 10), load,
                 notOpened.isEmpty() ? "" : qPrintable(QStringLiteral("  (did not open: slot %1)").arg(notOpened.join(QStringLiteral(", ")))));
-    std::printf("%-44s %7.1f MiB  (login %+.1f; pixmap cache %.0f MiB, %+.0f)\n", "  the same, 11.5 s after", later, later - login,
+    std::printf("%-44s %7.1f MiB  (login %+.1f; the pixmap cache %.0f MiB, %+.0f)\n", "  the same, 11.5 s after", later, later - login,
                 cacheLater, cacheLater - cacheLogin);
     std::fflush(stdout);
-    report(column, 0, true);
-    report(pages, 33, true);
     quit(child);
+}
+
+// The memory series with Qt's pixmap cache as the program sets it and held
+// to another size, `rounds` times each in turn (under the same load), and
+// the column buttons' and page turns' times of each setting.
+void compareCacheLimits(XWatch& x, const QString& display, const QString& sample, int rounds)
+{
+    const int limits[] = {programPixmapCacheKiB(), comparedPixmapCacheKiB()};
+    QByteArray names[2][4];
+    PaintTimes times[2];
+    for (int k = 0; k < 2; ++k) {
+        const QByteArray mib = ", cache " + QByteArray::number(limits[k] / 1024.0, 'g', 3) + " MiB";
+        names[k][0] = "click: column button" + mib;
+        names[k][1] = "  its painting, CPU" + mib;
+        names[k][2] = "click: page turn, exercise windows" + mib;
+        names[k][3] = "  its painting, CPU" + mib;
+        times[k].column.name = names[k][0].constData();
+        times[k].columnPaint.name = names[k][1].constData();
+        times[k].pages.name = names[k][2].constData();
+        times[k].pagesPaint.name = names[k][3].constData();
+    }
+    for (int round = 0; round < rounds; ++round)
+        for (int k = 0; k < 2; ++k)
+            clickMemory(x, display, sample, limits[k], times[k]);
+    for (int k = 0; k < 2; ++k) {
+        report(times[k].column, 0, true);
+        report(times[k].columnPaint, 0, true);
+        report(times[k].pages, 33, true);
+        report(times[k].pagesPaint, 0, true);
+    }
 }
 
 // Page turns through 5120 x 2880 photographs at a child's pace, click to the
@@ -507,7 +564,18 @@ void benchClicks(const QString& display, const QString& sample, const QString& p
     quit(child);
     if (!photos.isEmpty())
         clickPhotographs(x, display, photos);
-    clickMemory(x, display, sample);
+    compareCacheLimits(x, display, sample, 1);
+}
+
+void benchPixmapCache(const QString& display, const QString& sample, int rounds)
+{
+    XWatch x(display.toStdString());
+    if (!x.ok()) {
+        std::printf("%-44s not measured (no XTEST or MIT-SHM on %s)\n", "real clicks on X", qPrintable(display));
+        std::fflush(stdout);
+        return;
+    }
+    compareCacheLimits(x, display, sample, rounds);
 }
 
 } // namespace zpb::bench

@@ -10,4 +10,8 @@ int clickChild(int argc, char** argv);
 // the program folder `photos` when given); then the memory after every kind
 // of exercise window once, chosen by the column buttons, the praise window on.
 void benchClicks(const QString& display, const QString& sample, const QString& photos);
+// The memory series with Qt's pixmap cache as the program sets it and held
+// to another size, in turn `rounds` times, with the column buttons' and the
+// page turns' times of each.
+void benchPixmapCache(const QString& display, const QString& sample, int rounds);
 } // namespace zpb::bench

@@ -450,6 +450,17 @@ void benchOnX(const QString& sample, bool startUp)
         child.kill();
 }
 
+void pixmapCacheOnX(const QString& sample)
+{
+    XServer x;
+    if (x.display.isEmpty()) {
+        std::printf("no X display and no Xvfb: the figures on X are not measured\n");
+        std::fflush(stdout);
+        return;
+    }
+    benchPixmapCache(x.display, sample, 2);
+}
+
 void makeData(const QString& lokal)
 {
     const QString data = lokal + QStringLiteral("/Daten");

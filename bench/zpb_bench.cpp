@@ -172,13 +172,30 @@ void pageThrough(const std::vector<int>& episodes, int passes, Series* open, Ser
 
 } // namespace
 
+namespace {
+int programCacheKiB = 0;
+}
+
 void zpb::bench::startLikeTheProgram()
 {
     setUpApplication();
+    programCacheKiB = QPixmapCache::cacheLimit();
     bool ok = false;
     const int kib = qEnvironmentVariableIntValue("ZPB_BENCH_PIXMAP_CACHE_KB", &ok);
     if (ok && kib >= 0)
         QPixmapCache::setCacheLimit(kib);
+}
+
+int zpb::bench::programPixmapCacheKiB() { return programCacheKiB; }
+
+int zpb::bench::comparedPixmapCacheKiB()
+{
+    bool ok = false;
+    const int kib = qEnvironmentVariableIntValue("ZPB_BENCH_PIXMAP_CACHE_KB", &ok);
+    if (ok && kib >= 0)
+        return kib;
+    const int qtDefault = 10240;
+    return programCacheKiB < qtDefault ? qtDefault : 1024;
 }
 
 void zpb::bench::startUpToFirstWindow(int argc, char** argv, void (*painted)())
@@ -507,13 +524,19 @@ int main(int argc, char** argv)
     const bool xOnly = argc > 1 && qstrcmp(argv[1], "--x") == 0;
     // "--names [folder]": only the logins and names polls against the group's size.
     const bool namesOnly = argc > 1 && qstrcmp(argv[1], "--names") == 0;
-    if (requestsOnly || xOnly || namesOnly) {
+    // "--pixmap-cache [folder]": only the memory series on X, Qt's pixmap cache as set and held to another size.
+    const bool cacheOnly = argc > 1 && qstrcmp(argv[1], "--pixmap-cache") == 0;
+    if (requestsOnly || xOnly || namesOnly || cacheOnly) {
         --argc;
         ++argv;
     }
     const QString sample = argc > 1 ? QDir(QString::fromLocal8Bit(argv[1])).absolutePath() : QCoreApplication::applicationDirPath();
     if (requestsOnly) {
         benchRequests(QCoreApplication::applicationFilePath(), sample);
+        return 0;
+    }
+    if (cacheOnly) {
+        pixmapCacheOnX(sample);
         return 0;
     }
     if (xOnly) {
