@@ -336,7 +336,7 @@ void quit(QProcess& child)
 // `cacheKiB`; how much of it is that cache. The column buttons' and the
 // exercise windows' page turns as seen on the screen go to `column` and `pages`.
 struct PaintTimes {
-    Series column, columnPaint, pages, pagesPaint;
+    Series column, columnPaint, open, openPaint, pages, pagesPaint;
 };
 
 void clickMemory(XWatch& x, const QString& display, const QString& sample, int cacheKiB, PaintTimes& times)
@@ -356,7 +356,9 @@ void clickMemory(XWatch& x, const QString& display, const QString& sample, int c
         const XWatch::Seen pressed = drive.choose(slot, true, &times.columnPaint);
         if (pressed.settledMs >= 0)
             times.column.add(pressed.settledMs);
-        const XWatch::Seen open = drive.click("pos Command1 Form2");
+        const XWatch::Seen open = drive.click("pos Command1 Form2", &times.openPaint);
+        if (open.settledMs >= 0)
+            times.open.add(open.settledMs);
         const QByteArray top = drive.ask("top");
         if (child.state() != QProcess::Running) {
             std::printf("  the program ended at slot %d (exit status %d, code %d)\n", slot, int(child.exitStatus()), child.exitCode());
@@ -415,18 +417,19 @@ void clickMemory(XWatch& x, const QString& display, const QString& sample, int c
 void compareCacheLimits(XWatch& x, const QString& display, const QString& sample, int rounds)
 {
     const int limits[] = {programPixmapCacheKiB(), comparedPixmapCacheKiB()};
-    QByteArray names[2][4];
+    QByteArray names[2][6];
     PaintTimes times[2];
     for (int k = 0; k < 2; ++k) {
         const QByteArray mib = ", cache " + QByteArray::number(limits[k] / 1024.0, 'g', 3) + " MiB";
         names[k][0] = "click: column button" + mib;
         names[k][1] = "  its painting, CPU" + mib;
-        names[k][2] = "click: page turn, exercise windows" + mib;
+        names[k][2] = "click: opening an exercise window" + mib;
         names[k][3] = "  its painting, CPU" + mib;
-        times[k].column.name = names[k][0].constData();
-        times[k].columnPaint.name = names[k][1].constData();
-        times[k].pages.name = names[k][2].constData();
-        times[k].pagesPaint.name = names[k][3].constData();
+        names[k][4] = "click: page turn, exercise windows" + mib;
+        names[k][5] = "  its painting, CPU" + mib;
+        Series* all[] = {&times[k].column, &times[k].columnPaint, &times[k].open, &times[k].openPaint, &times[k].pages, &times[k].pagesPaint};
+        for (int n = 0; n < 6; ++n)
+            all[n]->name = names[k][n].constData();
     }
     for (int round = 0; round < rounds; ++round)
         for (int k = 0; k < 2; ++k)
@@ -434,6 +437,8 @@ void compareCacheLimits(XWatch& x, const QString& display, const QString& sample
     for (int k = 0; k < 2; ++k) {
         report(times[k].column, 0, true);
         report(times[k].columnPaint, 0, true);
+        report(times[k].open, 100);
+        report(times[k].openPaint, 0, true);
         report(times[k].pages, 33, true);
         report(times[k].pagesPaint, 0, true);
     }
