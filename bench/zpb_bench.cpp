@@ -44,6 +44,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 #include <vector>
 
 using namespace zpb;
@@ -335,33 +336,50 @@ void loginSeries(Series& s, int runs)
 // The login window's once-a-second names poll. `changed`: before each tick
 // another workstation registers a child near the top of the group's list, so
 // the tick reads the file and shows the new name; the time runs up to the
-// list painted again (its paint event done). Unchanged, the tick looks at
-// the file and leaves the list as it is: nothing is painted.
+// end of the list's last paint within 300 ms (a list lays its entries out
+// after the change and may paint more than once). Unchanged, the tick looks
+// at the file and leaves the list as it is: nothing is painted.
 void pollSeries(Series& s, int runs, bool changed = false)
 {
     Form1& f1 = Forms::get<Form1>();
+    // Its own timer would take the change before the timed tick.
+    const bool ticking = f1.Timer2->isActive();
+    f1.Timer2->stop();
     const QString file = namesFilePath(f1.List1->Text());
     PaintWatch watch(f1.List2->viewport());
     watch.watch(f1.List2->verticalScrollBar());
     int unpainted = 0;
     for (int i = 0; i < runs; ++i) {
         if (changed) {
-            auto names = readLines(file).value_or(QStringList());
+            auto names = readLines(file, kListFileLimit).value_or(QStringList());
             names.insert(std::min<qsizetype>(1, names.size()), QStringLiteral("Neu %1").arg(i));
             writeLines(file, names);
         }
         // Whatever was pending is painted before the tick.
-        QApplication::processEvents();
+        idle(50);
         watch.painted = false;
         QElapsedTimer t;
         t.start();
         f1.Timer2_Timer();
-        if (changed && !waitPainted(watch)) {
-            ++unpainted;
-            continue;
+        double ms = t.nsecsElapsed() / 1e6;
+        if (changed) {
+            // A paint is done when the processEvents that delivered it returns.
+            double lastPaint = -1;
+            while (t.elapsed() < 300) {
+                QApplication::processEvents(QEventLoop::AllEvents, 5);
+                if (std::exchange(watch.painted, false))
+                    lastPaint = t.nsecsElapsed() / 1e6;
+            }
+            if (lastPaint < 0) {
+                ++unpainted;
+                continue;
+            }
+            ms = lastPaint;
         }
-        s.add(t.nsecsElapsed() / 1e6);
+        s.add(ms);
     }
+    if (ticking)
+        f1.Timer2->start();
     if (unpainted > 0)
         std::printf("  (%s: the list was not painted again after %d of %d ticks)\n", s.name, unpainted, runs);
 }
