@@ -258,8 +258,8 @@ int memoryAfterWindows(int argc, char** argv)
     // The login window, left, gives its buffer back a second later.
     idleFor(1500);
     const double login = residentMiB();
-    std::printf("%-44s %7.1f MiB  (PSS %.1f)  goal <= 70 MiB: %s\n", "memory after login", login, proportionalMiB(),
-                verdict(login, 70));
+    std::printf("%-44s %7.1f MiB  (PSS %.1f)  goal <= 70 MiB: %s (load %.1f)\n", "memory after login", login, proportionalMiB(),
+                verdict(login, 70), loadAverage());
 
     // The story viewer, a reading window, the rhyme window, the recording window.
     bool ok = true;
@@ -268,8 +268,8 @@ int memoryAfterWindows(int argc, char** argv)
     // A window gives its buffer back a second after it was left.
     idleFor(1500);
     const double four = residentMiB();
-    std::printf("%-44s %7.1f MiB  (login %+.1f)  goal login + 10 MiB: %s%s\n", "memory back after four kinds of window",
-                four, four - login, verdict(four, login + 10), ok ? "" : "  (a window did not come back)");
+    std::printf("%-44s %7.1f MiB  (login %+.1f)  goal login + 10 MiB: %s (load %.1f)%s\n", "memory after four kinds of window, by calls",
+                four, four - login, verdict(four, login + 10), loadAverage(), ok ? "" : "  (a window did not come back)");
 
     // ZPB_BENCH_SLOTS set: what each kind of window left behind, one by one.
     const bool perSlot = qEnvironmentVariableIsSet("ZPB_BENCH_SLOTS");
@@ -292,8 +292,8 @@ int memoryAfterWindows(int argc, char** argv)
     }
     idleFor(1500);
     const double every = residentMiB();
-    std::printf("%-44s %7.1f MiB  (login %+.1f)  goal login + 10 MiB: %s%s\n", "memory back after every kind of window",
-                every, every - login, verdict(every, login + 10),
+    std::printf("%-44s %7.1f MiB  (login %+.1f)  goal login + 10 MiB: %s (load %.1f)%s\n", "memory after every kind of window, by calls",
+                every, every - login, verdict(every, login + 10), loadAverage(),
                 ok ? "" : qPrintable(QStringLiteral("  (did not come back: slot %1)").arg(notBack.join(QStringLiteral(", ")))));
     std::fflush(stdout);
 
