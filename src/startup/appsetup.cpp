@@ -17,8 +17,8 @@ void setUpApplication()
     installQtTranslations();
     installStyle();
     // Qt's pixmap cache keeps the style's pictures of every button in every
-    // state and size it has drawn. At Qt's 10 MiB a child's session filled
-    // it within an hour's windows; at 1 MiB the buttons and pages paint as fast.
+    // state and size it has drawn: Qt's 10 MiB filled up as a child went
+    // through every kind of window once. At 1 MiB buttons and pages paint as fast.
     QPixmapCache::setCacheLimit(1024);
 }
 
