@@ -22,12 +22,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QListWidget>
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
 #include <ctime>
+#include <utility>
 #include <csignal>
 #include <execinfo.h>
 #include <unistd.h>
@@ -35,6 +37,10 @@
 namespace zpb::bench {
 
 namespace {
+
+// The CPU time the windows' painting took (their update requests and
+// exposes, with all they paint), in ms since the last "painted".
+double paintCpuMs = 0;
 
 void reply(const QByteArray& line)
 {
@@ -58,18 +64,30 @@ void command(const QByteArray& line)
 {
     const QList<QByteArray> words = line.trimmed().split(' ');
     const QByteArray& what = words.value(0);
-    if (what == "start") {
-        // An episode and an exercise chosen as a child chooses them: the start button shows.
-        Form2& f2 = Forms::get<Form2>();
-        if (Forms::top() != &f2)
-            return reply("none");
-        f2.List1->setListIndex(words.value(1).toInt());
+    if (what == "unlock") {
+        // Every exercise open to the child, as after a teacher's unlocking:
+        // no window refuses to start.
         for (auto& episode : G().Spielstand)
             for (auto& slot : episode)
                 if (slot[0] == 0)
                     slot[0] = 1;
-        f2.Label2_Click(words.value(2).toInt());
-        reply(position(QStringLiteral("Command1")));
+        reply("ok");
+    } else if (what == "row") {
+        // "row LIST N": the centre of row N of that list in the window on top.
+        Form* top = Forms::top();
+        auto* list = top ? top->findChild<QListWidget*>(QString::fromLatin1(words.value(1))) : nullptr;
+        const int row = words.value(2).toInt();
+        if (!list || !list->isVisible() || row < 0 || row >= list->count())
+            return reply("none");
+        const QPoint c = list->viewport()->mapToGlobal(list->visualItemRect(list->item(row)).center());
+        reply("pos " + QByteArray::number(c.x()) + ' ' + QByteArray::number(c.y()));
+    } else if (what == "painted") {
+        // The painting's CPU time since the last question, in ms.
+        reply("painted " + QByteArray::number(std::exchange(paintCpuMs, 0.0), 'f', 3));
+    } else if (what == "cache") {
+        // Qt's pixmap cache: MiB in use (rounded up) and its limit in KiB.
+        const PixmapCacheUse use = pixmapCacheUse();
+        reply("cache " + QByteArray::number(use.usedMiB) + ' ' + QByteArray::number(use.limitKiB));
     } else if (what == "pos") {
         // "pos NAME [WINDOW]": only when that window is on top.
         Form* top = Forms::top();
@@ -93,16 +111,34 @@ void command(const QByteArray& line)
     }
 }
 
-// ZPB_BENCH_DEBUG: every event that took a while, and the windows' show,
-// expose and paint, within a second after a press, on stderr.
+double threadCpuMs()
+{
+    timespec c{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c);
+    return c.tv_sec * 1e3 + c.tv_nsec / 1e6;
+}
+
+// Times the painting; with ZPB_BENCH_DEBUG every event that took a while,
+// and the windows' show, expose and paint, within a second after a press, on stderr.
 class TimedApplication : public QApplication {
 public:
     using QApplication::QApplication;
     bool notify(QObject* receiver, QEvent* e) override
     {
         static const bool debug = qEnvironmentVariableIsSet("ZPB_BENCH_DEBUG");
-        if (!debug)
-            return QApplication::notify(receiver, e);
+        const QEvent::Type t = e->type();
+        const bool paint = t == QEvent::UpdateRequest || t == QEvent::Expose;
+        // A paint within a paint is counted with the outer one.
+        const double paintStart = paint && m_paintDepth++ == 0 ? threadCpuMs() : -1;
+        const bool r = debug ? notifyTimed(receiver, e) : QApplication::notify(receiver, e);
+        if (paint && --m_paintDepth == 0)
+            paintCpuMs += threadCpuMs() - paintStart;
+        return r;
+    }
+
+private:
+    bool notifyTimed(QObject* receiver, QEvent* e)
+    {
         const QEvent::Type t = e->type();
         if (t == QEvent::MouseButtonPress && receiver->isWidgetType())
             m_press.start();
@@ -112,12 +148,10 @@ public:
         const QByteArray who = QByteArray(receiver->metaObject()->className()) + ' ' + receiver->objectName().toUtf8();
         QElapsedTimer took;
         took.start();
-        timespec c0{}, c1{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c0);
+        const double c0 = threadCpuMs();
         const bool r = QApplication::notify(receiver, e);
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c1);
+        const double cpu = threadCpuMs() - c0;
         const double ms = took.nsecsElapsed() / 1e6;
-        const double cpu = (c1.tv_sec - c0.tv_sec) * 1e3 + (c1.tv_nsec - c0.tv_nsec) / 1e6;
         if (at >= 0 && at < 1000000000LL) {
             const bool shown = t == QEvent::Show || t == QEvent::Expose || t == QEvent::UpdateRequest || t == QEvent::Paint ||
                                t == QEvent::PlatformSurface || t == QEvent::WinIdChange;
@@ -127,8 +161,8 @@ public:
         return r;
     }
 
-private:
     QElapsedTimer m_press;
+    int m_paintDepth = 0;
 };
 
 } // namespace
@@ -142,6 +176,7 @@ int clickChild(int argc, char** argv)
             std::_Exit(11);
         });
     TimedApplication app(argc, argv);
+    startLikeTheProgram();
     ProgramState& g = G();
     g.Programmordner = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QCoreApplication::applicationDirPath();
     setDefaultPlaybackFactory(createSoundPlayback);
@@ -184,6 +219,9 @@ int clickChild(int argc, char** argv)
 
 namespace {
 
+// The column button over an exercise slot: "schnuppern", "üben", "können", "Extras".
+QByteArray columnButton(int slot) { return "Command" + QByteArray::number(2 + (slot < 15 ? slot / 5 : 3)); }
+
 class Driver {
 public:
     Driver(QProcess& child, XWatch& x) : m_child(child), m_x(x) {}
@@ -206,17 +244,49 @@ public:
             m_child.waitForReadyRead(100);
         return m_child.readLine().trimmed();
     }
-    // Clicks the named button of the window on top (or the start button
-    // after choosing: `how` "start 0 0").
-    XWatch::Seen click(const QByteArray& how, int quietMs = 400)
+    // Clicks where the program says the thing asked for is ("pos NAME
+    // [WINDOW]", "row LIST N"); nothing when it is not there. `paint`: the
+    // CPU time the program painted from the press on (its hover before not
+    // counted) is added to it.
+    XWatch::Seen click(const QByteArray& where, Series* paint = nullptr)
     {
-        const QList<QByteArray> w = ask(how).split(' ');
+        const QList<QByteArray> w = ask(where).split(' ');
         if (w.value(0) != "pos")
             return {};
-        const XWatch::Seen seen = m_x.click(w.value(1).toInt(), w.value(2).toInt(), quietMs);
+        const int x = w.value(1).toInt(), y = w.value(2).toInt();
+        if (paint) {
+            m_x.hover(x, y);
+            ask("painted");
+        }
+        const XWatch::Seen seen = m_x.click(x, y);
+        if (paint && seen.settledMs >= 0) {
+            const QList<QByteArray> p = ask("painted").split(' ');
+            if (p.value(0) == "painted")
+                paint->add(p.value(1).toDouble());
+        }
         if (qEnvironmentVariableIsSet("ZPB_BENCH_DEBUG"))
             std::fprintf(stderr, "    seen: mapped %.1f settled %.1f ms\n", seen.mappedMs, seen.settledMs);
         return seen;
+    }
+    // Chooses an exercise in the selection window as a child does: the
+    // button of its column (always when `pressColumn`, else when its column
+    // is not open), then its label. Returns what the column button's click
+    // brought (nothing seen when it was not pressed).
+    XWatch::Seen choose(int slot, bool pressColumn, Series* columnPaint = nullptr)
+    {
+        const QByteArray label = "pos Label2_" + QByteArray::number(slot) + " Form2";
+        XWatch::Seen column;
+        if (pressColumn || ask(label) == "none")
+            column = click("pos " + columnButton(slot) + " Form2", columnPaint);
+        click(label);
+        return column;
+    }
+    // Qt's pixmap cache in the program: MiB in use, rounded up (-1 when
+    // unknown), and its limit in MiB.
+    std::pair<double, double> pixmapCache()
+    {
+        const QList<QByteArray> w = ask("cache").split(' ');
+        return {w.value(0) == "cache" ? w.value(1).toDouble() : -1.0, w.value(2).toInt() / 1024.0};
     }
 
 private:
@@ -224,65 +294,71 @@ private:
     XWatch& m_x;
 };
 
-double loadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    return f.readAll().split(' ').value(0).toDouble();
-}
-
-} // namespace
-
-// Resident memory of a process in MiB, from /proc.
-static double residentOf(qint64 pid)
-{
-    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
-static void startClickChild(QProcess& child, const QString& display, const QString& sample, bool praise)
+// The program on X in a child process, logged in at the selection window
+// with every exercise open and the first episode chosen by a click. False,
+// with a line for the figure `what`, when it did not get there.
+// `cacheKiB` >= 0: Qt's pixmap cache held to that size.
+bool startClickChild(QProcess& child, Driver& drive, const QString& display, const QString& sample, bool praise,
+                     const char* what, int cacheKiB = -1)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("DISPLAY"), display);
     if (praise)
         env.insert(QStringLiteral("ZPB_BENCH_PRAISE"), QStringLiteral("1"));
+    if (cacheKiB >= 0)
+        env.insert(QStringLiteral("ZPB_BENCH_PIXMAP_CACHE_KB"), QString::number(cacheKiB));
     child.setProcessEnvironment(env);
     if (!qEnvironmentVariableIsSet("ZPB_BENCH_DEBUG"))
         child.setStandardErrorFile(QProcess::nullDevice());
     else
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--x-click-child"), sample});
+    if (child.waitForStarted(10000) && drive.readLine(30000) == "ready" && drive.ask("unlock") == "ok" &&
+        drive.click("row List1 0").settledMs >= 0)
+        return true;
+    std::printf("%-44s not measured (the login on X failed)\n", what);
+    std::fflush(stdout);
+    child.kill();
+    child.waitForFinished(3000);
+    return false;
 }
 
-// Memory after every kind of exercise window once, opened and left by real
-// clicks with the praise window on, 1.5 s and 11.5 s after.
-static void clickMemory(XWatch& x, const QString& display, const QString& sample)
+void quit(QProcess& child)
 {
+    child.write("quit\n");
+    child.waitForFinished(5000);
+}
+
+// Memory after every kind of exercise window once, chosen by its column's
+// button and its label, opened and left by real clicks with the praise
+// window on, 1.5 s and 11.5 s after, with Qt's pixmap cache held to
+// `cacheKiB`; how much of it is that cache. The column buttons' and the
+// exercise windows' page turns as seen on the screen go to `column` and `pages`.
+struct PaintTimes {
+    Series column, columnPaint, open, openPaint, pages, pagesPaint;
+};
+
+void clickMemory(XWatch& x, const QString& display, const QString& sample, int cacheKiB, PaintTimes& times)
+{
+    const QByteArray what = "memory, real clicks, pixmap cache " + QByteArray::number(cacheKiB / 1024.0, 'g', 3) + " MiB";
     QProcess child;
-    startClickChild(child, display, sample, true);
     Driver drive(child, x);
-    if (!child.waitForStarted(10000) || drive.readLine(30000) != "ready") {
-        std::printf("%-44s not measured (the login on X failed)\n", "memory, real clicks, praise window on");
-        std::fflush(stdout);
-        child.kill();
-        child.waitForFinished(3000);
+    if (!startClickChild(child, drive, display, sample, true, what.constData(), cacheKiB))
         return;
-    }
     const qint64 pid = child.processId();
     // The login window gives its buffer back a second after it was left.
     QThread::msleep(1500);
-    const double login = residentOf(pid);
+    const double login = residentMiB(pid);
+    const double cacheLogin = drive.pixmapCache().first;
     QStringList notOpened;
     for (int slot = 0; slot < kSlots; ++slot) {
-        const QByteArray start = "start 0 " + QByteArray::number(slot);
-        const XWatch::Seen open = drive.click(start);
+        const XWatch::Seen pressed = drive.choose(slot, true, &times.columnPaint);
+        if (pressed.settledMs >= 0)
+            times.column.add(pressed.settledMs);
+        const XWatch::Seen open = drive.click("pos Command1 Form2", &times.openPaint);
+        if (open.settledMs >= 0)
+            times.open.add(open.settledMs);
         const QByteArray top = drive.ask("top");
         if (child.state() != QProcess::Running) {
             std::printf("  the program ended at slot %d (exit status %d, code %d)\n", slot, int(child.exitStatus()), child.exitCode());
@@ -292,9 +368,12 @@ static void clickMemory(XWatch& x, const QString& display, const QString& sample
             notOpened << QString::number(slot);
             continue;
         }
-        for (int page = 0; page < 3; ++page)
-            if (drive.click("pos Command3 " + top).settledMs < 0)
+        for (int page = 0; page < 3; ++page) {
+            const XWatch::Seen turn = drive.click("pos Command3 " + top, &times.pagesPaint);
+            if (turn.settledMs < 0)
                 break;
+            times.pages.add(turn.settledMs);
+        }
         if (drive.click("pos Command6 " + top).settledMs < 0)
             drive.ask("hide");
         // The praise or reproach after it: its "weiter".
@@ -309,25 +388,92 @@ static void clickMemory(XWatch& x, const QString& display, const QString& sample
         // ZPB_BENCH_SLOTS set: what each kind of window left behind.
         if (qEnvironmentVariableIsSet("ZPB_BENCH_SLOTS")) {
             QThread::msleep(1500);
-            std::printf("  slot %2d (%s): login %+6.2f MiB\n", slot, top.constData(), residentOf(pid) - login);
+            std::printf("  slot %2d (%s): login %+6.2f MiB, pixmap cache %.0f MiB\n", slot, top.constData(),
+                        residentMiB(pid) - login, drive.pixmapCache().first);
             std::fflush(stdout);
         }
     }
     QThread::msleep(1500);
-    const double soon = residentOf(pid);
+    const double soon = residentMiB(pid);
+    const double cacheSoon = drive.pixmapCache().first;
     QThread::msleep(10000);
-    const double later = residentOf(pid);
-    std::printf("%-44s %7.1f MiB\n", "memory, real clicks, praise window on: login", login);
-    std::printf("%-44s %7.1f MiB  (login %+.1f)  goal login + 10 MiB: %s%s\n", "  every kind of window once, 1.5 s after", soon,
-                soon - login, verdict(soon, login + 10),
+    const double later = residentMiB(pid);
+    const double cacheLater = drive.pixmapCache().first;
+    const double load = loadAverage();
+    std::printf("%-44s %7.1f MiB  (of it the pixmap cache %.0f MiB)\n", (what + ": login").constData(), login, cacheLogin);
+    std::printf("%-44s %7.1f MiB  (login %+.1f; the pixmap cache %.0f MiB, %+.0f)  goal login + 10 MiB: %s (load %.1f)%s\n",
+                "  every kind of window once, 1.5 s after", soon, soon - login, cacheSoon, cacheSoon - cacheLogin,
+                verdict(soon, login + 10), load,
                 notOpened.isEmpty() ? "" : qPrintable(QStringLiteral("  (did not open: slot %1)").arg(notOpened.join(QStringLiteral(", ")))));
-    std::printf("%-44s %7.1f MiB  (login %+.1f)\n", "  the same, 11.5 s after", later, later - login);
+    std::printf("%-44s %7.1f MiB  (login %+.1f; the pixmap cache %.0f MiB, %+.0f)\n", "  the same, 11.5 s after", later, later - login,
+                cacheLater, cacheLater - cacheLogin);
     std::fflush(stdout);
-    child.write("quit\n");
-    child.waitForFinished(5000);
+    quit(child);
 }
 
-void benchClicks(const QString& display, const QString& sample)
+// The memory series with Qt's pixmap cache as the program sets it and held
+// to another size, `rounds` times each in turn (under the same load), and
+// the column buttons' and page turns' times of each setting.
+void compareCacheLimits(XWatch& x, const QString& display, const QString& sample, int rounds)
+{
+    const int limits[] = {programPixmapCacheKiB(), comparedPixmapCacheKiB()};
+    QByteArray names[2][6];
+    PaintTimes times[2];
+    for (int k = 0; k < 2; ++k) {
+        const QByteArray mib = ", cache " + QByteArray::number(limits[k] / 1024.0, 'g', 3) + " MiB";
+        names[k][0] = "click: column button" + mib;
+        names[k][1] = "  its painting, CPU" + mib;
+        names[k][2] = "click: opening an exercise window" + mib;
+        names[k][3] = "  its painting, CPU" + mib;
+        names[k][4] = "click: page turn, exercise windows" + mib;
+        names[k][5] = "  its painting, CPU" + mib;
+        Series* all[] = {&times[k].column, &times[k].columnPaint, &times[k].open, &times[k].openPaint, &times[k].pages, &times[k].pagesPaint};
+        for (int n = 0; n < 6; ++n)
+            all[n]->name = names[k][n].constData();
+    }
+    for (int round = 0; round < rounds; ++round)
+        for (int k = 0; k < 2; ++k)
+            clickMemory(x, display, sample, limits[k], times[k]);
+    for (int k = 0; k < 2; ++k) {
+        report(times[k].column, 0, true);
+        report(times[k].columnPaint, 0, true);
+        report(times[k].open, 100);
+        report(times[k].openPaint, 0, true);
+        report(times[k].pages, 33, true);
+        report(times[k].pagesPaint, 0, true);
+    }
+}
+
+// Page turns through 5120 x 2880 photographs at a child's pace, click to the
+// screen settled.
+void clickPhotographs(XWatch& x, const QString& display, const QString& photos)
+{
+    Series turns{"click: page turn, 5120 x 2880 photographs", {}};
+    QProcess child;
+    Driver drive(child, x);
+    if (!startClickChild(child, drive, display, photos, false, turns.name))
+        return;
+    drive.choose(0, true);
+    for (int pass = 0; pass < 2; ++pass) {
+        if (drive.click("pos Command1 Form2").settledMs < 0)
+            break;
+        for (int page = 0; page < 40; ++page) {
+            const XWatch::Seen t = drive.click("pos Command3 Form3");
+            if (t.settledMs < 0)
+                break;
+            turns.add(t.settledMs);
+        }
+        drive.click("pos Command6 Form3");
+        // The window gives its pictures back before the next pass.
+        QThread::msleep(2500);
+    }
+    report(turns, 33, true);
+    quit(child);
+}
+
+} // namespace
+
+void benchClicks(const QString& display, const QString& sample, const QString& photos)
 {
     XWatch x(display.toStdString());
     if (!x.ok()) {
@@ -336,17 +482,10 @@ void benchClicks(const QString& display, const QString& sample)
         return;
     }
     QProcess child;
-    startClickChild(child, display, sample, false);
     Driver drive(child, x);
-    if (!child.waitForStarted(10000) || drive.readLine(30000) != "ready") {
-        std::printf("%-44s not measured (the login on X failed)\n", "real clicks on X");
-        std::fflush(stdout);
-        child.kill();
-        child.waitForFinished(3000);
+    if (!startClickChild(child, drive, display, sample, false, "real clicks on X"))
         return;
-    }
     x.settle(500);
-    const double loadBefore = loadAverage();
 
     Series mapFirst{"click: story viewer, first opening, mapped", {}};
     Series first{"click: story viewer, first opening, settled", {}};
@@ -361,16 +500,21 @@ void benchClicks(const QString& display, const QString& sample)
 
     auto add = [](Series& map, Series& settled, const XWatch::Seen& s) {
         if (s.mappedMs >= 0)
-            map.ms.push_back(s.mappedMs);
+            map.add(s.mappedMs);
         if (s.settledMs >= 0)
-            settled.ms.push_back(s.settledMs);
+            settled.add(s.settledMs);
     };
     auto back = [&] {
         const XWatch::Seen s = drive.click("pos Command6 Form3");
         if (s.settledMs >= 0)
-            leave.ms.push_back(s.settledMs);
+            leave.add(s.settledMs);
     };
     for (int round = 0; round < 9; ++round) {
+        // After the first opening: the exercise chosen again by its label,
+        // or its start button, still there, pressed again.
+        const bool chooseAgain = round % 2 == 0;
+        if (chooseAgain)
+            drive.choose(0, round == 0);
         // ZPB_BENCH_PERF=FILE: a profile (perf record) of the first opening
         // again after the window gave its platform window back.
         QProcess perf;
@@ -382,10 +526,7 @@ void benchClicks(const QString& display, const QString& sample)
             perf.waitForStarted();
             QThread::msleep(500);
         }
-        // After the first opening: the exercise chosen again, or its start
-        // button, still there, pressed again.
-        const bool chooseAgain = round % 2 == 0;
-        const XWatch::Seen open = drive.click(chooseAgain ? "start 0 0" : "pos Command1 Form2");
+        const XWatch::Seen open = drive.click("pos Command1 Form2");
         if (perf.state() == QProcess::Running) {
             ::kill(pid_t(perf.processId()), SIGINT);
             perf.waitForFinished(20000);
@@ -402,7 +543,7 @@ void benchClicks(const QString& display, const QString& sample)
                 const XWatch::Seen t = drive.click("pos Command3 Form3");
                 if (t.settledMs < 0)
                     break;
-                turns.ms.push_back(t.settledMs);
+                turns.add(t.settledMs);
             }
         }
         // Back, and in again before the window gave its platform window back
@@ -414,9 +555,7 @@ void benchClicks(const QString& display, const QString& sample)
         // A child looking at the selection window: the window gives its buffer back.
         QThread::msleep(2500);
     }
-    const double loadAfter = loadAverage();
-    std::printf("  (real clicks through XTEST, screen grab every %.1f ms; load average %.2f before, %.2f after)\n", x.grabMs(),
-                loadBefore, loadAfter);
+    std::printf("  (real clicks through XTEST, screen grab every %.1f ms)\n", x.grabMs());
     report(mapFirst, 0);
     report(first, 100);
     report(mapAtOnce, 0);
@@ -427,9 +566,21 @@ void benchClicks(const QString& display, const QString& sample)
     report(laterButton, 100);
     report(turns, 33, true);
     report(leave, 100);
-    child.write("quit\n");
-    child.waitForFinished(5000);
-    clickMemory(x, display, sample);
+    quit(child);
+    if (!photos.isEmpty())
+        clickPhotographs(x, display, photos);
+    compareCacheLimits(x, display, sample, 1);
+}
+
+void benchPixmapCache(const QString& display, const QString& sample, int rounds)
+{
+    XWatch x(display.toStdString());
+    if (!x.ok()) {
+        std::printf("%-44s not measured (no XTEST or MIT-SHM on %s)\n", "real clicks on X", qPrintable(display));
+        std::fflush(stdout);
+        return;
+    }
+    compareCacheLimits(x, display, sample, rounds);
 }
 
 } // namespace zpb::bench

@@ -1,7 +1,7 @@
 // Figures taken on the X platform, where a shown window holds a screen
-// buffer: memory after the child has used the windows, page turns with large
-// photographs at a child's pace, and the start to the first window against a
-// bare Qt window. They run in child processes of the benchmark on xcb (on a
+// buffer: memory after the windows were used (started by calls), the real
+// clicks (bench_clicks.cpp) and the start to the first window against a bare
+// Qt window. They run in child processes of the benchmark on xcb (on a
 // private Xvfb when no display is there).
 
 #include "bench/bench_memory.h"
@@ -233,52 +233,12 @@ QString makePhotographFolder(const QString& dir, const QString& sample)
     return dir;
 }
 
-// Until the box has painted the picture it now holds (at most 5 s).
-bool waitPictureShown(PictureBox* box)
-{
-    QElapsedTimer guard;
-    guard.start();
-    // Wakes the waiting event loop now and then.
-    QTimer tick;
-    tick.start(10);
-    while (box->paintedFile() != box->pictureFile() && guard.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return box->paintedFile() == box->pictureFile();
-}
-
-// Pages through the first episode's story: each next click comes `pace` ms
-// after the page appeared; nothing waits for the decodes.
-void turnPhotographs(int pace, int passes, Series& turns)
-{
-    Form2& f2 = Forms::get<Form2>();
-    for (int pass = 0; pass < passes; ++pass) {
-        G().Streich = 0;
-        G().Uebung = 0;
-        openEverySlot();
-        f2.Command1_Click();
-        Form3& w = Forms::get<Form3>();
-        if (!w.isVisible() || !waitPictureShown(w.Image1))
-            return;
-        while (!w.Command3->isHidden()) {
-            if (pace > 0)
-                idleFor(pace);
-            QElapsedTimer t;
-            t.start();
-            w.Command3_Click();
-            if (!waitPictureShown(w.Image1))
-                break;
-            turns.ms.push_back(t.nsecsElapsed() / 1e6);
-        }
-        w.Command6_Click();
-        idleFor(300);
-    }
-}
-
 // ---- the child on X -----------------------------------------------------------
 
-int memoryAndPaging(int argc, char** argv)
+int memoryAfterWindows(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    startLikeTheProgram();
     ProgramState& g = G();
     const QString sample = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QCoreApplication::applicationDirPath();
     g.Programmordner = sample;
@@ -298,8 +258,8 @@ int memoryAndPaging(int argc, char** argv)
     // The login window, left, gives its buffer back a second later.
     idleFor(1500);
     const double login = residentMiB();
-    std::printf("%-44s %7.1f MiB  (PSS %.1f)  goal <= 70 MiB: %s\n", "memory after login", login, proportionalMiB(),
-                verdict(login, 70));
+    std::printf("%-44s %7.1f MiB  (PSS %.1f)  goal <= 70 MiB: %s (load %.1f)\n", "memory after login", login, proportionalMiB(),
+                verdict(login, 70), loadAverage());
 
     // The story viewer, a reading window, the rhyme window, the recording window.
     bool ok = true;
@@ -308,8 +268,8 @@ int memoryAndPaging(int argc, char** argv)
     // A window gives its buffer back a second after it was left.
     idleFor(1500);
     const double four = residentMiB();
-    std::printf("%-44s %7.1f MiB  (login %+.1f)  goal login + 10 MiB: %s%s\n", "memory back after four kinds of window",
-                four, four - login, verdict(four, login + 10), ok ? "" : "  (a window did not come back)");
+    std::printf("%-44s %7.1f MiB  (login %+.1f)  goal login + 10 MiB: %s (load %.1f)%s\n", "memory after four kinds of window, by calls",
+                four, four - login, verdict(four, login + 10), loadAverage(), ok ? "" : "  (a window did not come back)");
 
     // ZPB_BENCH_SLOTS set: what each kind of window left behind, one by one.
     const bool perSlot = qEnvironmentVariableIsSet("ZPB_BENCH_SLOTS");
@@ -332,22 +292,11 @@ int memoryAndPaging(int argc, char** argv)
     }
     idleFor(1500);
     const double every = residentMiB();
-    std::printf("%-44s %7.1f MiB  (login %+.1f)  goal login + 10 MiB: %s%s\n", "memory back after every kind of window",
-                every, every - login, verdict(every, login + 10),
+    std::printf("%-44s %7.1f MiB  (login %+.1f)  goal login + 10 MiB: %s (load %.1f)%s\n", "memory after every kind of window, by calls",
+                every, every - login, verdict(every, login + 10), loadAverage(),
                 ok ? "" : qPrintable(QStringLiteral("  (did not come back: slot %1)").arg(notBack.join(QStringLiteral(", ")))));
     std::fflush(stdout);
 
-    {
-        QTemporaryDir photos;
-        g.Programmordner = makePhotographFolder(photos.path(), sample);
-        Series slow{"page turn, photographs, click 150 ms after", {}};
-        turnPhotographs(150, 3, slow);
-        report(slow, 33, true);
-        Series fast{"page turn, photographs, click at once", {}};
-        turnPhotographs(0, 3, fast);
-        report(fast, 100, true);
-        g.Programmordner = sample;
-    }
     stopSound();
     std::fflush(stdout);
     std::_Exit(0);
@@ -426,7 +375,7 @@ std::pair<double, int> startOnX(const QString& program, const QStringList& args,
 int xChild(int argc, char** argv)
 {
     if (argc > 1 && qstrcmp(argv[1], "--x-memory-child") == 0)
-        return memoryAndPaging(argc, argv);
+        return memoryAfterWindows(argc, argv);
     if (argc > 1 && qstrcmp(argv[1], "--x-first-window-child") == 0)
         return firstWindow(argc, argv);
     if (argc > 1 && qstrcmp(argv[1], "--x-click-child") == 0)
@@ -444,29 +393,52 @@ void benchOnX(const QString& sample, bool startUp)
     }
     const QString self = QCoreApplication::applicationFilePath();
     if (startUp) {
+        // Pairs run back to back, under the same load, each time the other
+        // one first; the first pair only fills the disk cache. The ratio is
+        // the median of the pairs' ratios.
         const QString bare = QCoreApplication::applicationDirPath() + QStringLiteral("/zpb_bench_bare");
         Series ours{"start to the first window, on X", {}};
         Series plain{"start to a bare Qt window, on X", {}};
+        Series ratios{"start-up ratio", {}};
         int ourLibs = 0, plainLibs = 0;
-        for (int i = 0; i < 11; ++i) {
+        for (int i = 0; i < 12; ++i) {
             QTemporaryDir home;
-            const auto [a, la] = startOnX(self, {QStringLiteral("--x-first-window-child")}, x.display, home.path());
-            const auto [b, lb] = startOnX(bare, {}, x.display, home.path());
-            if (a >= 0)
-                ours.ms.push_back(a), ourLibs = la;
-            if (b >= 0)
-                plain.ms.push_back(b), plainLibs = lb;
+            auto runOurs = [&] { return startOnX(self, {QStringLiteral("--x-first-window-child")}, x.display, home.path()); };
+            auto runBare = [&] { return startOnX(bare, {}, x.display, home.path()); };
+            std::pair<double, int> a, b;
+            if (i % 2 == 0) {
+                a = runOurs();
+                b = runBare();
+            } else {
+                b = runBare();
+                a = runOurs();
+            }
+            if (i == 0 || a.first < 0 || b.first < 0)
+                continue;
+            ours.add(a.first);
+            plain.add(b.first);
+            ratios.add(a.first / b.first);
+            ourLibs = a.second;
+            plainLibs = b.second;
         }
         report(ours, 0);
         report(plain, 0);
-        if (!ours.ms.empty() && !plain.ms.empty()) {
-            const double ratio = median(ours.ms) / median(plain.ms);
-            std::printf("%-44s %7.2f  goal <= 1.3: %s\n", "  start-up ratio to the bare Qt window", ratio, verdict(ratio, 1.3));
+        if (!ratios.ms.empty()) {
+            const double ratio = median(ratios.ms);
+            std::printf("%-44s %7.2f  (%zu alternating pairs, from %.2f to %.2f)  goal <= 1.3: %s%s\n",
+                        "  start-up ratio to the bare Qt window", ratio, ratios.ms.size(),
+                        *std::min_element(ratios.ms.begin(), ratios.ms.end()),
+                        *std::max_element(ratios.ms.begin(), ratios.ms.end()), verdict(ratio, 1.3), loadText(ratios).constData());
             std::printf("%-44s %d (bare Qt window %d)\n", "  libraries mapped at the first window", ourLibs, plainLibs);
         }
         std::fflush(stdout);
     }
-    benchClicks(x.display, sample);
+    {
+        // ZPB_BENCH_DEBUG: the clicks of the story viewer alone.
+        const bool debug = qEnvironmentVariableIsSet("ZPB_BENCH_DEBUG");
+        QTemporaryDir photos;
+        benchClicks(x.display, sample, debug ? QString() : makePhotographFolder(photos.path(), sample));
+    }
     if (qEnvironmentVariableIsSet("ZPB_BENCH_DEBUG"))
         return;
     QProcess child;
@@ -476,6 +448,17 @@ void benchOnX(const QString& sample, bool startUp)
     child.start(self, {QStringLiteral("--x-memory-child"), sample});
     if (!child.waitForFinished(600000))
         child.kill();
+}
+
+void pixmapCacheOnX(const QString& sample)
+{
+    XServer x;
+    if (x.display.isEmpty()) {
+        std::printf("no X display and no Xvfb: the figures on X are not measured\n");
+        std::fflush(stdout);
+        return;
+    }
+    benchPixmapCache(x.display, sample, 2);
 }
 
 void makeData(const QString& lokal)

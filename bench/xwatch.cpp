@@ -129,15 +129,22 @@ void XWatch::settle(int quietMs, int timeoutMs)
     d->mapped();
 }
 
+void XWatch::hover(int x, int y)
+{
+    if (!d->ready)
+        return;
+    XTestFakeMotionEvent(d->dpy, -1, x, y, CurrentTime);
+    XSync(d->dpy, False);
+    settle(200, 3000);
+}
+
 XWatch::Seen XWatch::click(int x, int y, int quietMs, int timeoutMs)
 {
     Seen seen;
     if (!d->ready)
         return seen;
-    XTestFakeMotionEvent(d->dpy, -1, x, y, CurrentTime);
-    XSync(d->dpy, False);
     // A hover under the pointer is not the click's doing.
-    settle(200, 3000);
+    hover(x, y);
     d->grab();
     const double t0 = nowMs();
     XTestFakeButtonEvent(d->dpy, 1, True, CurrentTime);

@@ -25,6 +25,8 @@ public:
     // presses and releases the left button and watches until the screen has
     // not changed for `quietMs` (at most `timeoutMs`).
     Seen click(int x, int y, int quietMs = 400, int timeoutMs = 6000);
+    // Moves the pointer to (x, y) and waits for the screen to be quiet.
+    void hover(int x, int y);
     // Waits until the screen has not changed for quietMs.
     void settle(int quietMs = 300, int timeoutMs = 6000);
     // Milliseconds a screen grab takes (the resolution of the figures).

@@ -23,6 +23,7 @@
 #include "shared/state.h"
 #include "shared/tables.h"
 #include "shared/textfile.h"
+#include "startup/appsetup.h"
 #include "startup/form1.h"
 #include "startup/frmsplash.h"
 #include "startup/mp3player.h"
@@ -35,13 +36,16 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 #include <vector>
 
 using namespace zpb;
@@ -145,14 +149,14 @@ void pageThrough(const std::vector<int>& episodes, int passes, Series* open, Ser
         for (int s : episodes) {
             const double o = openStoryViewer(s);
             if (o >= 0 && open)
-                open->ms.push_back(o);
+                open->add(o);
             Form3& w = Forms::get<Form3>();
             Pictures::settle();
             while (!w.Command3->isHidden()) {
                 const double t = turnPage(w);
                 if (t < 0)
                     break;
-                turn.ms.push_back(t);
+                turn.add(t);
                 Pictures::settle();
             }
             w.Command6_Click();
@@ -160,7 +164,7 @@ void pageThrough(const std::vector<int>& episodes, int passes, Series* open, Ser
             if (openWarm) {
                 const double again = openStoryViewer(s);
                 if (again >= 0)
-                    openWarm->ms.push_back(again);
+                    openWarm->add(again);
                 w.Command6_Click();
                 QApplication::processEvents();
             }
@@ -170,9 +174,36 @@ void pageThrough(const std::vector<int>& episodes, int passes, Series* open, Ser
 
 } // namespace
 
+namespace {
+int programCacheKiB = 0;
+}
+
+void zpb::bench::startLikeTheProgram()
+{
+    setUpApplication();
+    programCacheKiB = QPixmapCache::cacheLimit();
+    bool ok = false;
+    const int kib = qEnvironmentVariableIntValue("ZPB_BENCH_PIXMAP_CACHE_KB", &ok);
+    if (ok && kib >= 0)
+        QPixmapCache::setCacheLimit(kib);
+}
+
+int zpb::bench::programPixmapCacheKiB() { return programCacheKiB; }
+
+int zpb::bench::comparedPixmapCacheKiB()
+{
+    bool ok = false;
+    const int kib = qEnvironmentVariableIntValue("ZPB_BENCH_PIXMAP_CACHE_KB", &ok);
+    if (ok && kib >= 0)
+        return kib;
+    const int qtDefault = 10240;
+    return programCacheKiB < qtDefault ? qtDefault : 1024;
+}
+
 void zpb::bench::startUpToFirstWindow(int argc, char** argv, void (*painted)())
 {
     QApplication app(argc, argv);
+    startLikeTheProgram();
     G().Programmordner = QCoreApplication::applicationDirPath();
     setDefaultPlaybackFactory(createSoundPlayback);
     frmSplash& splash = Forms::get<frmSplash>();
@@ -298,32 +329,60 @@ void loginSeries(Series& s, int runs)
             std::fprintf(stderr, "zpb_bench: the login did not reach the selection window\n");
             return;
         }
-        s.ms.push_back(ms);
+        s.add(ms);
         logout();
     }
 }
 
-// The login window's once-a-second names poll, up to the list shown anew
-// (its layout and paint run from the event loop after the tick); `changed`:
-// before each tick another workstation registers a child among the others,
-// so the tick reads and takes it over.
+// The login window's once-a-second names poll. `changed`: before each tick
+// another workstation registers a child near the top of the group's list, so
+// the tick reads the file and shows the new name; the time runs up to the
+// end of the list's last paint within 300 ms (a list lays its entries out
+// after the change and may paint more than once). Unchanged, the tick looks
+// at the file and leaves the list as it is: nothing is painted.
 void pollSeries(Series& s, int runs, bool changed = false)
 {
     Form1& f1 = Forms::get<Form1>();
+    // Its own timer would take the change before the timed tick.
+    const bool ticking = f1.Timer2->isActive();
+    f1.Timer2->stop();
     const QString file = namesFilePath(f1.List1->Text());
+    PaintWatch watch(f1.List2->viewport());
+    watch.watch(f1.List2->verticalScrollBar());
+    int unpainted = 0;
     for (int i = 0; i < runs; ++i) {
         if (changed) {
-            auto names = readLines(file).value_or(QStringList());
-            names.insert(names.size() / 2, QStringLiteral("Neu %1").arg(i));
+            auto names = readLines(file, kListFileLimit).value_or(QStringList());
+            names.insert(std::min<qsizetype>(1, names.size()), QStringLiteral("Neu %1").arg(i));
             writeLines(file, names);
         }
+        // Whatever was pending is painted before the tick.
+        idle(50);
+        watch.painted = false;
         QElapsedTimer t;
         t.start();
         f1.Timer2_Timer();
-        for (int k = 0; k < 3; ++k)
-            QApplication::processEvents();
-        s.ms.push_back(t.nsecsElapsed() / 1e6);
+        double ms = t.nsecsElapsed() / 1e6;
+        if (changed) {
+            // A paint is done when the processEvents that delivered it returns.
+            double lastPaint = -1;
+            while (t.elapsed() < 300) {
+                QApplication::processEvents(QEventLoop::AllEvents, 5);
+                if (std::exchange(watch.painted, false))
+                    lastPaint = t.nsecsElapsed() / 1e6;
+            }
+            if (lastPaint < 0) {
+                ++unpainted;
+                continue;
+            }
+            ms = lastPaint;
+        }
+        s.add(ms);
     }
+    if (ticking)
+        f1.Timer2->start();
+    if (unpainted > 0)
+        std::printf("  (%s: the list was not painted again after %d of %d ticks)\n", s.name, unpainted, runs);
 }
 
 // A program folder whose first episode has `pages` story pictures of
@@ -359,12 +418,10 @@ QString makeLargePictures(const QString& dir, const QString& sample, int pages)
     return dir;
 }
 
-QString screenConfig(QTemporaryDir& dir)
+QString screenConfig(const QString& dir)
 {
-    const QString path = dir.filePath(QStringLiteral("screen.json"));
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(R"({"synchronousWindowSystemEvents": false, "windowFrameMargins": false,
+    const QString path = dir + QStringLiteral("/screen.json");
+    writeFileWhole(path, R"({"synchronousWindowSystemEvents": false, "windowFrameMargins": false,
  "screens": [{"name": "bench", "x": 0, "y": 0, "width": 1920, "height": 1080,
  "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
     return path;
@@ -382,7 +439,7 @@ void benchWindows(const QString& sample, bool startUp)
             QTemporaryDir home;
             const double ms = startProcess(QCoreApplication::applicationFilePath(), home.path());
             if (ms >= 0)
-                start.ms.push_back(ms);
+                start.add(ms);
         }
     }
     report(start, 0);
@@ -436,7 +493,7 @@ void benchWindows(const QString& sample, bool startUp)
             QElapsedTimer t;
             t.start();
             playSound(file);
-            request.ms.push_back(t.nsecsElapsed() / 1e6);
+            request.add(t.nsecsElapsed() / 1e6);
             idle(30);
         }
         stopSound();
@@ -454,17 +511,30 @@ void benchWindows(const QString& sample, bool startUp)
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir tmp;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screenConfig(tmp)).toLocal8Bit());
+    // The children run with the environment this run gave them: the screen,
+    // a temporary folder of the run's own.
     if (argc > 1 && qstrcmp(argv[1], "--startup-child") == 0)
         return startupChild(argc, argv);
     if (argc > 1 && qstrcmp(argv[1], "--requests-child") == 0)
         return requestsChild(argc, argv);
     if (const int child = xChild(argc, argv); child >= 0)
         return child;
+    // Everything the run makes lies in one folder, removed at its end: the
+    // children end with _Exit, past the destructors of their temporary
+    // folders, and the program under them may make its own.
+    QTemporaryDir tmp(QDir::tempPath() + QStringLiteral("/zpb_bench-XXXXXX"));
+    if (!tmp.isValid()) {
+        std::fprintf(stderr, "zpb_bench: no temporary folder in %s\n", qPrintable(QDir::tempPath()));
+        return 1;
+    }
+    const QString runTmp = tmp.path() + QStringLiteral("/tmp");
+    QDir().mkpath(runTmp);
+    qputenv("TMPDIR", QFile::encodeName(runTmp));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screenConfig(tmp.path())).toLocal8Bit());
     SoundServer sound(tmp.path() + QStringLiteral("/pulse"));
     QApplication app(argc, argv);
+    startLikeTheProgram();
 
     ProgramState& g = G();
     // "--requests [folder]": only the count of requests to the data folder.
@@ -473,13 +543,19 @@ int main(int argc, char** argv)
     const bool xOnly = argc > 1 && qstrcmp(argv[1], "--x") == 0;
     // "--names [folder]": only the logins and names polls against the group's size.
     const bool namesOnly = argc > 1 && qstrcmp(argv[1], "--names") == 0;
-    if (requestsOnly || xOnly || namesOnly) {
+    // "--pixmap-cache [folder]": only the memory series on X, Qt's pixmap cache as set and held to another size.
+    const bool cacheOnly = argc > 1 && qstrcmp(argv[1], "--pixmap-cache") == 0;
+    if (requestsOnly || xOnly || namesOnly || cacheOnly) {
         --argc;
         ++argv;
     }
     const QString sample = argc > 1 ? QDir(QString::fromLocal8Bit(argv[1])).absolutePath() : QCoreApplication::applicationDirPath();
     if (requestsOnly) {
         benchRequests(QCoreApplication::applicationFilePath(), sample);
+        return 0;
+    }
+    if (cacheOnly) {
+        pixmapCacheOnX(sample);
         return 0;
     }
     if (xOnly) {
@@ -510,9 +586,9 @@ int main(int argc, char** argv)
         const char* poll;
     };
     const Case cases[] = {
-        {10, 10, "login, 10 children", "names poll, 10 children"},
-        {1000, 1000, "login, 1,000 children", "names poll, 1,000 children"},
-        {10000, 10000, "login, 10,000 children", "names poll, 10,000 children"},
+        {10, 10, "login, 10 children", "names poll, 10 children, no change"},
+        {1000, 1000, "login, 1,000 children", "names poll, 1,000 children, no change"},
+        {10000, 10000, "login, 10,000 children", "names poll, 10,000 children, no change"},
         {10, 10000, "login, 10 children, 10,000 records", nullptr},
     };
     for (const Case& c : cases) {
@@ -526,7 +602,7 @@ int main(int argc, char** argv)
             Series poll{c.poll, {}};
             pollSeries(poll, 10);
             report(poll, 16);
-            const QByteArray readName = QByteArray(c.poll) + ", file changed";
+            const QByteArray readName = QByteArray(c.poll).replace(", no change", ", changed, to the list painted");
             Series read{readName.constData(), {}};
             pollSeries(read, 10, true);
             report(read, 16);
@@ -544,7 +620,7 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         t.start();
         verifyPassword(QStringLiteral("Quarz"), hashed);
-        password.ms.push_back(t.nsecsElapsed() / 1e6);
+        password.add(t.nsecsElapsed() / 1e6);
     }
     report(password, 500);
     benchRecordings();

@@ -2,26 +2,20 @@
 #include "shared/platform/media.h"
 #include "shared/platform/alsamixer.h"
 #include "shared/platform/soundplayback.h"
-#include "shared/platform/style.h"
 #include "shared/platform/qtprinter.h"
 #include "shared/platform/qtrecorder.h"
 #include "shared/state.h"
+#include "startup/appsetup.h"
 #include "startup/frmsplash.h"
 #include "startup/mp3player.h"
 #include "startup/programend.h"
-#include "startup/translations.h"
-#include "startup/version.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(zpb::programTitle());
-    QApplication::setApplicationVersion(zpb::programVersion());
-    // Before the first window: Qt's own dialogs speak German.
-    zpb::installQtTranslations();
-    zpb::installStyle();
+    zpb::setUpApplication();
 
     zpb::G().Programmordner = QApplication::applicationDirPath();
     zpb::setDefaultPlaybackFactory(zpb::createSoundPlayback);

@@ -46,6 +46,8 @@ private slots:
     void columnsAndBackground();
     void layoutOnlyOnce();
     void logout();
+    void pressesOnTheScreen_data();
+    void pressesOnTheScreen();
 };
 
 void SelectionTest::firstLayout_data()
@@ -308,6 +310,62 @@ void SelectionTest::logout()
     QVERIFY(SpielstandLaden());
     QCOMPARE(G().Spielstand[0][3][0], int16_t(2));
     QVERIFY(w.env.messages.isEmpty());
+}
+
+namespace {
+// A press at the centre of `target` as the screen takes it: on whatever
+// lies there. False when something else lies over that point.
+bool pressCentre(Form2& f, QWidget* target)
+{
+    const QPoint at = f.mapFromGlobal(target->mapToGlobal(target->rect().center()));
+    QWidget* hit = f.childAt(at);
+    if (hit != target)
+        return false;
+    QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&f, at));
+    return true;
+}
+} // namespace
+
+void SelectionTest::pressesOnTheScreen_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    QTest::newRow("schnuppern") << 0 << 0 << 4;
+    QTest::newRow("üben") << 1 << 5 << 9;
+    QTest::newRow("können") << 2 << 10 << 14;
+    QTest::newRow("Extras") << 3 << 15 << 20;
+}
+
+// A child's presses on the shown window: the column's button opens its
+// column, each label pressed in turn chooses its exercise, and the start
+// button stands free beside it. The previous choice's start button is still
+// there while the next label is pressed.
+void SelectionTest::pressesOnTheScreen()
+{
+    QFETCH(int, column);
+    QFETCH(int, first);
+    QFETCH(int, last);
+    Window w;
+    Form2& f = *w.f;
+    f.List1->setListIndex(0);
+    f.Show();
+    Button* const buttons[] = {f.Command2, f.Command3, f.Command4, f.Command5};
+    QGroupBox* const frames[] = {f.Frame1, f.Frame2, f.Frame3, f.Frame4};
+    QVERIFY(pressCentre(f, buttons[column]));
+    for (int c = 0; c < 4; ++c) {
+        QCOMPARE(frames[c]->isVisible(), c == column);
+        QCOMPARE(Form2::buttonChosen(buttons[c]), c == column);
+    }
+    for (int slot = first; slot <= last; ++slot) {
+        QVERIFY2(pressCentre(f, f.Label2[slot]), qPrintable(f.Label2[slot]->text()));
+        QCOMPARE(G().Uebung, int16_t(slot));
+        QVERIFY(f.labelHighlighted(slot));
+        QVERIFY(f.Command1->isVisible());
+        const QPoint start = f.mapFromGlobal(f.Command1->mapToGlobal(f.Command1->rect().center()));
+        QCOMPARE(f.childAt(start), static_cast<QWidget*>(f.Command1));
+        QCOMPARE(f.Command1->y() + f.Command1->height() / 2, frames[column]->y() + f.Label2[slot]->y() + f.Label2[slot]->height() / 2);
+    }
 }
 
 QTEST_MAIN(SelectionTest)
