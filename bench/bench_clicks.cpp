@@ -369,10 +369,14 @@ void clickMemory(XWatch& x, const QString& display, const QString& sample, int c
             continue;
         }
         for (int page = 0; page < 3; ++page) {
+            const size_t painted = times.pagesPaint.ms.size();
             const XWatch::Seen turn = drive.click("pos Command3 " + top, &times.pagesPaint);
             if (turn.settledMs < 0)
                 break;
             times.pages.add(turn.settledMs);
+            if (qEnvironmentVariableIsSet("ZPB_BENCH_SLOTS"))
+                std::printf("  slot %2d (%s): page turn %d settled %.1f ms, painting %.1f ms\n", slot, top.constData(), page + 1,
+                            turn.settledMs, times.pagesPaint.ms.size() > painted ? times.pagesPaint.ms.back() : -1.0);
         }
         if (drive.click("pos Command6 " + top).settledMs < 0)
             drive.ask("hide");

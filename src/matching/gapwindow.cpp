@@ -256,6 +256,16 @@ void GapWindow::Form_Activate()
         Command3->show();
         Command6->show();
     }
+    prefetchAhead(+1);
+}
+
+void GapWindow::prefetchAhead(int d)
+{
+    // Decoded off this thread meanwhile: the next pictures are ready when
+    // the child turns to them instead of being decoded by the paint.
+    const ProgramState& g = G();
+    Image1->prefetch({episodePicture(g.Streich, g.Bildnummer), episodePicture(g.Streich, g.Bildnummer + d),
+                      episodePicture(g.Streich, g.Bildnummer + 2 * d), episodePicture(g.Streich, g.Bildnummer + 3 * d)});
 }
 
 void GapWindow::Label1_Click(int index)
@@ -349,8 +359,10 @@ void GapWindow::turnPicture(int d)
         back = g.Bildnummer;
         ok = Forms::get<Form3>().Picture1->LoadPicture(episodePicture(g.Streich, g.Bildnummer + d));
     }
-    if (ok)
+    if (ok) {
+        prefetchAhead(d);
         return;
+    }
 
     // No picture (or no task) that way: the last good picture, its first task dealt anew.
     g.Bildnummer = back;

@@ -62,6 +62,8 @@ private:
     bool answers() const { return m_exercise == gap::Exercise::Answers; }
     // A picture click: the new picture, or back to a picture that works.
     void turnPicture(int d);
+    // The picture shown and the three after it in direction d, decoded in the background.
+    void prefetchAhead(int d);
     void leave(bool graded);
     void leaveBroken();
 

@@ -55,6 +55,8 @@ void Form13::Form_Activate()
     Image3->setGeometry(0, 0, width(), height());
     Image3->lower();
     Zentrieren();
+    if (!Command3->isHidden())
+        voice::prefetchAhead(Image1, G().Bildnummer, +1);
 }
 
 void Form13::Zentrieren()

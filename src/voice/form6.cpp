@@ -219,6 +219,8 @@ void Form6::Form_Activate()
     Image3->setGeometry(0, 0, width(), height());
     Image3->lower();
     Zentrieren();
+    if (!Command3->isHidden())
+        voice::prefetchAhead(Image1, G().Bildnummer, +1);
 }
 
 void Form6::Zentrieren()

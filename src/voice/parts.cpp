@@ -55,6 +55,13 @@ QString pageRecording(const QString& child, int page)
     return recordingPath(g.Speicherpfad, g.Tonordner, g.Klasse, child, page);
 }
 
+void prefetchAhead(PictureBox* picture, int page, int d)
+{
+    // Decoded off this thread meanwhile: a child paging on finds them ready
+    // instead of the paint decoding them.
+    picture->prefetch({storyPicture(page), storyPicture(page + d), storyPicture(page + 2 * d), storyPicture(page + 3 * d)});
+}
+
 bool turnPage(const PageTurn& t, int d)
 {
     int16_t& page = G().Bildnummer;
@@ -65,8 +72,10 @@ bool turnPage(const PageTurn& t, int d)
     if (t.picture->LoadPicture(storyPicture(page))) {
         t.place();
         away->show();
-        if (t.probe->LoadPicture(storyPicture(int16_t(page + d))))
+        if (t.probe->LoadPicture(storyPicture(int16_t(page + d)))) {
+            prefetchAhead(t.picture, page, d);
             return true;
+        }
         // Nothing beyond: the page just shown is the first or last one.
     } else {
         page = int16_t(page - d); // no such page: back to the one shown before
@@ -77,6 +86,8 @@ bool turnPage(const PageTurn& t, int d)
     towards->hide();
     if (t.play->isEnabled())
         t.play->setFocus();
+    // The only way on is back.
+    prefetchAhead(t.picture, page, -d);
     return false;
 }
 

@@ -5,6 +5,7 @@
 #include "matching/form7.h"
 #include "matching/form8.h"
 #include "shared/platform/beep.h"
+#include "shared/platform/pictures.h"
 #include "shared/state.h"
 #include "shared/tables.h"
 #include "support/fakeplayback.h"
@@ -123,6 +124,8 @@ private slots:
     void goingOnNeedsNoAnswer();
     void lastTaskOfTheList_data();
     void lastTaskOfTheList();
+    void pagingOnFindsItsPicturesDecoded_data();
+    void pagingOnFindsItsPicturesDecoded();
     void pagingOntoTheLastPicture_data();
     void pagingOntoTheLastPicture();
     void moreSectionsThanPictures();
@@ -286,6 +289,25 @@ void GapWindowsTest::goingOnNeedsNoAnswer()
     QVERIFY(w.Image1->pictureFile().endsWith("2streich-2.jpg"));
     QCOMPARE(int(G().RichtigeLoesungen), 0);
     QCOMPARE(int(G().Fehlversuche), 0);
+}
+
+void GapWindowsTest::pagingOnFindsItsPicturesDecoded_data() { labelsHoldTheTask_data(); }
+
+// The pictures ahead are decoded in the background from the opening on, so
+// a turn's picture is not decoded by the paint.
+void GapWindowsTest::pagingOnFindsItsPicturesDecoded()
+{
+    QFETCH(QString, name);
+    Gap g;
+    GapWindow& w = g.open(name, {1, 1, 1, 1, 1}, 5);
+    for (int picture = 2; picture <= 4; ++picture) {
+        w.Command3_Click();
+        QCOMPARE(int(G().Bildnummer), picture);
+        Pictures::settle();
+        const int decodes = Pictures::decodeCount();
+        QVERIFY(!w.Image1->picture().isNull());
+        QCOMPARE(Pictures::decodeCount(), decodes);
+    }
 }
 
 void GapWindowsTest::lastTaskOfTheList_data() { labelsHoldTheTask_data(); }

@@ -1,6 +1,7 @@
 #include "reading/fixture.h"
 #include "support/testenv.h"
 #include "voice/parts.h"
+#include "shared/platform/pictures.h"
 
 #include <QtTest>
 
@@ -13,6 +14,7 @@ class PageTurnTest : public QObject {
 private slots:
     void turn_data();
     void turn();
+    void pagingOnFindsItsPicturesDecoded();
 };
 
 void PageTurnTest::turn_data()
@@ -82,6 +84,51 @@ void PageTurnTest::turn()
     QCOMPARE(towards->isVisible(), turned);
     QCOMPARE(away->isVisible(), arrived);
     QCOMPARE(window.focusWidget() == play, !turned && playEnabled);
+}
+
+// A turn has the pages ahead decoded in the background, so the next turn's
+// picture is not decoded by the paint; at the last page, those back.
+void PageTurnTest::pagingOnFindsItsPicturesDecoded()
+{
+    TestEnv env;
+    G().Streich = 0;
+    makeStory(env, 1, range(1, 6));
+    QWidget window;
+    auto* picture = new PictureBox(&window);
+    auto* probe = new PictureBox(&window);
+    auto* previous = new Button(QString(), &window);
+    auto* next = new Button(QString(), &window);
+    auto* play = new Button(QString(), &window);
+    window.show();
+    picture->LoadPicture(voice::storyPicture(1));
+    G().Bildnummer = 1;
+    picture->picture();
+    const voice::PageTurn t{picture, probe, previous, next, play, [&] { picture->show(); }};
+    const auto shownFromCache = [&] {
+        Pictures::settle();
+        const int decodes = Pictures::decodeCount();
+        picture->picture();
+        return Pictures::decodeCount() == decodes;
+    };
+
+    QVERIFY(voice::turnPage(t, +1));
+    QVERIFY(voice::turnPage(t, +1));
+    QCOMPARE(int(G().Bildnummer), 3);
+    QVERIFY(shownFromCache());
+    QVERIFY(voice::turnPage(t, +1));
+    QVERIFY(shownFromCache());
+    QVERIFY(voice::turnPage(t, +1));
+    QVERIFY(!voice::turnPage(t, +1));
+    QCOMPARE(int(G().Bildnummer), 6);
+    QVERIFY(shownFromCache());
+    Pictures::clear();
+    picture->picture();
+    const int decodes = Pictures::decodeCount();
+    QVERIFY(!voice::turnPage(t, +1)); // stays on the last page: the pages back are fetched
+    Pictures::settle();
+    QCOMPARE(Pictures::decodeCount(), decodes + 4); // the last page, loaded again, and three back
+    QVERIFY(voice::turnPage(t, -1));
+    QVERIFY(shownFromCache());
 }
 
 QTEST_MAIN(PageTurnTest)
