@@ -34,8 +34,10 @@ public:
     QRegularExpression recordOrLockPattern() const;
     QRegularExpression takePattern() const;
 
-private:
+    // "<group>_<name>": the start of every one of these names.
     QString stem() const;
+
+private:
     QString m_dataDir;
     QString m_group;
     QString m_name;

@@ -13,9 +13,14 @@
 namespace zpb {
 
 namespace {
+// The takes of a folder by child: "<group>_<name>" in lower case -> the
+// pages it has a take of. A pass over a large group then looks up each
+// child once instead of building a file name for every page.
+using Takes = QHash<QString, QSet<int>>;
+
 struct Cache {
     int depth = 0;
-    QHash<QString, QSet<QString>> folders; // folder path -> lower-case file names
+    QHash<QString, Takes> folders; // folder path -> its takes
     long long listings = 0;
 };
 Cache& cache()
@@ -26,24 +31,48 @@ Cache& cache()
 
 // The folder as named, and only when it is not there in its other spelling:
 // one request for the usual case.
-QSet<QString> listFolder(const QString& dir)
+// "<stem>_es<page>.wav" in lower case, the page written as a number is
+// written (no sign, no leading zero); false for any other name.
+bool parseTake(const QString& lower, QString* stem, int* page)
+{
+    static const QString ending = QStringLiteral(".wav");
+    static const QString marker = QStringLiteral("_es");
+    if (!lower.endsWith(ending))
+        return false;
+    const int at = int(lower.lastIndexOf(marker, lower.size() - ending.size() - 1));
+    if (at < 0)
+        return false;
+    const QStringView digits = QStringView(lower).mid(at + marker.size(), lower.size() - ending.size() - at - marker.size());
+    if (digits.isEmpty() || digits.size() > 9 || (digits.size() > 1 && digits.front() == u'0'))
+        return false;
+    for (QChar c : digits)
+        if (c < u'0' || c > u'9')
+            return false;
+    *page = digits.toInt();
+    *stem = lower.left(at);
+    return true;
+}
+
+Takes listFolder(const QString& dir)
 {
     ++cache().listings;
-    QSet<QString> names;
+    Takes takes;
     DIR* d = ::opendir(QFile::encodeName(dir).constData());
     if (!d) {
         const QString spelt = resolvePath(dir);
         if (spelt == dir || !(d = ::opendir(QFile::encodeName(spelt).constData())))
-            return names;
+            return takes;
     }
     while (const dirent* e = ::readdir(d)) {
         if (e->d_type == DT_DIR)
             continue;
-        const QString entry = QFile::decodeName(e->d_name);
-        names.insert(entry.toLower());
+        QString stem;
+        int page = 0;
+        if (parseTake(QFile::decodeName(e->d_name).toLower(), &stem, &page))
+            takes[stem].insert(page);
     }
     ::closedir(d);
-    return names;
+    return takes;
 }
 } // namespace
 
@@ -75,19 +104,22 @@ int countRecordings(const QString& dataDir, const QString& folder, const QString
     if (!child.named() || !isSafeName(folder))
         return 0;
     const QString dir = takesFolder(dataDir, folder);
-    QSet<QString> fresh;
-    const QSet<QString>* names = &fresh;
+    Takes fresh;
+    const Takes* takes = &fresh;
     if (cache().depth > 0) {
         auto it = cache().folders.find(dir);
         if (it == cache().folders.end())
             it = cache().folders.insert(dir, listFolder(dir));
-        names = &it.value();
+        takes = &it.value();
     } else {
         fresh = listFolder(dir);
     }
+    const auto own = takes->constFind(child.stem().toLower());
+    if (own == takes->constEnd())
+        return 0;
     int count = 0;
-    for (int p = 1; p <= pages + 1; ++p)
-        if (names->contains(child.takeName(p, QStringLiteral(".wav")).toLower()))
+    for (int p : *own)
+        if (p >= 1 && p <= pages + 1)
             ++count;
     return count;
 }

@@ -46,6 +46,8 @@ class RecordingsTest : public QObject {
 private slots:
     void ownRecordings_data();
     void ownRecordings();
+    void onlyTakesOfTheChildCount_data();
+    void onlyTakesOfTheChildCount();
     void classmates();
     void recordingTimer();
     void caseOnlyDifferentName();
@@ -84,6 +86,44 @@ void RecordingsTest::ownRecordings()
     Forms::get<Form13>().Aufnahmenvorhanden();
     QCOMPARE(G().HatAufnahmen, has ? True : False);
     QCOMPARE(G().Tonordner, episodeFolder(streich));
+}
+
+void RecordingsTest::onlyTakesOfTheChildCount_data()
+{
+    QTest::addColumn<QString>("file"); // the 13th of 14 pages beside pages 1..12
+    QTest::addColumn<bool>("counts");
+    QTest::newRow("a take") << "Klasse 1_Jeppo_ES13.WAV" << true;
+    QTest::newRow("another letter case") << "KLASSE 1_JEPPO_es13.wav" << true;
+    QTest::newRow("leading zero") << "Klasse 1_Jeppo_ES013.WAV" << false;
+    QTest::newRow("sign") << "Klasse 1_Jeppo_ES+13.WAV" << false;
+    QTest::newRow("no page") << "Klasse 1_Jeppo_ES.WAV" << false;
+    QTest::newRow("page beyond every number") << "Klasse 1_Jeppo_ES99999999999999.WAV" << false;
+    QTest::newRow("another ending") << "Klasse 1_Jeppo_ES13.MP3" << false;
+    QTest::newRow("something after the ending") << "Klasse 1_Jeppo_ES13.WAV.bak" << false;
+    QTest::newRow("another child") << "Klasse 1_Jeppo2_ES13.WAV" << false;
+    QTest::newRow("the marker twice") << "Klasse 1_Jeppo_ES_ES13.WAV" << false;
+    QTest::newRow("a folder") << "Klasse 1_Jeppo_ES13.WAV/" << false;
+}
+
+void RecordingsTest::onlyTakesOfTheChildCount()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, counts);
+    Child c;
+    c.record(0, "Jeppo", range(1, 12));
+    const QString path = c.env.dataDir + "/Sound/S1/" + file;
+    if (file.endsWith('/'))
+        QVERIFY(QDir().mkpath(path));
+    else
+        TestEnv::writeBytes(path, "RIFF");
+    G().Streich = 0;
+    {
+        RecordingPass pass; // with the folder's listing kept, as in the unlock pass, and without
+        Forms::get<Form13>().Aufnahmenvorhanden();
+        QCOMPARE(G().HatAufnahmen, counts ? True : False);
+    }
+    Forms::get<Form13>().Aufnahmenvorhanden();
+    QCOMPARE(G().HatAufnahmen, counts ? True : False);
 }
 
 void RecordingsTest::classmates()
