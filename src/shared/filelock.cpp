@@ -10,11 +10,9 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEvent>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QCursor>
-#include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QThread>
 #include <cerrno>
@@ -614,30 +612,12 @@ bool isOwn(const QByteArray& content, const QByteArray& token)
 // start the waiting action a second time), and a busy cursor shows.
 class Wait {
 public:
-    Wait() = default;
-    Wait(const Wait&) = delete;
-    Wait& operator=(const Wait&) = delete;
-    ~Wait()
-    {
-        if (!m_started)
-            return;
-        QCoreApplication::instance()->removeEventFilter(&m_drop);
-        if (m_cursor)
-            QGuiApplication::restoreOverrideCursor();
-    }
-
     void pause()
     {
         QCoreApplication* app = QCoreApplication::instance();
         const bool mainThread = app && QThread::currentThread() == app->thread();
-        if (mainThread && !m_started) {
-            m_started = true;
-            app->installEventFilter(&m_drop);
-            if (qobject_cast<QGuiApplication*>(app)) {
-                QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-                m_cursor = true;
-            }
-        }
+        if (mainThread && !m_busy)
+            m_busy.emplace();
         QThread::msleep(kPauseMs);
         // Last, so that what was given during the sleep is dropped too.
         if (mainThread)
@@ -645,9 +625,7 @@ public:
     }
 
 private:
-    InputDrop m_drop;
-    bool m_started = false;
-    bool m_cursor = false;
+    std::optional<Busy> m_busy; // from the first pause on
 };
 
 // A registration that ends with its scope unless kept.

@@ -33,6 +33,22 @@ bool InputDrop::eventFilter(QObject*, QEvent* e)
     }
 }
 
+Busy::Busy()
+{
+    QCoreApplication::instance()->installEventFilter(&m_drop);
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        m_cursor = true;
+    }
+}
+
+Busy::~Busy()
+{
+    QCoreApplication::instance()->removeEventFilter(&m_drop);
+    if (m_cursor)
+        QGuiApplication::restoreOverrideCursor();
+}
+
 namespace {
 // GUI thread only.
 bool g_running = false;
@@ -42,31 +58,6 @@ bool onGuiThread()
     const QCoreApplication* app = QCoreApplication::instance();
     return app && QThread::currentThread() == app->thread();
 }
-
-// While the GUI thread waits: input dropped, a busy cursor.
-class Busy {
-public:
-    Busy()
-    {
-        QCoreApplication::instance()->installEventFilter(&m_drop);
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-            m_cursor = true;
-        }
-    }
-    ~Busy()
-    {
-        QCoreApplication::instance()->removeEventFilter(&m_drop);
-        if (m_cursor)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    Busy(const Busy&) = delete;
-    Busy& operator=(const Busy&) = delete;
-
-private:
-    InputDrop m_drop;
-    bool m_cursor = false;
-};
 
 // Handles events until `done`; the end of a job posts one, which wakes
 // this. A frame waiting below a timer's sees its job's end once the frames

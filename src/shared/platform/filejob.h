@@ -23,6 +23,20 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
+// While the GUI thread waits (for a file job, for another workstation's
+// lock): input dropped, a busy cursor. Made on the GUI thread.
+class Busy {
+public:
+    Busy();
+    ~Busy();
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+private:
+    InputDrop m_drop;
+    bool m_cursor = false;
+};
+
 namespace detail {
 void runFileJob(const std::function<void()>& job);
 }
