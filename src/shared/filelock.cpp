@@ -19,7 +19,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <fcntl.h>
-#include <limits>
 #include <mutex>
 #include <optional>
 #include <sys/stat.h>
@@ -103,7 +102,7 @@ std::optional<Holder> holderOf(const QByteArray& content)
     h.host = fields.mid(0, pidAt).join(QLatin1Char(' '));
     bool ok = false;
     h.pid = fields[pidAt].toLongLong(&ok);
-    h.damaged = !ok || h.pid <= 0 || h.pid > std::numeric_limits<pid_t>::max();
+    h.damaged = !ok || !isProcessId(h.pid);
     const QString start = lines.value(3).trimmed();
     if (h.hasIds && !start.isEmpty() && isWholeNumber(start) && start[0].isDigit())
         h.startTime = start.toLongLong(&ok);
@@ -546,13 +545,14 @@ QString breakLockName(const QString& path, const Seen& judged)
     return path + QStringLiteral(".brk-") + QString::fromLatin1(hash.result().toHex().left(16));
 }
 
-// The lock content this process writes, with `token`.
-QByteArray ownContent(const QByteArray& token)
+// The lock content of this process on `here`, with `token`.
+QByteArray contentOf(const QDate& date, Workstation& here, const QByteArray& token)
 {
-    Workstation& here = workstation();
-    return lockContent(today(), here.hostName(), here.processId(), here.machineId(), here.bootId(), token,
+    return lockContent(date, here.hostName(), here.processId(), here.machineId(), here.bootId(), token,
                        here.startTime(here.processId()));
 }
+
+QByteArray ownContent(const QByteArray& token) { return contentOf(today(), workstation(), token); }
 
 // "<lock>.XXXXXX" of a login or short lock or of a break lock of an older version.
 bool isLockLitter(const QString& name)
@@ -741,11 +741,7 @@ QByteArray lockContent(const QDate& date, const QString& host, qint64 pid, const
     return out;
 }
 
-QByteArray lockContent(const QDate& date, Workstation& here)
-{
-    return lockContent(date, here.hostName(), here.processId(), here.machineId(), here.bootId(), newLockToken(),
-                       here.startTime(here.processId()));
-}
+QByteArray lockContent(const QDate& date, Workstation& here) { return contentOf(date, here, newLockToken()); }
 
 QByteArray lockToken(const QByteArray& content)
 {

@@ -13,10 +13,6 @@ namespace zpb {
 
 namespace {
 
-// Outside pid_t a process id names no process; kill() would take it for
-// another (-1 is every process).
-bool isPid(qint64 pid) { return pid > 0 && pid <= std::numeric_limits<pid_t>::max(); }
-
 // Field 22 of a /proc/<pid>/stat line; the program name before it may hold
 // blanks and parentheses.
 std::optional<qint64> startTimeIn(const QByteArray& stat)
@@ -36,7 +32,7 @@ class RealLookup : public ProcessLookup {
 public:
     int signalZero(qint64 pid) override
     {
-        if (!isPid(pid))
+        if (!isProcessId(pid))
             return ESRCH;
         return ::kill(static_cast<pid_t>(pid), 0) == 0 ? 0 : errno;
     }
@@ -73,7 +69,7 @@ public:
     qint64 processId() override { return QCoreApplication::applicationPid(); }
     bool programRunning(qint64 pid) override
     {
-        if (!isPid(pid))
+        if (!isProcessId(pid))
             return false;
         const int signalled = g_lookup->signalZero(pid);
         if (signalled == ESRCH)
@@ -91,12 +87,12 @@ public:
     }
     std::optional<qint64> startTime(qint64 pid) override
     {
-        const auto line = isPid(pid) ? g_lookup->stat(pid) : std::nullopt;
+        const auto line = isProcessId(pid) ? g_lookup->stat(pid) : std::nullopt;
         return line ? startTimeIn(*line) : std::nullopt;
     }
     bool runningSince(qint64 pid, qint64 start) override
     {
-        if (!isPid(pid))
+        if (!isProcessId(pid))
             return false;
         const int signalled = g_lookup->signalZero(pid);
         if (signalled == ESRCH)
@@ -135,6 +131,8 @@ std::optional<QByteArray> ProcessLookup::stat(qint64 pid)
         return std::nullopt;
     return f.readAll();
 }
+
+bool isProcessId(qint64 pid) { return pid > 0 && pid <= std::numeric_limits<pid_t>::max(); }
 
 Workstation& workstation() { return *g_current; }
 void setProcessLookup(ProcessLookup* lookup) { g_lookup = lookup ? lookup : &g_realLookup; }

@@ -50,6 +50,10 @@ public:
 // nullptr restores the real one. The caller keeps ownership.
 void setProcessLookup(ProcessLookup* lookup);
 
+// Within the platform's pid_t: outside it an id names no process (kill()
+// would take it for another; -1 is every process).
+bool isProcessId(qint64 pid);
+
 Workstation& workstation();
 // nullptr restores the real one. The caller keeps ownership.
 void setWorkstation(Workstation* w);
