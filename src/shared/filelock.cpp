@@ -506,33 +506,46 @@ PutBack putBack(const QString& aside, const QString& path)
     return PutBack::Aside;
 }
 
-enum class Aside {
-    Removed,  // what was judged, removed
-    Vanished, // nothing there to set aside
-    Other,    // not what was judged: back, or aside for its holder
-    Failed,   // could not be moved or removed; under its name still
+// What became of a lock set aside to be removed if it is the one meant.
+enum class SetAside {
+    Removed,    // the one meant, gone
+    Vanished,   // nothing there to set aside
+    NotMoved,   // it could not be set aside: under its name still
+    Unreadable, // not readable where it was set: back, or aside for its holder
+    Other,      // not the one meant: back, or aside for its holder
+    Kept,       // the one meant, not removable: back under its name
+    Stranded,   // the one meant, neither removed nor back: aside, where it locks nothing
 };
 
-// Sets the lock at `path` aside and removes it when it is what was judged.
-Aside breakAside(const QString& path, const Seen& judged, QString* why)
+struct Removal {
+    SetAside what = SetAside::Removed;
+    QString why;   // the reason, where something could not be done
+    QString aside; // the name it was set aside under
+};
+
+// Sets the lock at `path` aside under a name of its own, reads it there and
+// removes it only when `meant` says it is the one meant: what goes is what
+// was read. Anything else goes back, or where a new lock stands by then,
+// stays aside for its holder.
+Removal removeIfMeant(const QString& path, const std::function<bool(const Seen&)>& meant)
 {
-    const QString aside = asideName(path);
-    if (!renameStep(path, aside)) {
-        if (isMissing(errno))
-            return Aside::Vanished;
-        if (why)
-            *why = systemErrorText(errno);
-        return Aside::Failed;
+    Removal r;
+    r.aside = asideName(path);
+    if (!renameStep(path, r.aside)) {
+        r.what = isMissing(errno) ? SetAside::Vanished : SetAside::NotMoved;
+        r.why = systemErrorText(errno);
+        return r;
     }
-    const auto moved = look(aside);
-    if (!moved || !same(*moved, judged)) {
-        putBack(aside, path);
-        return Aside::Other;
+    const auto moved = look(r.aside);
+    if (!moved || !meant(*moved)) {
+        r.what = moved ? SetAside::Other : SetAside::Unreadable;
+        r.why = systemErrorText(errno);
+        putBack(r.aside, path);
+        return r;
     }
-    if (!removeFile(aside, why) && putBack(aside, path) == PutBack::Back)
-        return Aside::Failed;
-    // Removed; or it stays aside, where it locks nothing, for the litter sweep.
-    return Aside::Removed;
+    if (!removeFile(r.aside, &r.why))
+        r.what = putBack(r.aside, path) == PutBack::Back ? SetAside::Kept : SetAside::Stranded;
+    return r;
 }
 
 // "<path>.brk-" and 16 hex digits of what was judged: one name for one
@@ -827,21 +840,24 @@ LockBreak breakStaleLock(const QString& path, LockKind kind, QString* why)
     if (guard.isEmpty())
         return result;
     // Judged again: only the very lock judged is set aside.
-    Aside done = Aside::Other;
+    bool broken = false;
     const auto again = look(path, &missing);
     if (!again)
         result = missing ? LockBreak::Gone : LockBreak::Live;
     else if (!same(*again, *seen))
         result = LockBreak::Live;
     else {
-        done = breakAside(path, *seen, why);
-        result = done == Aside::Removed || done == Aside::Vanished ? LockBreak::Gone
-               : done == Aside::Failed                            ? LockBreak::NotRemovable
-                                                                  : LockBreak::Live;
+        const Removal r = removeIfMeant(path, [&](const Seen& s) { return same(s, *seen); });
+        // Stranded, it stays aside, where it locks nothing, for the litter sweep.
+        broken = r.what == SetAside::Removed || r.what == SetAside::Stranded;
+        const bool failed = r.what == SetAside::NotMoved || r.what == SetAside::Kept;
+        if (why && (failed || r.what == SetAside::Stranded))
+            *why = r.why;
+        result = broken || r.what == SetAside::Vanished ? LockBreak::Gone : failed ? LockBreak::NotRemovable : LockBreak::Live;
     }
     // After a break its break lock stays, so that a late breaker of the same
     // lock cannot start again; otherwise it goes.
-    if (done != Aside::Removed)
+    if (!broken)
         releaseLock(guard, token);
     return result;
 }
@@ -881,41 +897,26 @@ bool releaseLock(const QString& path, const QByteArray& token, QString* error)
     }
     if (!isOwn(seen->content, token))
         return true; // another holder's since this one's was broken or repaired
-    // Set aside first and read there: what goes is what was read.
-    const QString aside = asideName(path);
-    if (!renameStep(path, aside)) {
-        if (isMissing(errno))
-            return true;
-        if (error)
-            *error = systemErrorText(errno);
-        return false;
-    }
-    const auto moved = look(aside);
-    if (!moved) {
-        // No verdict: it goes back.
-        const int err = errno;
-        putBack(aside, path);
-        if (error)
-            *error = systemErrorText(err);
-        return false;
-    }
-    if (!isOwn(moved->content, token)) {
-        putBack(aside, path);
+    const Removal r = removeIfMeant(path, [&](const Seen& s) { return isOwn(s.content, token); });
+    switch (r.what) {
+    case SetAside::Removed:
+    case SetAside::Vanished:
+    case SetAside::Other:
         return true;
-    }
-    QString why;
-    if (removeFile(aside, &why))
-        return true;
-    if (putBack(aside, path) == PutBack::Back) {
+    case SetAside::NotMoved:
+    case SetAside::Unreadable: // no verdict: it went back
+    case SetAside::Kept:
         if (error)
-            *error = why;
+            *error = r.why;
         return false;
+    case SetAside::Stranded:
+        break;
     }
     // Neither removed nor back: under its name there is no lock any more.
     if (error)
         *error = QString::fromUtf8("%1. Sie liegt jetzt als %2 daneben, sperrt nichts mehr und wird entfernt, sobald der "
                                    "Datenordner es zulässt")
-                     .arg(why, QFileInfo(aside).fileName());
+                     .arg(r.why, QFileInfo(r.aside).fileName());
     return false;
 }
 
