@@ -37,14 +37,12 @@ const QString kTitle = QStringLiteral("Zappelbuben");
 
 QString crlf() { return QStringLiteral("\r\n"); }
 
-bool isControl(QChar c) { return c.category() == QChar::Other_Control; }
-
 QString fallbackText(const QString& speicherpfad, const QString& lokal)
 {
     // A control character shows as U+FFFD where it stands: the teacher sees what is wrong.
     QString shown = speicherpfad;
     for (QChar& c : shown)
-        if (isControl(c))
+        if (isControlCharacter(c))
             c = QChar::ReplacementCharacter;
     return QStringLiteral("Auf den Speicherpfad") + crlf() + crlf() + QStringLiteral("  -   ") + shown + crlf() + crlf()
          + QStringLiteral("kann im Moment nicht zugegriffen werden oder es ist dort ein Dateifehler aufgetreten.") + crlf() + crlf()
@@ -583,9 +581,10 @@ bool Form1::SpielerAbmeldung(QString* error)
 
 void reportLockNotDeleted(const QString& error)
 {
+    const QString lock = ChildFiles::current().loginLock();
     // Set aside where it could neither go nor go back, it locks nobody out.
-    const bool stays = QFileInfo::exists(ChildFiles::current().loginLock());
-    MsgBox(QStringLiteral("Die Spielerkontrolle") + crlf() + QDir::toNativeSeparators(ChildFiles::current().loginLock()) + crlf()
+    const bool stays = QFileInfo::exists(lock);
+    MsgBox(QStringLiteral("Die Spielerkontrolle") + crlf() + QDir::toNativeSeparators(lock) + crlf()
                + QString::fromUtf8("konnte nicht gelöscht werden: ") + error + crlf() + crlf() + G().Spielername
                + (stays ? QString::fromUtf8(" kann sich an diesem Arbeitsplatz wieder anmelden, an anderen erst, wenn "
                                             "die Spielerkontrolle repariert ist (Verwaltung).")

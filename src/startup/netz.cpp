@@ -19,10 +19,9 @@ DataFolderDialog& folderDialog()
 }
 } // namespace
 
-bool hasControlCharacter(const QString& path)
-{
-    return std::any_of(path.cbegin(), path.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
-}
+bool isControlCharacter(QChar c) { return c.category() == QChar::Other_Control; }
+
+bool hasControlCharacter(const QString& path) { return std::any_of(path.cbegin(), path.cend(), isControlCharacter); }
 
 QString folderOfChosenPath(const QString& path)
 {

@@ -17,6 +17,7 @@ QString folderOfChosenPath(const QString& path);
 
 // A path with a control character names no folder a teacher meant: a NUL
 // cuts it short at the system call, a line break splits ZpbNet.dat.
+bool isControlCharacter(QChar c);
 bool hasControlCharacter(const QString& path);
 
 // The subfolders copied after the data folder itself, each before its own subfolders.
