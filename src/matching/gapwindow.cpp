@@ -263,9 +263,7 @@ void GapWindow::prefetchAhead(int d)
 {
     // Decoded off this thread meanwhile: the next pictures are ready when
     // the child turns to them instead of being decoded by the paint.
-    const ProgramState& g = G();
-    Image1->prefetch({episodePicture(g.Streich, g.Bildnummer), episodePicture(g.Streich, g.Bildnummer + d),
-                      episodePicture(g.Streich, g.Bildnummer + 2 * d), episodePicture(g.Streich, g.Bildnummer + 3 * d)});
+    Image1->prefetchPages([](int n) { return episodePicture(G().Streich, n); }, G().Bildnummer, d);
 }
 
 void GapWindow::Label1_Click(int index)

@@ -121,8 +121,7 @@ void PageWindow::step(int d)
         PictureBox* probe = Forms::get<Form3>().Picture1;
         ok = probe->LoadPicture(picturePath(g.Bildnummer));
         if (ok)
-            Image1->prefetch({Image1->pictureFile(), probe->pictureFile(), picturePath(g.Bildnummer + d),
-                              picturePath(g.Bildnummer + 2 * d)});
+            Image1->prefetchPages([this](int n) { return picturePath(n); }, g.Bildnummer - d, d);
     }
     if (ok) {
         g.Bildnummer = int16_t(g.Bildnummer - d);

@@ -220,7 +220,7 @@ void Form6::Form_Activate()
     Image3->lower();
     Zentrieren();
     if (!Command3->isHidden())
-        voice::prefetchAhead(Image1, G().Bildnummer, +1);
+        Image1->prefetchPages(voice::storyPicture, G().Bildnummer, +1);
 }
 
 void Form6::Zentrieren()

@@ -55,13 +55,6 @@ QString pageRecording(const QString& child, int page)
     return recordingPath(g.Speicherpfad, g.Tonordner, g.Klasse, child, page);
 }
 
-void prefetchAhead(PictureBox* picture, int page, int d)
-{
-    // Decoded off this thread meanwhile: a child paging on finds them ready
-    // instead of the paint decoding them.
-    picture->prefetch({storyPicture(page), storyPicture(page + d), storyPicture(page + 2 * d), storyPicture(page + 3 * d)});
-}
-
 bool turnPage(const PageTurn& t, int d)
 {
     int16_t& page = G().Bildnummer;
@@ -73,7 +66,9 @@ bool turnPage(const PageTurn& t, int d)
         t.place();
         away->show();
         if (t.probe->LoadPicture(storyPicture(int16_t(page + d)))) {
-            prefetchAhead(t.picture, page, d);
+            // Decoded off this thread meanwhile: a child paging on finds them
+            // ready instead of the paint decoding them.
+            t.picture->prefetchPages(storyPicture, page, d);
             return true;
         }
         // Nothing beyond: the page just shown is the first or last one.
@@ -87,7 +82,7 @@ bool turnPage(const PageTurn& t, int d)
     if (t.play->isEnabled())
         t.play->setFocus();
     // The only way on is back.
-    prefetchAhead(t.picture, page, -d);
+    t.picture->prefetchPages(storyPicture, page, -d);
     return false;
 }
 

@@ -34,10 +34,6 @@ struct PageTurn {
     std::function<void()> place;    // lays the picture out and shows it where the window shows it
 };
 
-// Has the story picture of `page` and the three after it in direction d
-// decoded in the background at the size `picture` shows them.
-void prefetchAhead(PictureBox* picture, int page, int d);
-
 // Turns from page Bildnummer by d (+1 next, -1 previous): loads and places
 // the new page, shows the arrow back and probes the page beyond. When the
 // new page or the one beyond has no picture, the turn ends on the first or

@@ -147,6 +147,11 @@ void PictureBox::prefetch(const QStringList& paths) const
     Pictures::prefetch(wanted);
 }
 
+void PictureBox::prefetchPages(const std::function<QString(int page)>& pathOf, int page, int d) const
+{
+    prefetch({pathOf(page), pathOf(page + d), pathOf(page + 2 * d), pathOf(page + 3 * d)});
+}
+
 void PictureBox::releaseDecoded()
 {
     if (m_file.isEmpty())

@@ -42,6 +42,9 @@ public:
     // them, the first first (the pages ahead while this one is shown);
     // queued decodes of others are dropped. Nothing for a missing file.
     void prefetch(const QStringList& paths) const;
+    // The same for the picture of `page` and the three after it in direction
+    // d (+1 or -1), as a child pages on.
+    void prefetchPages(const std::function<QString(int page)>& pathOf, int page, int d) const;
     // Lets go of the decoded picture of a file; it is decoded again when shown.
     void releaseDecoded();
     // The file whose picture was painted last: a box whose new picture is
