@@ -6,6 +6,9 @@
 namespace zpb {
 
 namespace {
+// Between a take's stem and its page.
+const QString kTakeMarker = QStringLiteral("_ES");
+
 QRegularExpression wholeNameIgnoringCase(const QString& pattern)
 {
     return QRegularExpression(QLatin1Char('^') + pattern + QLatin1Char('$'), QRegularExpression::CaseInsensitiveOption);
@@ -41,7 +44,28 @@ QString ChildFiles::loginLock() const { return joinPath(memoFolder(m_dataDir), l
 
 QString ChildFiles::takeName(int page, const QString& ending) const
 {
-    return stem() + QStringLiteral("_ES") + QString::number(page) + ending;
+    return stem() + kTakeMarker + QString::number(page) + ending;
+}
+
+bool ChildFiles::parseTakeName(const QString& fileName, QString* stemLower, int* page)
+{
+    static const QString ending = QStringLiteral(".wav");
+    static const QString marker = kTakeMarker.toLower();
+    const QString lower = fileName.toLower();
+    if (!lower.endsWith(ending))
+        return false;
+    const int at = int(lower.lastIndexOf(marker, lower.size() - ending.size() - 1));
+    if (at < 0)
+        return false;
+    const QStringView digits = QStringView(lower).mid(at + marker.size(), lower.size() - ending.size() - at - marker.size());
+    if (digits.isEmpty() || digits.size() > 9 || (digits.size() > 1 && digits.front() == u'0'))
+        return false;
+    for (QChar c : digits)
+        if (c < u'0' || c > u'9')
+            return false;
+    *page = digits.toInt();
+    *stemLower = lower.left(at);
+    return true;
 }
 
 QString ChildFiles::take(const QString& folder, int page, const QString& ending) const
@@ -56,7 +80,7 @@ QRegularExpression ChildFiles::recordOrLockPattern() const
 
 QRegularExpression ChildFiles::takePattern() const
 {
-    return wholeNameIgnoringCase(QRegularExpression::escape(stem()) + QStringLiteral("_ES[0-9]+\\.wav"));
+    return wholeNameIgnoringCase(QRegularExpression::escape(stem()) + kTakeMarker + QStringLiteral("[0-9]+\\.wav"));
 }
 
 QString memoFolder(const QString& dataDir) { return joinPath(dataDir, QStringLiteral("Memo")); }

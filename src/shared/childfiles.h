@@ -36,6 +36,10 @@ public:
 
     // "<group>_<name>": the start of every one of these names.
     QString stem() const;
+    // A take's file name, whatever its letter case, read back: its stem in
+    // lower case and its page, written as takeName writes it (digits, no
+    // sign, no leading zero) before a ".wav" ending; false for any other name.
+    static bool parseTakeName(const QString& fileName, QString* stemLower, int* page);
 
 private:
     QString m_dataDir;

@@ -31,28 +31,6 @@ Cache& cache()
 
 // The folder as named, and only when it is not there in its other spelling:
 // one request for the usual case.
-// "<stem>_es<page>.wav" in lower case, the page written as a number is
-// written (no sign, no leading zero); false for any other name.
-bool parseTake(const QString& lower, QString* stem, int* page)
-{
-    static const QString ending = QStringLiteral(".wav");
-    static const QString marker = QStringLiteral("_es");
-    if (!lower.endsWith(ending))
-        return false;
-    const int at = int(lower.lastIndexOf(marker, lower.size() - ending.size() - 1));
-    if (at < 0)
-        return false;
-    const QStringView digits = QStringView(lower).mid(at + marker.size(), lower.size() - ending.size() - at - marker.size());
-    if (digits.isEmpty() || digits.size() > 9 || (digits.size() > 1 && digits.front() == u'0'))
-        return false;
-    for (QChar c : digits)
-        if (c < u'0' || c > u'9')
-            return false;
-    *page = digits.toInt();
-    *stem = lower.left(at);
-    return true;
-}
-
 Takes listFolder(const QString& dir)
 {
     ++cache().listings;
@@ -68,7 +46,7 @@ Takes listFolder(const QString& dir)
             continue;
         QString stem;
         int page = 0;
-        if (parseTake(QFile::decodeName(e->d_name).toLower(), &stem, &page))
+        if (ChildFiles::parseTakeName(QFile::decodeName(e->d_name), &stem, &page))
             takes[stem].insert(page);
     }
     ::closedir(d);
@@ -114,7 +92,7 @@ int countRecordings(const QString& dataDir, const QString& folder, const QString
     } else {
         fresh = listFolder(dir);
     }
-    const auto own = takes->constFind(child.stem().toLower());
+    const auto own = takes->constFind(child.stem().toLower()); // as parseTakeName gives it
     if (own == takes->constEnd())
         return 0;
     int count = 0;
