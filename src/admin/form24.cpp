@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
 #include <cmath>
@@ -15,6 +14,7 @@ namespace zpb {
 
 Form24::Form24()
 {
+    setEscapeCloses(true);
     setWindowTitle(QStringLiteral("Profil"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setTwGeometry(this, 0, 0, 5040, 2280);
@@ -60,15 +60,6 @@ void Form24::Command1_Click()
     }
     G().Anforderungsprofil = profile;
     Hide();
-}
-
-void Form24::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    Form::keyPressEvent(event);
 }
 
 } // namespace zpb

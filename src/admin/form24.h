@@ -22,10 +22,6 @@ public:
     int ProfilUebung = 0;
 
     void Command1_Click();
-
-protected:
-    // Escape leaves like the close box: the profile stays as it was.
-    void keyPressEvent(QKeyEvent* event) override;
 };
 
 } // namespace zpb

@@ -67,6 +67,7 @@ void prepareAdministration()
 
 Passwort::Passwort()
 {
+    setEscapeCloses(true);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     const int w = toPixels(4680), h = toPixels(2220);
     setFixedSize(w, h);
@@ -113,15 +114,6 @@ void Passwort::showEvent(QShowEvent* event)
     const PasswordFile::Status st = readPasswordFile(passwordFilePath()).status;
     Label1->setVisible(st == PasswordFile::Missing || st == PasswordFile::Empty);
     Form::showEvent(event);
-}
-
-void Passwort::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    Form::keyPressEvent(event);
 }
 
 void Passwort::Check1_Click()

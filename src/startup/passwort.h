@@ -42,8 +42,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // The default password is named only while no password has been set.
     void showEvent(QShowEvent* event) override;
-    // Escape leaves like the close box, with nothing changed.
-    void keyPressEvent(QKeyEvent* event) override;
 };
 
 } // namespace zpb

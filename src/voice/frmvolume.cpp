@@ -92,6 +92,8 @@ void VolumeTrack::mouseReleaseEvent(QMouseEvent* e) { emit released(e->button())
 
 frmVolume::frmVolume()
 {
+    // Escape leaves like the window manager's close.
+    setEscapeCloses(true);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Lautstärke     Mikrofon"));
     // Wide enough for its title; the design stays in the middle.
@@ -248,12 +250,10 @@ void frmVolume::PlayDing()
 
 void frmVolume::keyPressEvent(QKeyEvent* e)
 {
-    // Escape leaves like the window manager's close.
-    if (e->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    Form_KeyDown(e->key());
+    if (e->key() == Qt::Key_Escape)
+        Form::keyPressEvent(e);
+    else
+        Form_KeyDown(e->key());
 }
 void frmVolume::keyReleaseEvent(QKeyEvent* e)
 {

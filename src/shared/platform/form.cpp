@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -206,6 +207,15 @@ void Form::hideEvent(QHideEvent* e)
     if (m_modal && !isVisible())
         leaveModal();
     emit hiddenNow();
+}
+
+void Form::keyPressEvent(QKeyEvent* e)
+{
+    if (m_escapeCloses && e->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void Form::closeEvent(QCloseEvent* e)

@@ -69,6 +69,9 @@ signals:
 protected:
     void hideEvent(QHideEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    // Escape leaves like the close box, for dialogs whose close changes nothing.
+    void setEscapeCloses(bool closes) { m_escapeCloses = closes; }
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     friend class Forms;
@@ -79,6 +82,7 @@ private:
     bool m_loaded = false;
     bool m_modal = false;
     bool m_released = false;
+    bool m_escapeCloses = false;
     QTimer* m_releaseTimer = nullptr;
     QEventLoop* m_loop = nullptr;
 };
