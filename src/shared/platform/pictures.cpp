@@ -429,11 +429,12 @@ void Pictures::prefetch(const QList<Wanted>& wanted)
     c.collect();
     // No more ahead than the cache would keep.
     QStringList keys;
+    const qint64 limit = keepLimit();
     qint64 bytes = 0;
     for (const Wanted& w : wanted) {
         const QSize size = decodeSize(w.info.size, w.shown);
         bytes += bytesOf(size);
-        if (!keys.isEmpty() && bytes > keepLimit())
+        if (!keys.isEmpty() && bytes > limit)
             break;
         keys << keyOf(w.info.file, w.info.stamp, size);
     }
