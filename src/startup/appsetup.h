@@ -4,8 +4,8 @@
 namespace zpb {
 
 // The program's name and version, Qt's own texts in German, the style and
-// the size of Qt's pixmap cache. The
-// benchmark's children start through it too, to be measured as the program.
+// the size of Qt's pixmap cache. The benchmark's children start through it
+// too, to be measured as the program.
 void setUpApplication();
 
 } // namespace zpb
