@@ -8,6 +8,29 @@
 using namespace zpb;
 using namespace zpb::test;
 
+namespace {
+// A story window's arrows and pictures on a bare window, episode 1 with
+// these pictures, shown on page `from`.
+struct Controls {
+    TestEnv env;
+    QWidget window;
+    PictureBox* picture = new PictureBox(&window);
+    PictureBox* probe = new PictureBox(&window);
+    Button* previous = new Button(QString(), &window);
+    Button* next = new Button(QString(), &window);
+    Button* play = new Button(QString(), &window);
+
+    Controls(const QList<int>& pictures, int from)
+    {
+        G().Streich = 0;
+        makeStory(env, 1, pictures);
+        window.show();
+        picture->LoadPicture(voice::storyPicture(from));
+        G().Bildnummer = int16_t(from);
+    }
+};
+} // namespace
+
 // The arrows of the story windows, on a bare set of controls.
 class PageTurnTest : public QObject {
     Q_OBJECT
@@ -49,27 +72,19 @@ void PageTurnTest::turn()
     QFETCH(bool, turned);
     QFETCH(bool, arrived);
 
-    TestEnv env;
-    G().Streich = 0;
-    makeStory(env, 1, pictures);
-    QWidget window;
-    auto* picture = new PictureBox(&window);
-    auto* probe = new PictureBox(&window);
-    auto* previous = new Button(QString(), &window);
-    auto* next = new Button(QString(), &window);
-    auto* play = new Button(QString(), &window);
-    auto* other = new Button(QString(), &window);
-    play->setEnabled(playEnabled);
-    window.show();
+    Controls c(pictures, from);
+    auto* other = new Button(QString(), &c.window);
+    other->show();
+    c.play->setEnabled(playEnabled);
     other->setFocus();
-    picture->LoadPicture(voice::storyPicture(from));
-    G().Bildnummer = int16_t(from);
+    PictureBox* picture = c.picture;
+    Button *previous = c.previous, *next = c.next, *play = c.play;
     Button* towards = d > 0 ? next : previous;
     Button* away = d > 0 ? previous : next;
     away->hide();
 
     QStringList placed;
-    const voice::PageTurn t{picture, probe, previous, next, play, [&] {
+    const voice::PageTurn t{picture, c.probe, previous, next, play, [&] {
                                 placed << picture->pictureFile();
                                 picture->show();
                             }};
@@ -83,27 +98,17 @@ void PageTurnTest::turn()
     QVERIFY(picture->isVisible());
     QCOMPARE(towards->isVisible(), turned);
     QCOMPARE(away->isVisible(), arrived);
-    QCOMPARE(window.focusWidget() == play, !turned && playEnabled);
+    QCOMPARE(c.window.focusWidget() == play, !turned && playEnabled);
 }
 
 // A turn has the pages ahead decoded in the background, so the next turn's
 // picture is not decoded by the paint; at the last page, those back.
 void PageTurnTest::pagingOnFindsItsPicturesDecoded()
 {
-    TestEnv env;
-    G().Streich = 0;
-    makeStory(env, 1, range(1, 6));
-    QWidget window;
-    auto* picture = new PictureBox(&window);
-    auto* probe = new PictureBox(&window);
-    auto* previous = new Button(QString(), &window);
-    auto* next = new Button(QString(), &window);
-    auto* play = new Button(QString(), &window);
-    window.show();
-    picture->LoadPicture(voice::storyPicture(1));
-    G().Bildnummer = 1;
+    Controls c(range(1, 6), 1);
+    PictureBox* picture = c.picture;
     picture->picture();
-    const voice::PageTurn t{picture, probe, previous, next, play, [&] { picture->show(); }};
+    const voice::PageTurn t{picture, c.probe, c.previous, c.next, c.play, [&] { picture->show(); }};
     const auto shownFromCache = [&] {
         Pictures::settle();
         const int decodes = Pictures::decodeCount();
