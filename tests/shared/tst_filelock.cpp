@@ -59,6 +59,13 @@ QStringList filesIn(const QString& folder) { return QDir(folder).entryList(QDir:
 // A process id of this machine that no process has.
 constexpr qint64 kNoProcess = 2147480000LL;
 
+// A lock of today by another workstation, ws02 (process 1234); without a
+// token as older versions wrote it.
+QByteArray ws02Lock(const QByteArray& token = {})
+{
+    return lockContent(QDate::currentDate(), "ws02", 1234, "m2", "b2", token);
+}
+
 // The date and holder lines of a lock.
 QByteArray holderLines(const QByteArray& lock) { return lock.left(lock.indexOf("\r\n", lock.indexOf("\r\n") + 2) + 2); }
 
@@ -364,8 +371,8 @@ void FileLockTest::foundLock()
 void FileLockTest::lockTakenFromItsHolder_data()
 {
     QTest::addColumn<QByteArray>("now"); // at the lock's place when the holder writes and lets go
-    QTest::newRow("broken, another holder's") << lockContent(QDate::currentDate(), "ws02", 1234, "m2", "b2", QByteArray(32, 'b'));
-    QTest::newRow("broken, an older version's") << lockContent(QDate::currentDate(), "ws02", 1234, "m2", "b2");
+    QTest::newRow("broken, another holder's") << ws02Lock(QByteArray(32, 'b'));
+    QTest::newRow("broken, an older version's") << ws02Lock();
     QTest::newRow("broken, nobody's now") << QByteArray();
 }
 
@@ -520,7 +527,7 @@ void FileLockTest::lockSetAsideByMistake()
     QTemporaryDir dir;
     const QString file = dir.filePath("Klasse 1.txt");
     const QString lock = FileLock::lockPathOf(file);
-    TestEnv::writeBytes(lock, lockContent(QDate::currentDate(), "ws02", 1234, "m2", "b2", QByteArray(32, 'a')));
+    TestEnv::writeBytes(lock, ws02Lock(QByteArray(32, 'a')));
     age(lock, 120);
     const QByteArray third = lockContent(QDate::currentDate(), "ws03", 4321, "m3", "b3", QByteArray(32, 'c'));
     FileLock live(file);
@@ -586,7 +593,7 @@ void FileLockTest::releaseLeavesAnothersLock()
     QTemporaryDir dir;
     const QString file = dir.filePath("Klasse 1.txt");
     const QString lock = FileLock::lockPathOf(file);
-    const QByteArray others = lockContent(QDate::currentDate(), "ws02", 1234, "m2", "b2", QByteArray(32, 'b'));
+    const QByteArray others = ws02Lock(QByteArray(32, 'b'));
     // Another workstation broke the lock and made its own.
     auto takeOver = [&] {
         QFile::remove(lock);
@@ -841,7 +848,7 @@ void FileLockTest::waitLetsTimersRun()
 {
     QTemporaryDir dir;
     const QString file = dir.filePath("Klasse 1.txt");
-    TestEnv::writeBytes(FileLock::lockPathOf(file), lockContent(QDate::currentDate(), "ws02", 1234, "m2", "b2"));
+    TestEnv::writeBytes(FileLock::lockPathOf(file), ws02Lock());
     int ticks = 0;
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
@@ -866,7 +873,7 @@ void FileLockTest::inputDuringTheWaitIsDropped()
     QFETCH(bool, mouse);
     QTemporaryDir dir;
     const QString file = dir.filePath("Klasse 1.txt");
-    TestEnv::writeBytes(FileLock::lockPathOf(file), lockContent(QDate::currentDate(), "ws02", 1234, "m2", "b2"));
+    TestEnv::writeBytes(FileLock::lockPathOf(file), ws02Lock());
     QPushButton button("O.K.");
     int clicks = 0;
     QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
