@@ -36,7 +36,7 @@ int g_copyFailures = 0;
 
 // Timers of other windows keep ticking while files are copied; clicks wait
 // until the move is done.
-void letTimersRun() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+void letTimersRun() { letEventsRun(QEventLoop::ExcludeUserInputEvents); }
 
 const QString kNetzTitle = QStringLiteral("Netzwerkverzeichnis einstellen");
 

@@ -196,10 +196,10 @@ void Form14::Timer1_Timer()
     if (G().Tonlaeuft)
         return;
     Command3_Click();
-    QApplication::processEvents();
+    letEventsRun();
     const bool e = Ende;
     Command2_Click();
-    QApplication::processEvents();
+    letEventsRun();
     if (e)
         Ende = true;
 }

@@ -20,7 +20,7 @@
 namespace zpb {
 
 namespace {
-void pendingEvents() { QApplication::processEvents(); }
+void pendingEvents() { letEventsRun(); }
 
 void bump(int16_t& counter)
 {

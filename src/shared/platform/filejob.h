@@ -6,6 +6,8 @@
 // would start the waiting action a second time). What comes of the work
 // (the praise, a message) is shown by the caller once it has ended.
 
+#include "shared/platform/form.h"
+
 #include <QObject>
 #include <functional>
 #include <optional>
@@ -24,7 +26,8 @@ protected:
 };
 
 // While the GUI thread waits (for a file job, for another workstation's
-// lock): input dropped, a busy cursor. Made on the GUI thread.
+// lock): input dropped, every window kept, a busy cursor. Made on the GUI
+// thread.
 class Busy {
 public:
     Busy();
@@ -34,6 +37,7 @@ public:
 
 private:
     InputDrop m_drop;
+    KeepWindows m_keep;
     bool m_cursor = false;
 };
 

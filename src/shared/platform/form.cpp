@@ -43,6 +43,7 @@ QPointer<Form>& screenWindow()
     return s;
 }
 bool g_modalBlocking = true;
+int g_keepWindows = 0;
 std::function<void(Form&)> g_modalHook;
 
 // Children click in bursts: the first click closes or opens a window, the
@@ -220,8 +221,9 @@ void Form::keyPressEvent(QKeyEvent* e)
 
 void Form::closeEvent(QCloseEvent* e)
 {
-    // A close box unloads the window; the next use loads it again.
-    if (!Form_QueryUnload()) {
+    // A close box unloads the window; the next use loads it again. Not while
+    // a handler waits: it would return into a window deleted meanwhile.
+    if (KeepWindows::active() || !Form_QueryUnload()) {
         e->ignore();
         return;
     }
@@ -389,6 +391,16 @@ Form* Forms::top()
 void Forms::setModalBlocking(bool blocking) { g_modalBlocking = blocking; }
 bool Forms::modalBlocking() { return g_modalBlocking; }
 void Forms::setModalHook(std::function<void(Form&)> hook) { g_modalHook = std::move(hook); }
+
+KeepWindows::KeepWindows() { ++g_keepWindows; }
+KeepWindows::~KeepWindows() { --g_keepWindows; }
+bool KeepWindows::active() { return g_keepWindows > 0; }
+
+void letEventsRun(QEventLoop::ProcessEventsFlags flags)
+{
+    const KeepWindows keep;
+    QCoreApplication::processEvents(flags);
+}
 
 double twipsPerPixel()
 {

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QString>
+#include <QEventLoop>
 #include <QWidget>
 #include <functional>
 
@@ -128,6 +129,23 @@ private:
     static void add(const QString& name, Form* f);
     static void remove(Form* f);
 };
+
+// While a handler lets the event loop run before it goes on (a file job,
+// another workstation's lock, a device command), every window stays: the
+// handler returns into its own window. A close asked for meanwhile (the
+// close box, Alt+F4, the task bar) is refused as a click is dropped; asked
+// again once the wait is over, it acts. Scopes nest.
+class KeepWindows {
+public:
+    KeepWindows();
+    ~KeepWindows();
+    KeepWindows(const KeepWindows&) = delete;
+    KeepWindows& operator=(const KeepWindows&) = delete;
+    static bool active();
+};
+
+// Runs the pending events inside a handler, every window kept meanwhile.
+void letEventsRun(QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
 
 // Twips per pixel of the primary screen (15 at 96 dpi).
 double twipsPerPixel();
