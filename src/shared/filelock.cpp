@@ -14,7 +14,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QThread>
+#include <QTimer>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -448,31 +450,89 @@ enum class Took {
     Failed,      // errno tells why
 };
 
-bool linkUnsupported(int err) { return err == EPERM || err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS; }
+// A share that reconnects fails every request for a second or two, and a
+// read-only spell passes too: worth trying again.
+bool isTransient(int err)
+{
+    switch (err) {
+    case EIO:
+    case ESTALE:
+    case EAGAIN:
+    case EINTR:
+    case ETIMEDOUT:
+    case ENOTCONN:
+    case EHOSTDOWN:
+    case EROFS:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A share without hard links may say so as EPERM, or (a Samba server whose
+// disk has none, through its client) as "access denied".
+bool linkUnsupported(int err) { return err == EPERM || err == EACCES || err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS; }
 
 bool exclusiveRenameUnsupported(int err) { return err == EINVAL || err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS; }
 
-// Gives `from` the name `to` only while nothing has that name: a hard link,
-// or where the share has none (some refuse them with EPERM) a rename that
-// replaces nothing.
-Took takeName(const QString& from, const QString& to)
+// A request answered "there already" may have been done: NFS sends it again
+// when its reply was lost, and the second one finds the first one's work.
+// Done when `from` has its second name `to`, or `to` holds `content` (a
+// token makes it this holder's and no one else's).
+bool doneAfterAll(const QString& from, const QString& to, const QByteArray& content)
+{
+    struct stat f {};
+    struct stat t {};
+    if (::stat(QFile::encodeName(from).constData(), &f) == 0 && f.st_nlink == 2
+        && ::stat(QFile::encodeName(to).constData(), &t) == 0 && f.st_dev == t.st_dev && f.st_ino == t.st_ino)
+        return true;
+    if (content.isEmpty())
+        return false;
+    const auto there = look(to);
+    return there && there->content == content;
+}
+
+// Tries a request that takes a name again while the share fails it for a
+// moment; 0 or the errno it ended with.
+int triedAgain(const std::function<int()>& once)
+{
+    return retried(once, [](int err) { return isTransient(err); });
+}
+
+// Gives `from` (holding `content`, empty when unknown) the name `to` only
+// while nothing has that name: a hard link, or where the share has none a
+// rename that replaces nothing.
+Took takeName(const QString& from, const QString& to, const QByteArray& content)
 {
     const QByteArray f = QFile::encodeName(from);
     const QByteArray t = QFile::encodeName(to);
-    int err = fileFault(FileStep::Link, to);
-    if (!err && ::link(f.constData(), t.constData()) == 0)
+    int tries = 0;
+    int err = triedAgain([&] {
+        ++tries;
+        if (const int injected = fileFault(FileStep::Link, to))
+            return injected;
+        return ::link(f.constData(), t.constData()) == 0 ? 0 : errno;
+    });
+    if (!err)
         return Took::Linked;
-    err = err ? err : errno;
     if (err == EEXIST)
-        return Took::Taken;
+        return doneAfterAll(from, to, content) ? Took::Linked : Took::Taken;
     if (!linkUnsupported(err)) {
         errno = err;
         return Took::Failed;
     }
-    err = fileFault(FileStep::Link, to);
-    if (!err && ::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0)
+    tries = 0;
+    err = triedAgain([&] {
+        ++tries;
+        if (const int injected = fileFault(FileStep::Link, to))
+            return injected;
+        return ::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+    });
+    if (!err)
         return Took::Renamed;
-    err = err ? err : errno;
+    // Tried again, a rename done before finds nothing left to rename.
+    if ((err == EEXIST || (err == ENOENT && tries > 1)) && !content.isEmpty() && doneAfterAll(from, to, content))
+        return QFileInfo::exists(from) ? Took::Linked : Took::Renamed;
     errno = err;
     if (err == EEXIST)
         return Took::Taken;
@@ -487,9 +547,9 @@ enum class PutBack {
 // Puts a lock set aside back where nothing stands now. Where a new lock
 // stands it stays aside, under its name of its own, for its holder: nobody
 // else removes it (the litter sweep does once its holder is gone).
-PutBack putBack(const QString& aside, const QString& path)
+PutBack putBack(const QString& aside, const QString& path, const QByteArray& content)
 {
-    switch (takeName(aside, path)) {
+    switch (takeName(aside, path, content)) {
     case Took::Linked:
         ::unlink(QFile::encodeName(aside).constData());
         return PutBack::Back;
@@ -519,33 +579,54 @@ enum class SetAside {
 
 struct Removal {
     SetAside what = SetAside::Removed;
-    QString why;   // the reason, where something could not be done
-    QString aside; // the name it was set aside under
+    QString why;       // the reason, where something could not be done
+    int err = 0;       // its errno
+    QString aside;     // the name it was set aside under
+    bool lies = false; // it lies there still, its fate not settled
 };
+
+// Reads the lock set aside at `aside` and removes it when `meant` says it is
+// the one meant; anything else goes back to `path`, or where a new lock
+// stands by then, stays aside for its holder.
+Removal settleAside(const QString& aside, const QString& path, const std::function<bool(const Seen&)>& meant)
+{
+    Removal r;
+    r.aside = aside;
+    bool missing = false;
+    const auto moved = look(aside, &missing);
+    if (!moved && missing) {
+        r.what = SetAside::Vanished;
+        return r;
+    }
+    if (!moved || !meant(*moved)) {
+        r.what = moved ? SetAside::Other : SetAside::Unreadable;
+        r.err = errno;
+        r.why = systemErrorText(r.err);
+        r.lies = putBack(aside, path, moved ? moved->content : QByteArray()) != PutBack::Back;
+        return r;
+    }
+    if (!removeFile(aside, &r.why)) {
+        r.err = errno;
+        r.lies = putBack(aside, path, moved->content) != PutBack::Back;
+        r.what = r.lies ? SetAside::Stranded : SetAside::Kept;
+    }
+    return r;
+}
 
 // Sets the lock at `path` aside under a name of its own, reads it there and
 // removes it only when `meant` says it is the one meant: what goes is what
-// was read. Anything else goes back, or where a new lock stands by then,
-// stays aside for its holder.
+// was read (see settleAside()).
 Removal removeIfMeant(const QString& path, const std::function<bool(const Seen&)>& meant)
 {
-    Removal r;
-    r.aside = asideName(path);
-    if (!renameStep(path, r.aside)) {
-        r.what = isMissing(errno) ? SetAside::Vanished : SetAside::NotMoved;
-        r.why = systemErrorText(errno);
+    const QString aside = asideName(path);
+    if (!renameStep(path, aside)) {
+        Removal r;
+        r.err = errno;
+        r.what = isMissing(r.err) ? SetAside::Vanished : SetAside::NotMoved;
+        r.why = systemErrorText(r.err);
         return r;
     }
-    const auto moved = look(r.aside);
-    if (!moved || !meant(*moved)) {
-        r.what = moved ? SetAside::Other : SetAside::Unreadable;
-        r.why = systemErrorText(errno);
-        putBack(r.aside, path);
-        return r;
-    }
-    if (!removeFile(r.aside, &r.why))
-        r.what = putBack(r.aside, path) == PutBack::Back ? SetAside::Kept : SetAside::Stranded;
-    return r;
+    return settleAside(aside, path, meant);
 }
 
 // "<path>.brk-" and 16 hex digits of what was judged: one name for one
@@ -567,29 +648,21 @@ QByteArray contentOf(const QDate& date, Workstation& here, const QByteArray& tok
 
 QByteArray ownContent(const QByteArray& token) { return contentOf(today(), workstation(), token); }
 
-// "<lock>.XXXXXX" of a login or short lock or of a break lock of an older version.
-bool isLockLitter(const QString& name)
-{
-    if (!isWriteLitter(name) || name.size() < 8)
-        return false;
-    const QString of = name.left(name.size() - 7);
-    for (const char* kind : {".ply", ".lck", ".brk"})
-        if (of.endsWith(QLatin1String(kind), Qt::CaseInsensitive))
-            return true;
-    return false;
-}
-
 // The litter sweep keeps a break lock some minutes after its break, and a
 // lock set aside (or the file it was made from) while its holder may still
 // look for it: held by this process, or by a process of this machine that
 // still runs. A lock that cannot be read stays too.
 bool keepLockLitter(const QString& path, qint64 ageSeconds)
 {
-    const QString name = QFileInfo(path).fileName();
-    if (name.contains(QStringLiteral(".brk-")) && !isLockLitter(name))
+    switch (lockFileName(QFileInfo(path).fileName())) {
+    case LockFileName::BreakLock:
         return ageSeconds < kBreakLockKeptSeconds;
-    if (!isLockLitter(name))
+    case LockFileName::Aside:
+        break;
+    case LockFileName::None:
+    case LockFileName::Lock:
         return false;
+    }
     bool missing = false;
     const auto seen = look(path, &missing);
     if (!seen)
@@ -621,20 +694,25 @@ bool isOwn(const QByteArray& content, const QByteArray& token)
 }
 
 // The window repaints and its timers run while another workstation holds
-// the lock; input given meanwhile is dropped (delivered later, it would
-// start the waiting action a second time), and a busy cursor shows.
+// the lock or the share fails a release for a moment; input given meanwhile
+// is dropped (delivered later, it would start the waiting action a second
+// time), and a busy cursor shows. Off the GUI thread it just sleeps.
 class Wait {
 public:
-    void pause()
+    void pause(int ms = kPauseMs)
     {
         QCoreApplication* app = QCoreApplication::instance();
-        const bool mainThread = app && QThread::currentThread() == app->thread();
-        if (mainThread && !m_busy)
+        if (!app || QThread::currentThread() != app->thread()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            return;
+        }
+        if (!m_busy)
             m_busy.emplace();
-        QThread::msleep(kPauseMs);
-        // Last, so that what was given during the sleep is dropped too.
-        if (mainThread)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, kPauseMs);
+        // The loop sleeps until the timer's event, or any other, wakes it.
+        bool due = false;
+        QTimer::singleShot(ms, app, [&due] { due = true; });
+        while (!due)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
 
 private:
@@ -671,7 +749,7 @@ bool makeWhole(const QString& path, const QByteArray& content, QString* error, c
     if (!written)
         return false;
     const QByteArray tempName = QFile::encodeName(temp);
-    const Took took = takeName(temp, path);
+    const Took took = takeName(temp, path, content);
     const int err = errno;
     if (took != Took::Renamed)
         ::unlink(tempName.constData());
@@ -727,6 +805,142 @@ QString makeBreakLock(const QString& path, const Seen& judged, const QByteArray&
     *result = LockBreak::Live;
     return {};
 }
+
+
+// ---- releasing -------------------------------------------------------------
+
+// A share that reconnects fails every request for a second or two: a
+// release tries again this long before it leaves the lock.
+constexpr int kReleaseRetryMs = 10 * 1000;
+// Between two tries, growing up to this.
+constexpr int kReleasePauseMaxMs = 500;
+
+std::function<qint64()>& retryClockSeam()
+{
+    static std::function<qint64()> now;
+    return now;
+}
+
+qint64 retryNowMs()
+{
+    if (retryClockSeam())
+        return retryClockSeam()();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// What one try at a release came to.
+struct ReleaseTry {
+    bool gone = false; // this holder's lock is not there any more
+    int err = 0;       // why not
+    QString why;
+    QString aside;     // lies aside under this name still, for the next try to settle
+    bool stranded = false;
+};
+
+// One try: look, set aside, read there, remove; or, where an earlier try left
+// the lock aside, settle that.
+ReleaseTry releaseOnce(const QString& path, const QByteArray& token, const QString& aside)
+{
+    const auto own = [&](const Seen& s) { return isOwn(s.content, token); };
+    ReleaseTry t;
+    Removal r;
+    if (aside.isEmpty()) {
+        bool missing = false;
+        const auto seen = look(path, &missing);
+        if (!seen) {
+            // No verdict: what cannot be read is not moved.
+            t.gone = missing;
+            t.err = errno;
+            t.why = systemErrorText(t.err);
+            return t;
+        }
+        if (!own(*seen)) {
+            t.gone = true; // another holder's since this one's was broken or repaired
+            return t;
+        }
+        r = removeIfMeant(path, own);
+    } else {
+        r = settleAside(aside, path, own);
+    }
+    switch (r.what) {
+    case SetAside::Removed:
+    case SetAside::Vanished:
+    case SetAside::Other:
+        t.gone = true;
+        return t;
+    case SetAside::NotMoved:
+    case SetAside::Unreadable: // no verdict: back, or aside to be read again
+    case SetAside::Kept:
+    case SetAside::Stranded:
+        break;
+    }
+    t.err = r.err;
+    t.why = r.why;
+    if (r.lies)
+        t.aside = r.aside;
+    t.stranded = r.what == SetAside::Stranded;
+    return t;
+}
+
+// releaseLock(), trying again for `retryMs` while the share fails it for a
+// moment: asleep between tries off the GUI thread, on it with the window
+// going on and a busy cursor.
+bool releaseWithin(const QString& path, const QByteArray& token, int retryMs, QString* error = nullptr)
+{
+    installChecks();
+    const qint64 until = retryNowMs() + retryMs;
+    Wait wait;
+    int pauseMs = kPauseMs;
+    QString aside;
+    for (;;) {
+        const ReleaseTry t = releaseOnce(path, token, aside);
+        if (t.gone)
+            return true;
+        aside = t.aside;
+        if (!isTransient(t.err) || retryNowMs() >= until) {
+            if (error)
+                *error = !t.stranded ? t.why
+                                     // Neither removed nor back: under its name there is no lock any more.
+                                     : QString::fromUtf8("%1. Sie liegt jetzt als %2 daneben, sperrt nichts mehr und wird entfernt, sobald der "
+                                                         "Datenordner es zulässt")
+                                           .arg(t.why, QFileInfo(t.aside).fileName());
+            return false;
+        }
+        wait.pause(pauseMs);
+        pauseMs = std::min(pauseMs * 2, kReleasePauseMaxMs);
+    }
+}
+
+// Short locks whose release failed: this process tries again at its next
+// acquire and at the logout, rather than leave them blocking the others
+// for a minute.
+struct LeftLock {
+    QString path;
+    QByteArray token;
+};
+
+class LeftLocks {
+public:
+    static LeftLocks& get()
+    {
+        static LeftLocks* l = new LeftLocks;
+        return *l;
+    }
+    void add(const QString& path, const QByteArray& token)
+    {
+        const std::lock_guard<std::mutex> hold(m_mutex);
+        m_left.push_back(LeftLock{path, token});
+    }
+    std::vector<LeftLock> take()
+    {
+        const std::lock_guard<std::mutex> hold(m_mutex);
+        return std::exchange(m_left, {});
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<LeftLock> m_left;
+};
 
 } // namespace
 
@@ -857,8 +1071,10 @@ LockBreak breakStaleLock(const QString& path, LockKind kind, QString* why)
     }
     // After a break its break lock stays, so that a late breaker of the same
     // lock cannot start again; otherwise it goes.
+    // One try: a break lock left behind makes the others wait no more than
+    // the minute after which it gives way.
     if (!broken)
-        releaseLock(guard, token);
+        releaseWithin(guard, token, 0);
     return result;
 }
 
@@ -882,42 +1098,37 @@ bool isLiveLock(const QString& path)
     return !staleSeen(*seen, LockKind::Login, path);
 }
 
+LockFileName lockFileName(const QString& name)
+{
+    static const QRegularExpression breakLock(QStringLiteral("\\.(ply|lck|brk)\\.brk-[0-9a-f]{16}(-[0-9]+)?$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression aside(QStringLiteral("^(.+)\\.[A-Za-z0-9]{6}$"));
+    const auto direct = [](const QString& n) {
+        if (breakLock.match(n).hasMatch())
+            return LockFileName::BreakLock;
+        for (const char* kind : {".ply", ".lck", ".brk"})
+            if (n.endsWith(QLatin1String(kind), Qt::CaseInsensitive))
+                return LockFileName::Lock;
+        return LockFileName::None;
+    };
+    if (const LockFileName kind = direct(name); kind != LockFileName::None)
+        return kind;
+    const QRegularExpressionMatch m = aside.match(name);
+    return m.hasMatch() && direct(m.captured(1)) != LockFileName::None ? LockFileName::Aside : LockFileName::None;
+}
+
 bool releaseLock(const QString& path, const QByteArray& token, QString* error)
 {
-    installChecks();
-    bool missing = false;
-    const auto seen = look(path, &missing);
-    if (!seen) {
-        if (missing)
-            return true;
-        // No verdict: what cannot be read is not moved.
-        if (error)
-            *error = systemErrorText(errno);
-        return false;
-    }
-    if (!isOwn(seen->content, token))
-        return true; // another holder's since this one's was broken or repaired
-    const Removal r = removeIfMeant(path, [&](const Seen& s) { return isOwn(s.content, token); });
-    switch (r.what) {
-    case SetAside::Removed:
-    case SetAside::Vanished:
-    case SetAside::Other:
-        return true;
-    case SetAside::NotMoved:
-    case SetAside::Unreadable: // no verdict: it went back
-    case SetAside::Kept:
-        if (error)
-            *error = r.why;
-        return false;
-    case SetAside::Stranded:
-        break;
-    }
-    // Neither removed nor back: under its name there is no lock any more.
-    if (error)
-        *error = QString::fromUtf8("%1. Sie liegt jetzt als %2 daneben, sperrt nichts mehr und wird entfernt, sobald der "
-                                   "Datenordner es zulässt")
-                     .arg(r.why, QFileInfo(r.aside).fileName());
-    return false;
+    return releaseWithin(path, token, kReleaseRetryMs, error);
+}
+
+void setLockRetryClock(std::function<qint64()> nowMs) { retryClockSeam() = std::move(nowMs); }
+
+void releaseLeftLocks()
+{
+    for (const LeftLock& left : LeftLocks::get().take())
+        if (!releaseWithin(left.path, left.token, 0))
+            LeftLocks::get().add(left.path, left.token);
 }
 
 // ---- the short lock --------------------------------------------------------
@@ -936,6 +1147,7 @@ bool FileLock::acquire(int waitMs, QString* error)
     if (m_held)
         return true;
     installChecks();
+    releaseLeftLocks();
     m_token = newLockToken();
     const QByteArray content = ownContent(m_token);
     Registered registered{Registry::get().add(m_lock, m_token, true)};
@@ -1000,7 +1212,8 @@ void FileLock::release()
         return;
     // Removed only after its token was read there, however recently it was
     // renewed: it may have been broken and made anew meanwhile.
-    releaseLock(m_lock, m_token);
+    if (!releaseLock(m_lock, m_token))
+        LeftLocks::get().add(m_lock, m_token);
     Registry::get().remove(m_registration);
     m_registration = 0;
     m_held = false;

@@ -105,11 +105,37 @@ bool isLiveLock(const QString& path);
 // meanwhile by another holder is never removed; a lock holding another
 // token, or one that cannot be read, stays. Without a token (a lock made by
 // an older version of this code) a lock naming this process counts as its
-// own. True when this process's lock is gone afterwards; false with a reason
-// when it could not be removed: it then went back to its name, or, when the
-// folder lets it neither go nor go back, lies aside under a name of its own
-// (locking nothing) and the reason says so.
+// own. A look, set-aside or removal that the share fails for a moment (a
+// reconnect, a read-only spell) is tried again for about ten seconds: off
+// the GUI thread asleep between tries, on it with the window going on and a
+// busy cursor, as a lock wait does. True when this process's lock is gone
+// afterwards; false with a reason when it could not be removed: it then went
+// back to its name, or, when the folder lets it neither go nor go back, lies
+// aside under a name of its own (locking nothing) and the reason says so.
 bool releaseLock(const QString& path, const QByteArray& token, QString* error = nullptr);
+// The clock, in ms, by which a release measures how long it has tried
+// again; tests make its time go faster. An empty function restores the
+// steady clock.
+void setLockRetryClock(std::function<qint64()> nowMs);
+
+// A short lock whose release failed stays remembered by this process and is
+// tried once more at its next acquire of any short lock and at the logout
+// (here): it would block the others for a minute.
+void releaseLeftLocks();
+
+// The files the lock code makes, told by their names.
+enum class LockFileName {
+    None,      // none of the lock code's
+    Lock,      // a lock: "<file>.ply", "<file>.lck", an older breaker's "<lock>.brk"
+    BreakLock, // "<lock>.brk-" and 16 hex digits, "-<n>" after them for a later one of its series
+    Aside,     // one of these and "." six letters or digits: a lock's content before it takes the
+               // lock's name, a lock set aside to be removed or given back, a file written to ask
+               // the share's time
+};
+// Letter case ignored. The litter sweep asks it: it takes break locks some
+// minutes after their break, and what lies aside once no running holder
+// may still look for it.
+LockFileName lockFileName(const QString& name);
 
 // A short lock beside `file`, owned by this object.
 class FileLock {
@@ -124,7 +150,8 @@ public:
     // clicks and keys given meanwhile are dropped, and a busy cursor shows.
     // False with a reason when it could not be had.
     bool acquire(int waitMs = 5000, QString* error = nullptr);
-    // Removes the lock after reading this object's token there.
+    // Removes the lock after reading this object's token there; one that
+    // cannot be removed is tried again later (releaseLeftLocks()).
     void release();
     bool held() const { return m_held; }
     QString lockPath() const { return m_lock; }

@@ -1,5 +1,6 @@
 #include "shared/textfile.h"
 
+#include "shared/filelock.h"
 #include "shared/platform/files.h"
 #include "shared/syserror.h"
 
@@ -493,15 +494,20 @@ bool isWriteLitterOf(const QString& name, const QString& of)
 
 bool isWriteLitter(const QString& name)
 {
-    static const QRegularExpression breakLock(QStringLiteral("\\.(ply|lck|brk)\\.brk-[0-9a-f]{16}(-[0-9]+)?$"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    if (breakLock.match(name).hasMatch())
+    // The lock code's files are told by the lock code.
+    switch (lockFileName(name)) {
+    case LockFileName::BreakLock:
+    case LockFileName::Aside:
         return true;
+    case LockFileName::Lock:
+        return false;
+    case LockFileName::None:
+        break;
+    }
     if (name.size() < 8 || name[name.size() - 7] != QLatin1Char('.'))
         return false;
     const QString of = name.left(name.size() - 7);
-    static const QStringList kinds{QStringLiteral(".dat"), QStringLiteral(".txt"), QStringLiteral(".lst"), QStringLiteral(".wav"),
-                                   QStringLiteral(".ply"), QStringLiteral(".lck"), QStringLiteral(".brk")};
+    static const QStringList kinds{QStringLiteral(".dat"), QStringLiteral(".txt"), QStringLiteral(".lst"), QStringLiteral(".wav")};
     for (const QString& kind : kinds)
         if (of.endsWith(kind, Qt::CaseInsensitive))
             return isWriteLitterOf(name, of);

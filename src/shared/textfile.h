@@ -118,10 +118,9 @@ bool writeNumbers(const QString& path, const QList<double>& numbers, QString* er
 // copy "<of>.defekt"). The first write into a folder in a program run
 // removes such litter of every data file there.
 bool isWriteLitterOf(const QString& name, const QString& of);
-// The same for any data file (.dat, .txt, .lst, .wav) and for the locks'
-// files set aside or written to ask the time (.ply, .lck, .brk), letter case
-// ignored; also the break locks named after what they broke
-// ("<lock>.brk-" and 16 hex digits, "-<n>" after them for a later one).
+// The same for any data file (.dat, .txt, .lst, .wav), letter case
+// ignored; also every file of the lock code but the locks themselves, as
+// lockFileName() tells them: break locks and what lies aside.
 bool isWriteLitter(const QString& name);
 // Asked by the sweep about litter a minute old or more: true keeps it (the
 // locks keep what a running process may still need).

@@ -570,9 +570,16 @@ bool Form1::SpielerAbmeldung(QString* error)
     m_lockAsked.clear();
     const QByteArray token = std::exchange(m_lockToken, QByteArray());
     // After the teacher's repair the child may have logged in elsewhere: that
-    // lock is not ours. Off the GUI thread: the share may be slow.
+    // lock is not ours. Off the GUI thread: the share may be slow, and fail
+    // for a few seconds. A short lock that this process could not release
+    // earlier is tried once more, so that it does not outlive the child's turn.
     QString why;
-    if (runFileJob([&] { return releaseLock(lock, token, &why); }))
+    const bool released = runFileJob([&] {
+        const bool gone = releaseLock(lock, token, &why);
+        releaseLeftLocks();
+        return gone;
+    });
+    if (released)
         return true;
     if (error)
         *error = why;

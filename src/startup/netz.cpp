@@ -1,5 +1,6 @@
 #include "startup/netz.h"
 
+#include "shared/filelock.h"
 #include "shared/platform/form.h"
 #include "shared/textfile.h"
 
@@ -45,11 +46,10 @@ bool isCopiedDataFile(const QString& name)
 {
     if (name.compare(QStringLiteral("ZpbNet.dat"), Qt::CaseInsensitive) == 0)
         return false;
-    // Login locks, the short locks beside shared files and the break locks
-    // belong to the programs running on the old folder.
-    for (const char* lock : {".ply", ".lck", ".brk"})
-        if (name.endsWith(QLatin1String(lock), Qt::CaseInsensitive))
-            return false;
+    // Login locks, the short locks beside shared files, the break locks and
+    // what the locks set aside belong to the programs running on the old folder.
+    if (lockFileName(name) != LockFileName::None)
+        return false;
     // Left by an interrupted write, not data.
     if (isWriteLitter(name))
         return false;

@@ -4,6 +4,7 @@
 #include "selection/form2.h"
 #include "selection/grading.h"
 #include "selection/progress.h"
+#include "shared/filelock.h"
 #include "shared/platform/files.h"
 #include "shared/state.h"
 #include "startup/form1.h"
@@ -83,6 +84,7 @@ private slots:
     void tryingAgainSucceeds();
     void lockThatCannotBeDeletedIsReported_data();
     void lockThatCannotBeDeletedIsReported();
+    void leftShortLockGoesAtTheLogout();
 };
 
 static void shareModes()
@@ -208,6 +210,38 @@ void FailingShareTest::lockThatCannotBeDeletedIsReported()
     QCOMPARE(text.contains(QString::fromUtf8("kann sich an jedem Arbeitsplatz wieder anmelden")), putBackRefused);
     if (putBackRefused)
         QVERIFY2(text.contains("sperrt nichts mehr"), qPrintable(text));
+}
+
+// A short lock whose release the share refused during the session does not
+// outlive it: the logout takes it, also when the saves before could not.
+void FailingShareTest::leftShortLockGoesAtTheLogout()
+{
+    Session s(false);
+    START_SESSION(s);
+    const QString names = s.env.dataDir + "/Klasse 1.txt";
+    const QString left = FileLock::lockPathOf(names);
+    bool loggingOut = false;
+    setFileFault([&](FileStep step, const QString& path) {
+        if (step == FileStep::Rename && path.endsWith(".ply"))
+            loggingOut = true; // the login lock's release
+        return step == FileStep::Remove && path.startsWith(left) && !loggingOut ? EACCES : 0;
+    });
+    {
+        FileLock lock(names);
+        QVERIFY(lock.acquire(100));
+    }
+    QVERIFY(QFile::exists(left));
+    G().Spielstand[3][1][0] = 2;
+    s.selection().Command6_Click();
+    setFileFault({});
+    QVERIFY(loggingOut);
+    QVERIFY(!s.loggedIn());
+    QVERIFY(s.env.messages.isEmpty());
+    QVERIFY(!QFile::exists(left));
+    QVERIFY(!QFile::exists(s.lock()));
+    G().Spielstand = {};
+    QVERIFY(SpielstandLaden());
+    QCOMPARE(G().Spielstand[3][1][0], int16_t(2));
 }
 
 QTEST_MAIN(FailingShareTest)

@@ -1,6 +1,7 @@
 #include "shared/filelock.h"
 #include "shared/platform/files.h"
 #include "shared/platform/host.h"
+#include "shared/syserror.h"
 #include "shared/textfile.h"
 #include "support/testenv.h"
 #include "support/tmpfs.h"
@@ -207,11 +208,18 @@ QByteArray statLine(qint64 pid, qint64 start)
 class FileLockTest : public QObject {
     Q_OBJECT
 private slots:
-    void init() { setWorkstation(&m_here); }
+    void init()
+    {
+        setWorkstation(&m_here);
+        // The release's tries again run 20 times as fast: its 10 s are half a second.
+        m_retryTime.start();
+        setLockRetryClock([this] { return retryMs(); });
+    }
     void cleanup()
     {
         setWorkstation(nullptr);
         setLockClock({});
+        setLockRetryClock({});
         setFileFault({});
         setProcessLookup(nullptr);
     }
@@ -232,6 +240,12 @@ private slots:
     void readErrorIsNoVerdict();
     void releaseWhereNothingCanBeRemoved_data();
     void releaseWhereNothingCanBeRemoved();
+    void releaseTriesAgain_data();
+    void releaseTriesAgain();
+    void leftLockGoesAtTheNextSave_data();
+    void leftLockGoesAtTheNextSave();
+    void linkAnswers_data();
+    void linkAnswers();
     void shareWithoutLinks_data();
     void shareWithoutLinks();
     void holderSlowerThanAMinute_data();
@@ -245,7 +259,10 @@ private slots:
     void folderThatTakesNoLock();
 
 private:
+    qint64 retryMs() const { return m_retryTime.elapsed() * 20; }
+
     FakeWorkstation m_here;
+    QElapsedTimer m_retryTime;
 };
 
 void FileLockTest::heldWhileTheChangeRuns()
@@ -709,6 +726,207 @@ void FileLockTest::releaseWhereNothingCanBeRemoved()
         QCOMPARE(TestEnv::readBytes(lock), content);
         QVERIFY(!why.isEmpty() && !why.contains("sperrt nichts mehr"));
     }
+}
+
+void FileLockTest::releaseTriesAgain_data()
+{
+    QTest::addColumn<bool>("login"); // else a short lock
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("failingMs"); // by the release's clock; -1: every request
+    QTest::addColumn<bool>("released");
+    for (const bool login : {true, false}) {
+        const char* kind = login ? "login lock" : "short lock";
+        QTest::addRow("%s, set-aside fails 2 s (EIO)", kind) << login << int(FileStep::Rename) << EIO << 2000 << true;
+        QTest::addRow("%s, looks fail 2 s (ESTALE)", kind) << login << int(FileStep::Read) << ESTALE << 2000 << true;
+        QTest::addRow("%s, removal refused 2 s (read-only spell)", kind) << login << int(FileStep::Remove) << EROFS << 2000 << true;
+        QTest::addRow("%s, set-aside fails past the retries", kind) << login << int(FileStep::Rename) << EIO << -1 << false;
+        QTest::addRow("%s, looks fail past the retries", kind) << login << int(FileStep::Read) << ETIMEDOUT << -1 << false;
+    }
+    // Refused for good: said at once.
+    QTest::newRow("login lock, set-aside refused (EACCES)") << true << int(FileStep::Rename) << EACCES << -1 << false;
+}
+
+// A share that reconnects fails every request for a second or two: the
+// release tries again for 10 s, the window going on with a busy cursor,
+// and only then leaves the lock and says why.
+void FileLockTest::releaseTriesAgain()
+{
+    QFETCH(bool, login);
+    QFETCH(int, step);
+    QFETCH(int, error);
+    QFETCH(int, failingMs);
+    QFETCH(bool, released);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Memo/Klasse 1_Jeppo.dat");
+    QVERIFY(QDir().mkpath(dir.filePath("Memo")));
+    const QString lock = login ? dir.filePath("Memo/Klasse 1_Jeppo.ply") : FileLock::lockPathOf(file);
+    const QByteArray content = lockContent(QDate::currentDate(), m_here);
+    FileLock shortLock(file);
+    if (login)
+        QVERIFY(makeLock(lock, content));
+    else
+        QVERIFY(shortLock.acquire(100));
+    const QByteArray held = TestEnv::readBytes(lock);
+
+    int ticks = 0;
+    std::optional<Qt::CursorShape> cursor;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        ++ticks;
+        if (QGuiApplication::overrideCursor())
+            cursor = QGuiApplication::overrideCursor()->shape();
+    });
+    tick.start(5);
+    const qint64 from = retryMs();
+    setFileFault([&](FileStep s, const QString& path) {
+        const bool failing = failingMs < 0 || retryMs() - from < failingMs;
+        return int(s) == step && QFileInfo(path).fileName().startsWith(QFileInfo(lock).fileName()) && failing ? error : 0;
+    });
+    QString why;
+    if (login)
+        QCOMPARE(releaseLock(lock, lockToken(content), &why), released);
+    else
+        shortLock.release();
+    const qint64 took = retryMs() - from;
+    setFileFault({});
+    tick.stop();
+
+    QCOMPARE(QFile::exists(lock), !released);
+    if (released) {
+        QVERIFY2(took >= failingMs && took < 10000, qPrintable(QString::number(took)));
+        QCOMPARE(filesIn(dir.filePath("Memo")), QStringList());
+    } else {
+        QCOMPARE(TestEnv::readBytes(lock), held);
+        QCOMPARE(filesIn(dir.filePath("Memo")), QStringList{QFileInfo(lock).fileName()});
+        if (login)
+            QCOMPARE(why, systemErrorText(error));
+        // Tried again for the whole period, unless refused for good.
+        QCOMPARE(took >= 10000, error != EACCES);
+    }
+    if (error != EACCES) {
+        QVERIFY(ticks > 0);
+        QCOMPARE(cursor, std::optional<Qt::CursorShape>(Qt::WaitCursor));
+    }
+    QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+void FileLockTest::leftLockGoesAtTheNextSave_data()
+{
+    QTest::addColumn<bool>("sameFile"); // the next save is of the same file, else of another one
+    QTest::newRow("the next save of another file") << false;
+    QTest::newRow("the next save of the same file") << true;
+}
+
+// A short lock whose release failed is not left to block the others for a
+// minute: this process's next save takes it.
+void FileLockTest::leftLockGoesAtTheNextSave()
+{
+    QFETCH(bool, sameFile);
+    QTemporaryDir dir;
+    const QString names = dir.filePath("Klasse 1.txt");
+    FileLock left(names);
+    QVERIFY(left.acquire(100));
+    setFileFault([&](FileStep step, const QString& path) {
+        return step == FileStep::Remove && path.startsWith(left.lockPath()) ? EACCES : 0;
+    });
+    left.release();
+    setFileFault({});
+    QCOMPARE(lockToken(TestEnv::readBytes(left.lockPath())), left.token());
+
+    const QString next = sameFile ? names : dir.filePath("Gruppen.lst");
+    QElapsedTimer took;
+    took.start();
+    QVERIFY(withFileLock(next, [&](QString* error) { return writeLines(next, {"Anna"}, error); }));
+    QVERIFY(took.elapsed() < 2000);
+    QCOMPARE(filesIn(dir.path()), QStringList{QFileInfo(next).fileName()});
+}
+
+void FileLockTest::linkAnswers_data()
+{
+    // What the share answers when the lock's content file takes the lock's
+    // name: a hard link first, then a rename that replaces nothing.
+    QTest::addColumn<bool>("login"); // else a short lock
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("rename");
+    // "EACCES", "EIO once", "done, EEXIST", "done, EIO": answered so;
+    // "-": answered as the folder does; "EINVAL": no exclusive rename either.
+    for (const bool login : {true, false}) {
+        const char* kind = login ? "login lock" : "short lock";
+        QTest::addRow("%s, EACCES on every link", kind) << login << "EACCES" << "-";
+        QTest::addRow("%s, EACCES on every link, no exclusive rename", kind) << login << "EACCES" << "EINVAL";
+        QTest::addRow("%s, one EIO on link", kind) << login << "EIO once" << "-";
+        QTest::addRow("%s, link done but answered EEXIST", kind) << login << "done, EEXIST" << "-";
+        QTest::addRow("%s, link done but answered EIO, then EEXIST", kind) << login << "done, EIO" << "-";
+        QTest::addRow("%s, exclusive rename done but answered EEXIST", kind) << login << "EPERM" << "done, EEXIST";
+    }
+}
+
+// Every answer a share gives to the lock taking its name: the lock is made,
+// at once, by the way that works, and nothing is left beside it.
+void FileLockTest::linkAnswers()
+{
+    QFETCH(bool, login);
+    QFETCH(QString, link);
+    QFETCH(QString, rename);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Klasse 1_Jeppo.dat");
+    const QString lock = login ? dir.filePath("Klasse 1_Jeppo.ply") : FileLock::lockPathOf(file);
+    // The content file beside the lock, "<lock>.XXXXXX".
+    auto contentFile = [&] {
+        for (const QString& name : filesIn(dir.path()))
+            if (isWriteLitterOf(name, QFileInfo(lock).fileName()))
+                return dir.filePath(name);
+        return QString();
+    };
+    int links = 0;
+    bool linking = true; // a link is asked for; else the exclusive rename
+    setFileFault([&](FileStep step, const QString& path) {
+        if (step != FileStep::Link || path != lock)
+            return 0;
+        const QString& answer = linking ? link : rename;
+        const int call = linking ? ++links : 0;
+        if (answer == "EACCES" || answer == "EPERM") {
+            linking = false;
+            return answer == "EACCES" ? EACCES : EPERM;
+        }
+        if (answer == "EINVAL")
+            return EINVAL;
+        if (answer == "EIO once")
+            return call == 1 ? EIO : 0;
+        if (answer.startsWith("done") && (call <= 1)) {
+            const QByteArray from = QFile::encodeName(contentFile());
+            const QByteArray to = QFile::encodeName(lock);
+            if ((linking ? ::link(from, to) : ::rename(from, to)) != 0)
+                return errno;
+            return answer.endsWith("EIO") ? EIO : EEXIST;
+        }
+        return 0;
+    });
+    QElapsedTimer took;
+    took.start();
+    QString why;
+    QByteArray content;
+    FileLock shortLock(file);
+    if (login) {
+        content = lockContent(QDate::currentDate(), m_here);
+        QVERIFY2(makeLock(lock, content, &why), qPrintable(why));
+    } else {
+        QVERIFY2(shortLock.acquire(5000, &why), qPrintable(why));
+        content = TestEnv::readBytes(lock);
+        QCOMPARE(lockToken(content), shortLock.token());
+    }
+    setFileFault({});
+    QVERIFY(took.elapsed() < 1000); // no wait for a holder
+    QVERIFY(why.isEmpty());
+    QCOMPARE(TestEnv::readBytes(lock), content);
+    QCOMPARE(filesIn(dir.path()), QStringList{QFileInfo(lock).fileName()});
+    if (login) {
+        QVERIFY(releaseLock(lock, lockToken(content)));
+    } else {
+        shortLock.release();
+    }
+    QCOMPARE(filesIn(dir.path()), QStringList());
 }
 
 void FileLockTest::shareWithoutLinks_data()

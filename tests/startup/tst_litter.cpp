@@ -119,6 +119,15 @@ void LitterTest::lockLitter_data()
     QTest::newRow("login lock set aside, its holder running here") << "Memo/Klasse 1_Jeppo.ply.Q1w2E3" << running << 120 << true;
     QTest::newRow("empty file of a maker killed before writing") << "Memo/Klasse 1_Jeppo.ply.Q1w2E3" << QByteArray() << 120 << false;
     QTest::newRow("older break lock set aside, its holder gone") << "Klasse 1.txt.lck.brk.zZ9yY8" << gone << 120 << false;
+    // A break lock set aside to be given back, its breaker killed before it went.
+    QTest::newRow("break lock set aside, its maker gone") << "Klasse 1.txt.lck.brk-0123456789abcdef.aB3dE9" << gone << 120 << false;
+    QTest::newRow("later break lock set aside, its maker gone") << "Klasse 1.txt.lck.brk-0123456789abcdef-2.aB3dE9" << gone << 120
+                                                               << false;
+    QTest::newRow("login break lock set aside elsewhere, two minutes") << "Memo/Klasse 1_Jeppo.ply.brk-0123456789abcdef-3.Q1w2E3"
+                                                                       << elsewhere << 120 << false;
+    QTest::newRow("break lock set aside, half a minute") << "Klasse 1.txt.lck.brk-0123456789abcdef.aB3dE9" << gone << 30 << true;
+    QTest::newRow("break lock set aside, its maker running here") << "Klasse 1.txt.lck.brk-0123456789abcdef-2.aB3dE9" << running
+                                                                 << 120 << true;
 }
 
 // What the locks leave beside them goes with the next write's litter sweep

@@ -181,6 +181,8 @@ private slots:
     void recordThatCannotBeReadStopsLogin();
     void damagedRecordIsToldAtLogin();
     void loginLockAndResetAreMadeUnderTheRecordLock();
+    void shareAnswersTheLinkOtherwise_data();
+    void shareAnswersTheLinkOtherwise();
     void staleLock_data();
     void staleLock();
     void staleLockOfThisWorkstationIsRemovedAtLogin();
@@ -422,6 +424,57 @@ void LoginTest::loginLockAndResetAreMadeUnderTheRecordLock()
     QCOMPARE(writtenUnderLock[2], QString("Klasse 1_Jeppo.dat"));
     QVERIFY(!QFile::exists(s.record() + ".lck"));
     QVERIFY(G().Spielstand == Ausgangszustand());
+}
+
+void LoginTest::shareAnswersTheLinkOtherwise_data()
+{
+    // What the share answers when a lock's content file takes the lock's
+    // name, the record's short lock and the login lock alike.
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("EACCES on every link (no hard links)") << "EACCES";
+    QTest::newRow("one EIO on link") << "EIO";
+    QTest::newRow("link done but answered EEXIST") << "EEXIST";
+}
+
+// The child goes in at once: no wait for a holder, no "already playing",
+// nothing left beside the locks.
+void LoginTest::shareAnswersTheLinkOtherwise()
+{
+    QFETCH(QString, answer);
+    Screen s;
+    QHash<QString, int> calls; // per lock: a link, then an exclusive rename where links are refused
+    setFileFault([&](FileStep step, const QString& path) {
+        if (step != FileStep::Link)
+            return 0;
+        const int call = ++calls[path];
+        if (answer == "EACCES")
+            return call % 2 ? EACCES : 0;
+        if (call > 1)
+            return 0;
+        if (answer == "EIO")
+            return EIO;
+        const QFileInfo lock(path);
+        for (const QString& name : lock.dir().entryList(QDir::Files))
+            if (isWriteLitterOf(name, lock.fileName()))
+                return ::link(QFile::encodeName(lock.dir().filePath(name)).constData(), QFile::encodeName(path).constData()) == 0
+                         ? EEXIST
+                         : errno;
+        return ENOENT;
+    });
+    QElapsedTimer took;
+    took.start();
+    s.login().Command1_Click();
+    setFileFault({});
+    QVERIFY(took.elapsed() < 2000);
+    QVERIFY(s.env.messages.isEmpty());
+    QVERIFY(!Forms::get<Meldung>().isVisible());
+    QVERIFY(s.loggedIn());
+    QVERIFY(calls.contains(s.lock()) && calls.contains(s.record() + ".lck"));
+    QCOMPARE(QDir(s.env.dataDir + "/Memo").entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"Klasse 1_Jeppo.dat", "Klasse 1_Jeppo.ply"}));
+    const QByteArray made = TestEnv::readBytes(s.lock());
+    QCOMPARE(lockToken(made).size(), 32);
+    QVERIFY(!isOtherLogin(made, workstation()));
 }
 
 void LoginTest::staleLock_data()
