@@ -193,12 +193,7 @@ void PictureBox::paintEvent(QPaintEvent*)
     }
     if (m_sprite.isNull())
         return;
-    for (QAbstractButton* b : window()->findChildren<QAbstractButton*>())
-        if (!m_watched.contains(b)) {
-            m_watched.insert(b);
-            b->installEventFilter(this);
-            connect(b, &QObject::destroyed, this, [this, b] { m_watched.remove(b); });
-        }
+    watchControls();
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
     for (const QRect& r : spritesShown())
         p.drawPixmap(r, m_sprite);
@@ -211,35 +206,83 @@ void PictureBox::setSprites(const QPixmap& sprite, const QList<QRectF>& places)
     update();
 }
 
+namespace {
+// Room kept free around a control: legs or a shell edge right beside a
+// notice's text or a button's border read as part of it.
+constexpr int kSpriteClearance = 4;
+
+// The controls that sprites of `box` keep clear of: the other widgets placed
+// on the box's parent (whatever they hold lies within them).
+QList<QWidget*> controlsOver(const PictureBox* box)
+{
+    QList<QWidget*> out;
+    const QWidget* parent = box->parentWidget();
+    if (!parent)
+        return out;
+    for (QWidget* c : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (c != box && !c->isWindow())
+            out << c;
+    return out;
+}
+} // namespace
+
 QList<QRect> PictureBox::spritesShown() const
 {
     QList<QRect> shown;
     if (m_sprite.isNull())
         return shown;
-    QWidget* w = window();
-    QList<QRect> buttons;
-    for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
-        if (b->window() == w && b->isVisibleTo(w))
-            buttons << QRect(mapFrom(w, b->mapTo(w, QPoint(0, 0))), b->size());
+    QList<QRect> taken;
+    for (const QWidget* c : controlsOver(this))
+        if (!c->isHidden())
+            taken << QRect(mapFromParent(c->pos()), c->size())
+                         .adjusted(-kSpriteClearance, -kSpriteClearance, kSpriteClearance, kSpriteClearance);
     for (const QRectF& place : m_spritePlaces) {
         const QRect r = partOf(this, place);
-        if (std::none_of(buttons.begin(), buttons.end(), [&](const QRect& b) { return b.intersects(r); }))
+        if (std::none_of(taken.begin(), taken.end(), [&](const QRect& t) { return t.intersects(r); }))
             shown << r;
     }
     return shown;
 }
 
+void PictureBox::watch(QObject* o)
+{
+    if (m_watched.contains(o))
+        return;
+    m_watched.insert(o);
+    o->installEventFilter(this);
+    connect(o, &QObject::destroyed, this, [this, o] { m_watched.remove(o); });
+}
+
+void PictureBox::watchControls()
+{
+    QWidget* parent = parentWidget();
+    if (!parent)
+        return;
+    // Controls made after this paint are watched from the moment they come.
+    watch(parent);
+    for (QWidget* c : controlsOver(this))
+        watch(c);
+}
+
 bool PictureBox::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::ChildAdded:
+        if (watched == parentWidget()) {
+            QObject* c = static_cast<QChildEvent*>(event)->child();
+            if (c != this && c->isWidgetType())
+                watch(c);
+        }
+        break;
     case QEvent::Show:
     case QEvent::Hide:
     case QEvent::Move:
     case QEvent::Resize:
-        // A button that came, went or moved may uncover a sprite or hide one:
+        // A control that came, went or moved may uncover a sprite or hide one:
         // each is drawn whole or not at all.
-        for (const QRectF& place : m_spritePlaces)
-            update(partOf(this, place));
+        if (watched != parentWidget())
+            for (const QRectF& place : m_spritePlaces)
+                update(partOf(this, place));
         break;
     default:
         break;
