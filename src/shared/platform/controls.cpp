@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <QStyledItemDelegate>
+#include <QTextBoundaryFinder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -462,6 +464,79 @@ int RichTextBox::SelAlignment() const
 
 // ---- ListBox --------------------------------------------------------------
 
+namespace {
+// `text` with a break allowed after every letter of each word (up to a blank
+// or a hyphen) wider than `room`: a line wrapped at word boundaries then
+// breaks such a word where the room ends.
+QString breakAnywhereIfLong(const QString& text, const QFontMetrics& fm, int room)
+{
+    // Pieces that end at a blank or after a hyphen, where the line may break anyway.
+    QString out;
+    int start = 0;
+    while (start < text.size()) {
+        int end = start;
+        while (end < text.size() && text[end] != QLatin1Char(' ') && text[end] != QLatin1Char('-'))
+            ++end;
+        if (end < text.size())
+            ++end;
+        const QString piece = text.mid(start, end - start);
+        if (fm.horizontalAdvance(piece.trimmed()) <= room) {
+            out += piece;
+        } else {
+            // A zero-width space after each letter: the line breaks where the room ends.
+            QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, piece);
+            int from = 0;
+            for (int to = letters.toNextBoundary(); to > 0; to = letters.toNextBoundary()) {
+                out += piece.mid(from, to - from);
+                if (to < piece.size() && piece[to] != QLatin1Char(' ') && piece[to] != QLatin1Char('-'))
+                    out += QChar(0x200B);
+                from = to;
+            }
+        }
+        start = end;
+    }
+    return out;
+}
+
+// Items wrapped at blanks and hyphens, and a word longer than the list is
+// wide anywhere inside it. The style still draws and measures the items.
+class WrapAnywhereDelegate : public QStyledItemDelegate {
+public:
+    explicit WrapAnywhereDelegate(QListView* view) : QStyledItemDelegate(view), m_view(view) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        // Measured at the width the item is shown in, whatever the view passes.
+        QStyleOptionViewItem o = option;
+        o.rect.setWidth(m_view->viewport()->width() - 2 * m_view->spacing());
+        return QStyledItemDelegate::sizeHint(o, index);
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        // The style keeps this margin on either side of an item's text.
+        const int margin = m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, option, m_view) + 1;
+        const int room = m_view->viewport()->width() - 2 * m_view->spacing() - 2 * margin;
+        option->text = breakAnywhereIfLong(option->text, option->fontMetrics, room);
+    }
+
+private:
+    QListView* m_view;
+};
+} // namespace
+
+void ListBox::wrapLongEntries()
+{
+    setWordWrap(true);
+    setTextElideMode(Qt::ElideNone);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Laid out again when the room changes, e.g. as the scroll bar comes.
+    setResizeMode(QListView::Adjust);
+    setItemDelegate(new WrapAnywhereDelegate(this));
+}
+
 ListBox::ListBox(QWidget* parent) : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -635,23 +710,6 @@ void fitChildFont(QTextEdit* box, double largest, double smallest)
             break;
     }
     box->setFont(childFont(size, box->font().bold()));
-}
-
-void fitLabelFont(QLabel* label, double largest, double smallest)
-{
-    label->setWordWrap(true);
-    const int m = label->margin();
-    const QRect room = label->contentsRect().adjusted(m, m, -m, -m);
-    QFont f = label->font();
-    double size = largest;
-    for (; size > smallest; size -= 0.5) {
-        f.setPointSizeF(size);
-        const QRect need = QFontMetrics(f).boundingRect(room, int(label->alignment()) | Qt::TextWordWrap, label->text());
-        if (need.width() <= room.width() && need.height() <= room.height())
-            break;
-    }
-    f.setPointSizeF(std::max(size, smallest));
-    label->setFont(f);
 }
 
 QFont childFont(double pointSize, bool bold)

@@ -156,6 +156,10 @@ public:
     int ListIndex() const;
     void setListIndex(int i);
     QString Text() const;
+    // Each entry shows whole in the list's width, on as many lines as it
+    // needs: wrapped at blanks and hyphens, and a word longer than the list
+    // is wide anywhere inside it. No scrolling sideways.
+    void wrapLongEntries();
 
 signals:
     void Click();
@@ -216,9 +220,5 @@ QFont childFont(double pointSize, bool bold = false);
 // from `largest` down to `smallest` that shows all its text (text with a size
 // of its own keeps it).
 void fitChildFont(QTextEdit* box, double largest, double smallest);
-// Gives a label whose size is set its font in the largest size from
-// `largest` down to `smallest` at which its text shows whole, wrapped where
-// it can be.
-void fitLabelFont(QLabel* label, double largest, double smallest);
 
 } // namespace zpb
