@@ -19,6 +19,7 @@
 #include <utility>
 #include <QFrame>
 #include <QMouseEvent>
+#include <limits>
 
 namespace zpb {
 
@@ -288,6 +289,31 @@ void Form2::Image3_Click()
     Frame3->hide();
     for (Button* b : {Command2, Command3, Command4})
         setButtonChosen(b, false);
+}
+
+void Form2::setListenerCaption(const QString& caption)
+{
+    QLabel* label = Label2[14];
+    label->setText(caption);
+    label->setWordWrap(true);
+    const int width = label->contentsRect().width();
+    // Two lines at most: more would read as a list of their own.
+    auto heightAt = [&](double points) {
+        QFont f = label->font();
+        f.setPointSizeF(points);
+        const QFontMetrics fm(f);
+        const QRect need = fm.boundingRect(QRect(0, 0, width, 100000), Qt::AlignLeft | Qt::TextWordWrap, caption);
+        if (need.width() > width || need.height() > 2 * fm.lineSpacing())
+            return std::numeric_limits<double>::infinity();
+        return toTwips(need.height());
+    };
+    // The last row of its column: room below down to the frame's border.
+    const double room = twHeight(frameOf(14)) - twTop(label) - 120;
+    const CaptionType type = captionType(heightAt, 495, room, 18);
+    QFont f = label->font();
+    f.setPointSizeF(type.points);
+    label->setFont(f);
+    setTwHeight(label, type.height);
 }
 
 void Form2::Label2_Click(int index)

@@ -70,6 +70,10 @@ public:
     // Where the beetle lands for a random fraction r.
     double beetleLeft(double r, double command5Left) const;
 
+    // The caption of the classmates' exercise, with the child's name: in
+    // readable type, on a second line where one is too short.
+    void setListenerCaption(const QString& caption);
+
     // Frame of a slot's column.
     QGroupBox* frameOf(int slot) const;
     bool labelHighlighted(int index) const;

@@ -1,8 +1,21 @@
 #include "selection/layout.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zpb {
+
+CaptionType captionType(const std::function<double(double points)>& heightAt, double oneLine, double room, double largest)
+{
+    double points = largest;
+    double need = heightAt(points);
+    while (need > room && points > kCaptionSmallestPoints) {
+        points -= 0.5;
+        need = heightAt(points);
+    }
+    // Too long for the room even so: readable all the same, cut at the room's end.
+    return {points, std::max(oneLine, std::min(need, room))};
+}
 
 double kaeferLeft(double r, double command5Left, const SelectionSizes& s)
 {

@@ -1,6 +1,8 @@
 #pragma once
 // The selection window's first layout from the screen size, in twips.
 
+#include <functional>
+
 namespace zpb {
 
 struct SelectionSizes {
@@ -31,5 +33,21 @@ SelectionLayout firstLayout(double W, double H, const SelectionSizes& s);
 
 // The beetle's Left for a random fraction r in [0, 1).
 double kaeferLeft(double r, double command5Left, const SelectionSizes& s);
+
+// The smallest type a slot's caption takes: a child still reads it, with
+// the other captions in 18 points beside it.
+constexpr double kCaptionSmallestPoints = 12;
+
+struct CaptionType {
+    double points = 0;
+    double height = 0; // the caption's height, in twips
+};
+
+// The type of a caption that may take a line more where it has room below:
+// the largest size from `largest` down to kCaptionSmallestPoints, in half
+// points, whose text fits `room` in height. `heightAt` gives the height the
+// text needs at a size, wrapped in the caption's width (infinite for a word
+// wider than that). The caption keeps at least `oneLine` in height.
+CaptionType captionType(const std::function<double(double points)>& heightAt, double oneLine, double room, double largest);
 
 } // namespace zpb

@@ -545,8 +545,7 @@ void Form1::Command1_Click()
     unlock.holdLogik(true);
     f2.List1->setListIndex(0);
     unlock.holdLogik(false);
-    f2.Label2[14]->setText(g.Spielername + QStringLiteral(" hört ... zu"));
-    fitLabelFont(f2.Label2[14], 18, 8);
+    f2.setListenerCaption(g.Spielername + QStringLiteral(" hört ... zu"));
     // The teacher must learn that the child's progress is gone, and where the old record lies.
     if (reset.reset)
         MsgBox(recordResetText(reset), vbExclamation, kTitle);

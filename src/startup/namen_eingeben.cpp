@@ -90,6 +90,8 @@ NamenEingeben::NamenEingeben()
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
     setTwGeometry(this, 0, 0, 3255, 2295);
+    // Escape leaves as the close box does: nothing typed is registered.
+    setEscapeCloses(true);
 
     Shape1 = new Shape(Shape::Rectangle, this);
     Shape1->setFilled(false);

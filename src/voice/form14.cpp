@@ -35,10 +35,7 @@ Form14::Form14()
     List2->setFont(childFont(18));
     setTwGeometry(List2, 0, 0, 3135, 4020);
     // A long name wraps within the list's width and shows whole.
-    List2->setWordWrap(true);
-    List2->setTextElideMode(Qt::ElideNone);
-    List2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    List2->setResizeMode(QListView::Adjust);
+    List2->wrapLongEntries();
     Command6 = backButton(this);
     Kaefer = beetle(this);
     Image1 = pictureBox(this, "Image1", QStringLiteral("Bild der Seite"), false);

@@ -2,11 +2,14 @@
 // a private Xvfb, opened by the launcher on the generated content, grabbed
 // back from the X server. Under and around the notice's text lies one plain
 // ground; nothing of the hidden print button, of the background's ladybugs
-// or of an unpainted buffer shows through. The offscreen platform paints
-// differently and cannot see this.
+// or of an unpainted buffer shows through. The same grabs show no ladybug of
+// the background under or against a control of the selection window or of
+// the windows opened from it. The offscreen platform paints differently and
+// cannot see this.
 
 #include "extras/viewer.h"
 #include "selection/form2.h"
+#include "shared/platform/controls.h"
 #include "shared/state.h"
 #include "shared/tables.h"
 #include "support/rerun.h"
@@ -93,7 +96,7 @@ QString stale(const QImage& shot, const QImage& painted, QRect area, QRect excep
 }
 
 // Keeps the grab for a look when ZPB_SHOTS names a folder, or when the check failed.
-QString keep(const QImage& shot, const QString& why)
+QString keep(const QImage& shot, const QString& why, const QString& what = QStringLiteral("notice"))
 {
     QString dir = qEnvironmentVariable("ZPB_SHOTS");
     if (dir.isEmpty() && why.isEmpty())
@@ -103,9 +106,63 @@ QString keep(const QImage& shot, const QString& why)
     QDir().mkpath(dir);
     QString row = QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")),
                                                                       QStringLiteral("-"));
-    const QString file = QStringLiteral("%1/notice-%2-%3.png").arg(dir, row, qEnvironmentVariable("ZPB_XCB_SCREEN"));
+    const QString file = QStringLiteral("%1/%2-%3-%4.png").arg(dir, what, row, qEnvironmentVariable("ZPB_XCB_SCREEN"));
     shot.save(file);
     return why.isEmpty() ? why : why + QStringLiteral(" (grab in ") + file + QStringLiteral(")");
+}
+
+QImage grabbed(QWidget* w)
+{
+    return w->screen()->grabWindow(w->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The background's ladybugs as the X server shows them: where the window
+// grabbed with them differs from the window grabbed without them, in the
+// band they are placed in. Those are the ladybug pixels a child sees,
+// whatever lies over them.
+QList<QPoint> ladybugPixels(QWidget* window, PictureBox* background)
+{
+    QList<QPoint> out;
+    const QImage with = grabbed(window);
+    PictureBox kept;
+    kept.copySpritesOf(*background);
+    background->setSprites(QPixmap(), {});
+    settle(window);
+    const QImage without = grabbed(window);
+    background->copySpritesOf(kept);
+    settle(window);
+    if (with.size() != without.size())
+        return out;
+    const QRect band(background->mapTo(window, background->decorationRect().topLeft()), background->decorationRect().size());
+    for (int y = band.top(); y <= band.bottom(); ++y)
+        for (int x = band.left(); x <= band.right(); ++x)
+            if (with.valid(x, y) && with.pixel(x, y) != without.pixel(x, y))
+                out << QPoint(x, y);
+    return out;
+}
+
+// The shown controls of `window` (all but its background) that a ladybug
+// pixel lies on or right against.
+QString ladybugsUnderControls(QWidget* window, PictureBox* background, int* seen)
+{
+    const QList<QPoint> bugs = ladybugPixels(window, background);
+    *seen = int(bugs.size());
+    QStringList bad;
+    for (QWidget* c : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (c == background || c->isWindow() || !c->isVisible())
+            continue;
+        const QRect area = c->geometry().adjusted(-2, -2, 2, 2);
+        for (const QPoint& p : bugs)
+            if (area.contains(p)) {
+                const QRect g = c->geometry();
+                bad << QStringLiteral("%1 (%2,%3 %4x%5) has a ladybug at %6,%7")
+                           .arg(c->objectName().isEmpty() ? QString::fromLatin1(c->metaObject()->className()) : c->objectName())
+                           .arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height())
+                           .arg(p.x()).arg(p.y());
+                break;
+            }
+    }
+    return bad.join(QStringLiteral("; "));
 }
 
 } // namespace
@@ -115,6 +172,8 @@ class NoticesTest : public QObject {
 private slots:
     void noticeOnItsOwnGround_data();
     void noticeOnItsOwnGround();
+    void noLadybugUnderAControl_data();
+    void noLadybugUnderAControl();
 };
 
 void NoticesTest::noticeOnItsOwnGround_data()
@@ -169,6 +228,60 @@ void NoticesTest::noticeOnItsOwnGround()
         why = stale(shot, painted, v->Command4->geometry(), notice);
     }
     why = keep(shot, why);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+}
+
+void NoticesTest::noLadybugUnderAControl_data()
+{
+    QTest::addColumn<int>("slot"); // -1: the selection window itself
+    QTest::addColumn<int>("column"); // the selection window's column shown, -1 none
+    QTest::newRow("selection window") << -1 << -1;
+    QTest::newRow("selection window, a column shown") << -1 << 2;
+    // The rhymes with their speakers, Grimbold's life in its two text boxes,
+    // the colouring sheets with the notice of a locked sheet.
+    for (const char* window : {"Form7", "Form18", "Form22"})
+        for (int slot = 0; slot < kSlots; ++slot)
+            if (qstrcmp(slotTable()[slot].window, window) == 0) {
+                QTest::addRow("%s", window) << slot << -1;
+                break;
+            }
+}
+
+void NoticesTest::noLadybugUnderAControl()
+{
+    QFETCH(int, slot);
+    QFETCH(int, column);
+    ContentSession s;
+    // No blinking text cursor between the two grabs.
+    QApplication::setCursorFlashTime(0);
+    for (int e = 0; e < kEpisodes; ++e)
+        for (int k = 0; k < kGradedSlots; ++k)
+            G().Spielstand[e][k][0] = 1;
+    Form2& f = Forms::get<Form2>();
+    f.Punktanzeige();
+    QWidget* window = &f;
+    if (column == 2)
+        f.Command4_Click();
+    if (slot >= 0) {
+        f.Label2_Click(slot);
+        f.Command1_Click();
+        window = Forms::find(QString::fromLatin1(slotTable()[slot].window));
+        QVERIFY(window && window->isVisible());
+        if (auto* v = qobject_cast<RewardViewer*>(window)) {
+            v->Timer1->stop();
+            QVERIFY(v->Label1->isVisible()); // the notice of a locked sheet
+        }
+    }
+    settle(window);
+    auto* background = window->findChild<PictureBox*>(QStringLiteral("Image3"), Qt::FindDirectChildrenOnly);
+    QVERIFY(background && background->isVisible());
+    QVERIFY(!background->decorationRect().isEmpty());
+    int seen = 0;
+    QString why = ladybugsUnderControls(window, background, &seen);
+    // The check sees ladybugs where the window leaves room for them.
+    if (why.isEmpty() && slot < 0 && column < 0 && seen == 0)
+        why = QStringLiteral("no ladybug on the selection window at all");
+    why = keep(grabbed(window), why, QStringLiteral("ladybugs"));
     QVERIFY2(why.isEmpty(), qPrintable(why));
 }
 

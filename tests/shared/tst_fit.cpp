@@ -283,7 +283,9 @@ private slots:
     void tallPictureOfClassmates();
     void classmatesQuestion();
     void loginListTakesLongNames();
+    void longNameInTheClassmatesCaption_data();
     void longNameInTheClassmatesCaption();
+    void longNamesInTheClassmatesList_data();
     void longNamesInTheClassmatesList();
     void messageBeetles();
     void selectionBeetle();
@@ -466,11 +468,25 @@ void FitTest::loginListTakesLongNames()
     FITS(&login);
 }
 
-// A child with a long name logs in: the selection window's caption of the
-// classmates' exercise shows the name whole, chosen or not.
+// Names as a group list may hold them: one word with no place to break, words
+// joined by hyphens and blanks, a short one.
+void namesOfEveryShape()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("one long word") << QStringLiteral("Maximilianalexanderfriedr");
+    QTest::newRow("hyphens and blanks") << QStringLiteral("Maximiliane-Josephine Schmidt-Hohenberg");
+    QTest::newRow("short") << QStringLiteral("Ida");
+}
+
+void FitTest::longNameInTheClassmatesCaption_data() { namesOfEveryShape(); }
+
+// A child logs in: the selection window's caption of the classmates'
+// exercise shows the name whole, chosen or not, in type a child reads (at
+// least 12 points, 16 pixels on these screens), on a second line where the
+// name needs it; a short name keeps the type of the other captions.
 void FitTest::longNameInTheClassmatesCaption()
 {
-    const QString name = QString::fromUtf8("Maximiliane-Josephine Schmidt-Hohenberg");
+    QFETCH(QString, name);
     TestEnv env;
     FakeAudio audio;
     audio.install();
@@ -487,18 +503,34 @@ void FitTest::longNameInTheClassmatesCaption()
     login.Command1_Click();
     Form2& f = Forms::get<Form2>();
     QVERIFY(f.isVisible());
-    QVERIFY(f.Label2[14]->text().startsWith(name));
+    QLabel* caption = f.Label2[14];
+    QVERIFY(caption->text().startsWith(name + QLatin1Char(' ')));
     f.Command4_Click(); // the column "können"
-    QVERIFY(f.Label2[14]->isVisible());
+    QVERIFY(caption->isVisible());
+    const QString sizes = QStringLiteral("%1 px type, caption %2x%3").arg(QFontInfo(caption->font()).pixelSize())
+                              .arg(caption->width()).arg(caption->height());
+    QVERIFY2(QFontInfo(caption->font()).pixelSize() >= 16, qPrintable(sizes));
+    const QFontMetrics fm(caption->font());
+    const QRect need = fm.boundingRect(caption->contentsRect(), int(caption->alignment()) | Qt::TextWordWrap, caption->text());
+    QVERIFY2(caption->contentsRect().contains(need), qPrintable(sizes));
+    QVERIFY2(need.height() <= 2 * fm.lineSpacing(), qPrintable(sizes));
+    QVERIFY2(f.Frame3->contentsRect().contains(caption->geometry()), qPrintable(sizes));
+    if (fm.horizontalAdvance(caption->text()) <= caption->contentsRect().width())
+        QCOMPARE(caption->font(), f.Label2[13]->font());
     FITS(&f);
     f.Label2_Click(14);
     FITS(&f);
     Forms::unloadAll();
 }
 
-// The classmates' list shows a long name whole, in the list's own width.
+void FitTest::longNamesInTheClassmatesList_data() { namesOfEveryShape(); }
+
+// The classmates' list shows each name whole, in the list's own width: no
+// part cut off or scrolled away sideways, a word too long for one line
+// broken where the line ends.
 void FitTest::longNamesInTheClassmatesList()
 {
+    QFETCH(QString, name);
     Session s;
     Form2& f = Forms::get<Form2>();
     f.Label2_Click(14);
@@ -506,20 +538,30 @@ void FitTest::longNamesInTheClassmatesList()
     Form14& w = Forms::get<Form14>();
     QVERIFY(w.isVisible());
     const QRect box = w.List2->geometry();
-    for (const char* name : {"Maximiliane-Josephine Schmidt-Hohenberg", "Mohammed-Wilhelm Grünwald", "Ida"})
-        w.List2->AddItem(QString::fromUtf8(name));
+    w.List2->AddItem(name);
     QApplication::processEvents();
     QCOMPARE(w.List2->geometry(), box);
     QVERIFY(!w.List2->horizontalScrollBar()->isVisible());
     const QFontMetrics fm = w.List2->fontMetrics();
-    for (int i = 0; i < w.List2->ListCount(); ++i) {
+    const int last = w.List2->ListCount() - 1;
+    QCOMPARE(w.List2->List(last), name);
+    for (int i = 0; i <= last; ++i) {
         const QRect item = w.List2->visualItemRect(w.List2->item(i));
         const QRect text = item.adjusted(3, 0, -3, 0);
-        const QRect need = fm.boundingRect(text, Qt::TextWordWrap, w.List2->List(i));
-        QVERIFY2(item.right() < w.List2->viewport()->width() && need.width() <= text.width() && need.height() <= text.height(),
-                 qPrintable(QStringLiteral("\"%1\" needs %2x%3, has %4x%5")
-                                .arg(w.List2->List(i)).arg(need.width()).arg(need.height()).arg(text.width()).arg(text.height())));
+        const QRect need = fm.boundingRect(text, Qt::TextWordWrap | Qt::TextWrapAnywhere, w.List2->List(i));
+        QVERIFY2(item.left() >= 0 && item.right() < w.List2->viewport()->width() && need.width() <= text.width()
+                     && need.height() <= text.height(),
+                 qPrintable(QStringLiteral("\"%1\" needs %2x%3, has %4x%5 in a list %6 wide")
+                                .arg(w.List2->List(i)).arg(need.width()).arg(need.height()).arg(text.width())
+                                .arg(text.height()).arg(w.List2->viewport()->width())));
     }
+    // What the list paints: its text ends inside the viewport, clear of its right edge.
+    const QImage painted = w.List2->viewport()->grab().toImage();
+    const QRect item = w.List2->visualItemRect(w.List2->item(last));
+    const QColor ground = w.List2->palette().color(QPalette::Base);
+    for (int y = item.top(); y <= item.bottom(); ++y)
+        for (int x = painted.width() - 3; x < painted.width(); ++x)
+            QVERIFY2(QColor(painted.pixel(x, y)) == ground, qPrintable(QStringLiteral("ink at the list's edge at %1,%2").arg(x).arg(y)));
     FITS(&w);
 }
 

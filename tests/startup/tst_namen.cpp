@@ -99,6 +99,8 @@ private slots:
     void missingOrEmptyNamesFile_data();
     void missingOrEmptyNamesFile();
     void unwritableFolderKeepsListAndFileInStep();
+    void escapeLeavesWithNothingRegistered_data();
+    void escapeLeavesWithNothingRegistered();
     void twoWorkstationsRegisteringAtOnceLoseNoName();
 };
 
@@ -264,6 +266,50 @@ void NamenTest::unwritableFolderKeepsListAndFileInStep()
     // The list does not show the unsaved name.
     QCOMPARE(entries(Forms::get<Form1>().List2), QStringList{"Jeppo"});
     QVERIFY(!QFile::exists(G().Speicherpfad + "/Klasse 1.txt"));
+}
+
+void NamenTest::escapeLeavesWithNothingRegistered_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("focus"); // the control that has the keyboard
+    QTest::newRow("new name, in the text box") << "Lena" << "Text1";
+    QTest::newRow("new name, on OK") << "Lena" << "Command1";
+    QTest::newRow("name already there") << "jeppo" << "Text1";
+    QTest::newRow("refused name") << "Max/Mo" << "Text1";
+    QTest::newRow("nothing typed") << "" << "Text1";
+}
+
+// Escape leaves "ich bin neu" as the close box does, whatever is typed:
+// nothing is checked, told or registered, and the login window shows its
+// group, names and choice as before.
+void NamenTest::escapeLeavesWithNothingRegistered()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, focus);
+    Fixture fx({"Jeppo", "Tobbelin"}, {"Jeppo", "Tobbelin"});
+    Form1& login = Forms::get<Form1>();
+    fx.dialog().Hide();
+    login.Show();
+    login.List2->setListIndex(1);
+    const QByteArray file = TestEnv::readBytes(fx.file);
+    login.image1_Click();
+    NamenEingeben& d = fx.dialog();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QTest::keyClicks(d.Text1, typed);
+    QWidget* target = d.findChild<QWidget*>(focus);
+    QVERIFY(target);
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key_Escape);
+    QVERIFY(!d.isVisible());
+    QVERIFY(Forms::top() != &d);
+    QVERIFY(fx.shown.isEmpty());
+    QVERIFY(fx.env.messages.isEmpty());
+    QCOMPARE(TestEnv::readBytes(fx.file), file);
+    QVERIFY(!QFile::exists(fx.file + ".lck"));
+    QVERIFY(login.isVisible());
+    QCOMPARE(G().Klasse, QString("Klasse 1"));
+    QCOMPARE(entries(login.List2), (QStringList{"Jeppo", "Tobbelin"}));
+    QCOMPARE(login.List2->ListIndex(), 1);
 }
 
 // Two workstations registering children at the same moment, over and over:

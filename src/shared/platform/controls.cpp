@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <QStyledItemDelegate>
+#include <QTextBoundaryFinder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -193,12 +195,7 @@ void PictureBox::paintEvent(QPaintEvent*)
     }
     if (m_sprite.isNull())
         return;
-    for (QAbstractButton* b : window()->findChildren<QAbstractButton*>())
-        if (!m_watched.contains(b)) {
-            m_watched.insert(b);
-            b->installEventFilter(this);
-            connect(b, &QObject::destroyed, this, [this, b] { m_watched.remove(b); });
-        }
+    watchControls();
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
     for (const QRect& r : spritesShown())
         p.drawPixmap(r, m_sprite);
@@ -211,35 +208,83 @@ void PictureBox::setSprites(const QPixmap& sprite, const QList<QRectF>& places)
     update();
 }
 
+namespace {
+// Room kept free around a control: legs or a shell edge right beside a
+// notice's text or a button's border read as part of it.
+constexpr int kSpriteClearance = 4;
+
+// The controls that sprites of `box` keep clear of: the other widgets placed
+// on the box's parent (whatever they hold lies within them).
+QList<QWidget*> controlsOver(const PictureBox* box)
+{
+    QList<QWidget*> out;
+    const QWidget* parent = box->parentWidget();
+    if (!parent)
+        return out;
+    for (QWidget* c : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (c != box && !c->isWindow())
+            out << c;
+    return out;
+}
+} // namespace
+
 QList<QRect> PictureBox::spritesShown() const
 {
     QList<QRect> shown;
     if (m_sprite.isNull())
         return shown;
-    QWidget* w = window();
-    QList<QRect> buttons;
-    for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
-        if (b->window() == w && b->isVisibleTo(w))
-            buttons << QRect(mapFrom(w, b->mapTo(w, QPoint(0, 0))), b->size());
+    QList<QRect> taken;
+    for (const QWidget* c : controlsOver(this))
+        if (!c->isHidden())
+            taken << QRect(mapFromParent(c->pos()), c->size())
+                         .adjusted(-kSpriteClearance, -kSpriteClearance, kSpriteClearance, kSpriteClearance);
     for (const QRectF& place : m_spritePlaces) {
         const QRect r = partOf(this, place);
-        if (std::none_of(buttons.begin(), buttons.end(), [&](const QRect& b) { return b.intersects(r); }))
+        if (std::none_of(taken.begin(), taken.end(), [&](const QRect& t) { return t.intersects(r); }))
             shown << r;
     }
     return shown;
 }
 
+void PictureBox::watch(QObject* o)
+{
+    if (m_watched.contains(o))
+        return;
+    m_watched.insert(o);
+    o->installEventFilter(this);
+    connect(o, &QObject::destroyed, this, [this, o] { m_watched.remove(o); });
+}
+
+void PictureBox::watchControls()
+{
+    QWidget* parent = parentWidget();
+    if (!parent)
+        return;
+    // Controls made after this paint are watched from the moment they come.
+    watch(parent);
+    for (QWidget* c : controlsOver(this))
+        watch(c);
+}
+
 bool PictureBox::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::ChildAdded:
+        if (watched == parentWidget()) {
+            QObject* c = static_cast<QChildEvent*>(event)->child();
+            if (c != this && c->isWidgetType())
+                watch(c);
+        }
+        break;
     case QEvent::Show:
     case QEvent::Hide:
     case QEvent::Move:
     case QEvent::Resize:
-        // A button that came, went or moved may uncover a sprite or hide one:
+        // A control that came, went or moved may uncover a sprite or hide one:
         // each is drawn whole or not at all.
-        for (const QRectF& place : m_spritePlaces)
-            update(partOf(this, place));
+        if (watched != parentWidget())
+            for (const QRectF& place : m_spritePlaces)
+                update(partOf(this, place));
         break;
     default:
         break;
@@ -419,6 +464,79 @@ int RichTextBox::SelAlignment() const
 
 // ---- ListBox --------------------------------------------------------------
 
+namespace {
+// `text` with a break allowed after every letter of each word (up to a blank
+// or a hyphen) wider than `room`: a line wrapped at word boundaries then
+// breaks such a word where the room ends.
+QString breakAnywhereIfLong(const QString& text, const QFontMetrics& fm, int room)
+{
+    // Pieces that end at a blank or after a hyphen, where the line may break anyway.
+    QString out;
+    int start = 0;
+    while (start < text.size()) {
+        int end = start;
+        while (end < text.size() && text[end] != QLatin1Char(' ') && text[end] != QLatin1Char('-'))
+            ++end;
+        if (end < text.size())
+            ++end;
+        const QString piece = text.mid(start, end - start);
+        if (fm.horizontalAdvance(piece.trimmed()) <= room) {
+            out += piece;
+        } else {
+            // A zero-width space after each letter: the line breaks where the room ends.
+            QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, piece);
+            int from = 0;
+            for (int to = letters.toNextBoundary(); to > 0; to = letters.toNextBoundary()) {
+                out += piece.mid(from, to - from);
+                if (to < piece.size() && piece[to] != QLatin1Char(' ') && piece[to] != QLatin1Char('-'))
+                    out += QChar(0x200B);
+                from = to;
+            }
+        }
+        start = end;
+    }
+    return out;
+}
+
+// Items wrapped at blanks and hyphens, and a word longer than the list is
+// wide anywhere inside it. The style still draws and measures the items.
+class WrapAnywhereDelegate : public QStyledItemDelegate {
+public:
+    explicit WrapAnywhereDelegate(QListView* view) : QStyledItemDelegate(view), m_view(view) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        // Measured at the width the item is shown in, whatever the view passes.
+        QStyleOptionViewItem o = option;
+        o.rect.setWidth(m_view->viewport()->width() - 2 * m_view->spacing());
+        return QStyledItemDelegate::sizeHint(o, index);
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        // The style keeps this margin on either side of an item's text.
+        const int margin = m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, option, m_view) + 1;
+        const int room = m_view->viewport()->width() - 2 * m_view->spacing() - 2 * margin;
+        option->text = breakAnywhereIfLong(option->text, option->fontMetrics, room);
+    }
+
+private:
+    QListView* m_view;
+};
+} // namespace
+
+void ListBox::wrapLongEntries()
+{
+    setWordWrap(true);
+    setTextElideMode(Qt::ElideNone);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Laid out again when the room changes, e.g. as the scroll bar comes.
+    setResizeMode(QListView::Adjust);
+    setItemDelegate(new WrapAnywhereDelegate(this));
+}
+
 ListBox::ListBox(QWidget* parent) : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -592,23 +710,6 @@ void fitChildFont(QTextEdit* box, double largest, double smallest)
             break;
     }
     box->setFont(childFont(size, box->font().bold()));
-}
-
-void fitLabelFont(QLabel* label, double largest, double smallest)
-{
-    label->setWordWrap(true);
-    const int m = label->margin();
-    const QRect room = label->contentsRect().adjusted(m, m, -m, -m);
-    QFont f = label->font();
-    double size = largest;
-    for (; size > smallest; size -= 0.5) {
-        f.setPointSizeF(size);
-        const QRect need = QFontMetrics(f).boundingRect(room, int(label->alignment()) | Qt::TextWordWrap, label->text());
-        if (need.width() <= room.width() && need.height() <= room.height())
-            break;
-    }
-    f.setPointSizeF(std::max(size, smallest));
-    label->setFont(f);
 }
 
 QFont childFont(double pointSize, bool bold)

@@ -57,8 +57,9 @@ public:
     QRectF decoration() const { return m_decoration; }
     QRect decorationRect() const;
     // Small pictures over the picture at places in fractions of the box's
-    // size. One that a shown button of the window would lie over, even in
-    // part, is left out: nothing decorative peeks out from under a control.
+    // size. One that any shown control beside the box (button, list, text,
+    // notice, picture) would lie over or touch is left out: nothing
+    // decorative peeks out from under or beside a control.
     void setSprites(const QPixmap& sprite, const QList<QRectF>& places);
     void copySpritesOf(const PictureBox& other) { setSprites(other.m_sprite, other.m_spritePlaces); }
     // The sprites painted now, in the box's coordinates.
@@ -81,6 +82,8 @@ private:
     // False while the picture is still decoding in the background (unless told to wait).
     bool decode(bool wait = true) const;
     void waitForDecoder();
+    void watchControls();
+    void watch(QObject* o);
 
     mutable QPixmap m_picture;
     mutable QSize m_decodedAt;
@@ -153,6 +156,10 @@ public:
     int ListIndex() const;
     void setListIndex(int i);
     QString Text() const;
+    // Each entry shows whole in the list's width, on as many lines as it
+    // needs: wrapped at blanks and hyphens, and a word longer than the list
+    // is wide anywhere inside it. No scrolling sideways.
+    void wrapLongEntries();
 
 signals:
     void Click();
@@ -213,9 +220,5 @@ QFont childFont(double pointSize, bool bold = false);
 // from `largest` down to `smallest` that shows all its text (text with a size
 // of its own keeps it).
 void fitChildFont(QTextEdit* box, double largest, double smallest);
-// Gives a label whose size is set its font in the largest size from
-// `largest` down to `smallest` at which its text shows whole, wrapped where
-// it can be.
-void fitLabelFont(QLabel* label, double largest, double smallest);
 
 } // namespace zpb
