@@ -506,9 +506,7 @@ Took takeName(const QString& from, const QString& to, const QByteArray& content)
 {
     const QByteArray f = QFile::encodeName(from);
     const QByteArray t = QFile::encodeName(to);
-    int tries = 0;
     int err = triedAgain([&] {
-        ++tries;
         if (const int injected = fileFault(FileStep::Link, to))
             return injected;
         return ::link(f.constData(), t.constData()) == 0 ? 0 : errno;
@@ -521,7 +519,7 @@ Took takeName(const QString& from, const QString& to, const QByteArray& content)
         errno = err;
         return Took::Failed;
     }
-    tries = 0;
+    int tries = 0;
     err = triedAgain([&] {
         ++tries;
         if (const int injected = fileFault(FileStep::Link, to))
@@ -1102,7 +1100,6 @@ LockFileName lockFileName(const QString& name)
 {
     static const QRegularExpression breakLock(QStringLiteral("\\.(ply|lck|brk)\\.brk-[0-9a-f]{16}(-[0-9]+)?$"),
                                               QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression aside(QStringLiteral("^(.+)\\.[A-Za-z0-9]{6}$"));
     const auto direct = [](const QString& n) {
         if (breakLock.match(n).hasMatch())
             return LockFileName::BreakLock;
@@ -1113,8 +1110,9 @@ LockFileName lockFileName(const QString& name)
     };
     if (const LockFileName kind = direct(name); kind != LockFileName::None)
         return kind;
-    const QRegularExpressionMatch m = aside.match(name);
-    return m.hasMatch() && direct(m.captured(1)) != LockFileName::None ? LockFileName::Aside : LockFileName::None;
+    // Set aside as a write sets its temporary file: "." and six letters or digits.
+    const QString of = name.left(name.size() - 7);
+    return isWriteLitterOf(name, of) && direct(of) != LockFileName::None ? LockFileName::Aside : LockFileName::None;
 }
 
 bool releaseLock(const QString& path, const QByteArray& token, QString* error)
