@@ -12,7 +12,6 @@
 #include "voice/parts.h"
 #include "voice/recordings.h"
 
-#include <QApplication>
 #include <algorithm>
 
 namespace zpb {

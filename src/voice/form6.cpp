@@ -14,14 +14,11 @@
 
 #include <unistd.h>
 
-#include <QApplication>
 #include <QFile>
 
 namespace zpb {
 
 namespace {
-void pendingEvents() { letEventsRun(); }
-
 void bump(int16_t& counter)
 {
     if (counter < 32767)
@@ -98,27 +95,27 @@ void Form6::Command4_Click()
     if (!taking()) {
         setTag(true);
         m_mci->stop();
-        pendingEvents();
+        letEventsRun();
         m_mci->close();
         // The page's old take stays (and classmates hear it) until the new
         // one has replaced it as a whole.
         g.Tondatei = pagePath();
         m_mci->open(g.Tondatei);
-        pendingEvents();
+        letEventsRun();
         m_mci->record();
         Timer2->start();
         Command4->setToolTip(QStringLiteral("STOPP und speichern"));
     } else {
         Timer2->stop();
         m_mci->stop();
-        pendingEvents();
+        letEventsRun();
         // Only a take that is kept counts. A take lost to a page turn has
         // nothing to save and says nothing; a failed write is told.
         QString why;
         const bool saved = m_mci->save(&why);
-        pendingEvents();
+        letEventsRun();
         m_mci->close();
-        pendingEvents();
+        letEventsRun();
         setTag(false);
         Command4->setToolTip(QStringLiteral("Aufnahme starten"));
         if (saved) {
@@ -137,10 +134,10 @@ void Form6::Command2_Click()
     bump(g.RichtigeLoesungen);
     g.Tondatei = pagePath();
     m_mci->stop();
-    pendingEvents();
+    letEventsRun();
     m_mci->close();
     m_mci->open(g.Tondatei);
-    pendingEvents();
+    letEventsRun();
     m_mci->play();
 }
 
@@ -170,7 +167,7 @@ void Form6::Command1_Click() { step(-1); }
 void Form6::step(int d)
 {
     m_mci->stop();
-    pendingEvents();
+    letEventsRun();
     m_mci->close();
     // Zentrieren shows the picture itself.
     voice::turnPage({Image1, Forms::get<Form3>().Picture1, Command1, Command3, Command2, [this] { Zentrieren(); }}, d);
