@@ -17,7 +17,7 @@
 #include "startup/namen_eingeben.h"
 #include "shared/platform/filejob.h"
 #include "shared/platform/host.h"
-#include "shared/filelock.h"
+#include "shared/lock/filelock.h"
 #include "voice/form13.h"
 #include "voice/form14.h"
 #include "voice/recordings.h"

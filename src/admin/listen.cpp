@@ -1,7 +1,7 @@
 #include "admin/listen.h"
 
 #include "shared/childfiles.h"
-#include "shared/filelock.h"
+#include "shared/lock/filelock.h"
 #include "shared/names.h"
 #include "shared/textfile.h"
 #include "startup/namen_eingeben.h"

@@ -3,7 +3,7 @@
 #include "admin/form17.h"
 #include "admin/listen.h"
 #include "shared/childfiles.h"
-#include "shared/filelock.h"
+#include "shared/lock/filelock.h"
 #include "shared/names.h"
 #include "shared/platform/filejob.h"
 #include "shared/state.h"

@@ -1,7 +1,7 @@
 #include "selection/progress.h"
 
 #include "shared/childfiles.h"
-#include "shared/filelock.h"
+#include "shared/lock/filelock.h"
 #include "shared/platform/controls.h"
 #include "shared/platform/filejob.h"
 #include "shared/state.h"

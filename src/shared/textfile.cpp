@@ -1,6 +1,6 @@
 #include "shared/textfile.h"
 
-#include "shared/filelock.h"
+#include "shared/lock/filelock.h"
 #include "shared/platform/files.h"
 #include "shared/syserror.h"
 

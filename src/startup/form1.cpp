@@ -6,7 +6,7 @@
 #include "selection/form2.h"
 #include "selection/progress.h"
 #include "shared/childfiles.h"
-#include "shared/filelock.h"
+#include "shared/lock/filelock.h"
 #include "shared/platform/filejob.h"
 #include "shared/platform/host.h"
 #include "shared/platform/system.h"

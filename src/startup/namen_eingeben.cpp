@@ -1,7 +1,7 @@
 #include "startup/namen_eingeben.h"
 
 #include "shared/childfiles.h"
-#include "shared/filelock.h"
+#include "shared/lock/filelock.h"
 #include "shared/names.h"
 #include "shared/state.h"
 #include "shared/textfile.h"

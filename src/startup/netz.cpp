@@ -1,6 +1,6 @@
 #include "startup/netz.h"
 
-#include "shared/filelock.h"
+#include "shared/lock/filelock.h"
 #include "shared/platform/form.h"
 #include "shared/textfile.h"
 

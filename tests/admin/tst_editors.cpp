@@ -6,7 +6,7 @@
 #include "startup/form1.h"
 #include "support/testenv.h"
 #include "support/tmpfs.h"
-#include "shared/filelock.h"
+#include "shared/lock/filelock.h"
 #include "shared/platform/files.h"
 #include "shared/platform/host.h"
 

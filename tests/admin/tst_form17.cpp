@@ -8,7 +8,7 @@
 #include "shared/textfile.h"
 #include "startup/form1.h"
 #include "startup/passwort.h"
-#include "shared/filelock.h"
+#include "shared/lock/filelock.h"
 #include "shared/platform/host.h"
 #include "support/fakeplayback.h"
 #include "support/testenv.h"

@@ -1,5 +1,5 @@
 #include "admin/listen.h"
-#include "shared/filelock.h"
+#include "shared/lock/filelock.h"
 #include "shared/platform/host.h"
 #include "support/testenv.h"
 

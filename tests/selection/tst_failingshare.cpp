@@ -4,7 +4,7 @@
 #include "selection/form2.h"
 #include "selection/grading.h"
 #include "selection/progress.h"
-#include "shared/filelock.h"
+#include "shared/lock/filelock.h"
 #include "shared/platform/files.h"
 #include "shared/state.h"
 #include "startup/form1.h"

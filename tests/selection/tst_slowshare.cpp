@@ -9,7 +9,7 @@
 #include "admin/listeneditor.h"
 #include "selection/form2.h"
 #include "selection/progress.h"
-#include "shared/filelock.h"
+#include "shared/lock/filelock.h"
 #include "shared/platform/files.h"
 #include "shared/state.h"
 #include "shared/textfile.h"

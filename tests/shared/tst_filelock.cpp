@@ -1,4 +1,4 @@
-#include "shared/filelock.h"
+#include "shared/lock/filelock.h"
 #include "shared/platform/files.h"
 #include "shared/platform/host.h"
 #include "shared/syserror.h"

@@ -10,7 +10,7 @@
 #include "shared/platform/soundplayback.h"
 #include "shared/state.h"
 #include "shared/textfile.h"
-#include "shared/filelock.h"
+#include "shared/lock/filelock.h"
 #include "support/testenv.h"
 
 #include <QDir>

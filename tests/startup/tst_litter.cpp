@@ -1,7 +1,7 @@
 // What interrupted writes and first runs leave behind: removed by the next
 // write of that file and the next start, never carried into a new data folder.
 
-#include "shared/filelock.h"
+#include "shared/lock/filelock.h"
 #include "shared/platform/host.h"
 #include "shared/textfile.h"
 #include "startup/firstrun.h"

@@ -6,7 +6,7 @@
 #include "startup/form1.h"
 #include "startup/meldung.h"
 #include "startup/programend.h"
-#include "shared/filelock.h"
+#include "shared/lock/filelock.h"
 #include "support/fakeplayback.h"
 #include "support/testenv.h"
 #include "support/tmpfs.h"
