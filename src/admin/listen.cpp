@@ -15,6 +15,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
+#include <functional>
 
 namespace zpb {
 
@@ -22,16 +23,27 @@ namespace {
 const QString kForbidden = QStringLiteral("\\/:*?<>|\"");
 
 // Entries of a folder whose whole name matches, letter case ignored.
-QStringList matching(const QString& dir, const QRegularExpression& whole, QDir::Filters kinds = QDir::Files)
+QStringList matching(const QString& dir, const std::function<bool(const QString&)>& wanted, QDir::Filters kinds = QDir::Files)
 {
     QStringList out;
     const QDir d(resolvePath(dir));
     if (!d.exists())
         return out;
     for (const QString& f : d.entryList(kinds | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-        if (whole.match(f).hasMatch())
+        if (wanted(f))
             out << d.filePath(f);
     return out;
+}
+
+QStringList matching(const QString& dir, const QRegularExpression& whole, QDir::Filters kinds = QDir::Files)
+{
+    return matching(dir, [&](const QString& f) { return whole.match(f).hasMatch(); }, kinds);
+}
+
+// The lock code tells its files by name.
+std::function<bool(const QString&)> named(LockFileName kind)
+{
+    return [kind](const QString& f) { return lockFileName(f) == kind; };
 }
 
 QRegularExpression wholeName(const QString& pattern)
@@ -239,13 +251,16 @@ QString playingPlace(const QByteArray& content, const QString& hostHere)
 QStringList removeAllLocks(const QString& dataDir)
 {
     // Anything of that name refuses the login, so anything of that name is a lock to report when it stays.
-    return removeAll(matching(memoFolder(dataDir), wholeName(QStringLiteral(".*\\.ply")), QDir::AllEntries));
+    return removeAll(matching(memoFolder(dataDir), named(LockFileName::LoginLock), QDir::AllEntries));
 }
 
 void removeStaleFileLocks(const QString& dataDir)
 {
     // Also the break locks a breaker killed at work left.
-    const QRegularExpression lock = wholeName(QStringLiteral(".*\\.(lck|brk)"));
+    const auto lock = [](const QString& f) {
+        const LockFileName kind = lockFileName(f);
+        return kind == LockFileName::ShortLock || kind == LockFileName::OlderBreakLock;
+    };
     for (const QString& dir : {dataDir, memoFolder(dataDir)})
         for (const QString& f : matching(dir, lock))
             removeStaleLock(f, true);

@@ -1,5 +1,6 @@
 #include "shared/childfiles.h"
 
+#include "shared/lock/names.h"
 #include "shared/state.h"
 #include "shared/textfile.h"
 
@@ -36,7 +37,7 @@ QString ChildFiles::stem() const { return m_group + QLatin1Char('_') + m_name; }
 
 QString ChildFiles::recordName() const { return stem() + QStringLiteral(".dat"); }
 
-QString ChildFiles::lockName() const { return stem() + QStringLiteral(".ply"); }
+QString ChildFiles::lockName() const { return loginLockName(stem()); }
 
 QString ChildFiles::record() const { return joinPath(memoFolder(m_dataDir), recordName()); }
 
@@ -75,7 +76,7 @@ QString ChildFiles::take(const QString& folder, int page, const QString& ending)
 
 QRegularExpression ChildFiles::recordOrLockPattern() const
 {
-    return wholeNameIgnoringCase(QRegularExpression::escape(stem()) + QStringLiteral("\\.(dat|ply)"));
+    return wholeNameIgnoringCase(QStringLiteral("(%1|%2)").arg(QRegularExpression::escape(recordName()), QRegularExpression::escape(lockName())));
 }
 
 QRegularExpression ChildFiles::takePattern() const

@@ -1,6 +1,6 @@
 #include "shared/textfile.h"
 
-#include "shared/lock/filelock.h"
+#include "shared/lock/names.h"
 #include "shared/platform/files.h"
 #include "shared/syserror.h"
 
@@ -439,16 +439,6 @@ bool failWith(QString* error, int err)
     return false;
 }
 
-bool isLitterSuffix(QStringView suffix)
-{
-    if (suffix.size() != 6 || suffix.compare(QLatin1String("defekt"), Qt::CaseInsensitive) == 0)
-        return false;
-    for (QChar c : suffix)
-        if (!(c.isDigit() || (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))))
-            return false;
-    return true;
-}
-
 std::atomic<LitterKeep> g_litterKeep{nullptr};
 
 // Younger litter may be the live temporary file of another workstation
@@ -486,12 +476,6 @@ void sweepWriteLitterOnce(const QString& target, qint64 writtenAt)
 }
 } // namespace
 
-bool isWriteLitterOf(const QString& name, const QString& of)
-{
-    return name.size() == of.size() + 7 && name.startsWith(of) && name[of.size()] == QLatin1Char('.')
-        && isLitterSuffix(QStringView(name).mid(of.size() + 1));
-}
-
 bool isWriteLitter(const QString& name)
 {
     // The lock code's files are told by the lock code.
@@ -499,7 +483,9 @@ bool isWriteLitter(const QString& name)
     case LockFileName::BreakLock:
     case LockFileName::Aside:
         return true;
-    case LockFileName::Lock:
+    case LockFileName::LoginLock:
+    case LockFileName::ShortLock:
+    case LockFileName::OlderBreakLock:
         return false;
     case LockFileName::None:
         break;
@@ -539,17 +525,6 @@ std::atomic<ReplaceCheck> g_replaceCheck{nullptr};
 void setReplaceCheck(ReplaceCheck check) { g_replaceCheck = check; }
 
 namespace {
-// A name for the temporary file beside `target` that the litter sweep knows:
-// "<target>." and six letters or digits.
-QString temporaryBeside(const QString& target)
-{
-    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QString name = target + QLatin1Char('.');
-    for (int i = 0; i < 6; ++i)
-        name += QLatin1Char(kChars[QRandomGenerator::global()->bounded(int(sizeof kChars - 1))]);
-    return name;
-}
-
 bool writeAll(int fd, const QByteArray& bytes)
 {
     qsizetype done = 0;

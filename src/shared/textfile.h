@@ -10,6 +10,8 @@
 #include <limits>
 #include <optional>
 
+#include "shared/tempname.h"
+
 namespace zpb {
 
 QString decode1252(const QByteArray& bytes);
@@ -113,13 +115,8 @@ bool replaceFileWhole(const QString& target, const QByteArray& bytes, int mode, 
 bool writeLines(const QString& path, const QStringList& lines, QString* error = nullptr);
 bool writeNumbers(const QString& path, const QList<double>& numbers, QString* error = nullptr);
 
-// A temporary file that an interrupted whole-file write of the file named
-// `of` left beside it: "<of>." and six letters or digits (never the kept
-// copy "<of>.defekt"). The first write into a folder in a program run
-// removes such litter of every data file there.
-bool isWriteLitterOf(const QString& name, const QString& of);
-// The same for any data file (.dat, .txt, .lst, .wav), letter case
-// ignored; also every file of the lock code but the locks themselves, as
+// A temporary file an interrupted write left beside any data file (.dat,
+// .txt, .lst, .wav; see isWriteLitterOf()), letter case ignored; also every file of the lock code but the locks themselves, as
 // lockFileName() tells them: break locks and what lies aside.
 bool isWriteLitter(const QString& name);
 // Asked by the sweep about litter a minute old or more: true keeps it (the

@@ -1,6 +1,8 @@
 #pragma once
-// The locks on the data folder and every rule about them: making, renewing,
-// judging stale, breaking and releasing.
+// The locks on the data folder and every rule about them: who makes, renews,
+// judges stale, breaks and releases a lock. The rest of the program asks
+// here; the files beside this one each keep one part of it (names.h names
+// every file the lock code makes).
 //
 // A login lock `Memo/<Klasse>_<Spielername>.ply` exists while the child is
 // logged in somewhere. A short lock `<file>.lck` beside a shared file is held
@@ -24,6 +26,8 @@
 #include <QString>
 #include <functional>
 #include <optional>
+
+#include "shared/lock/names.h"
 
 namespace zpb {
 
@@ -123,19 +127,6 @@ void setLockRetryClock(std::function<qint64()> nowMs);
 // (here): it would block the others for a minute.
 void releaseLeftLocks();
 
-// The files the lock code makes, told by their names.
-enum class LockFileName {
-    None,      // none of the lock code's
-    Lock,      // a lock: "<file>.ply", "<file>.lck", an older breaker's "<lock>.brk"
-    BreakLock, // "<lock>.brk-" and 16 hex digits, "-<n>" after them for a later one of its series
-    Aside,     // one of these and "." six letters or digits: a lock's content before it takes the
-               // lock's name, a lock set aside to be removed or given back, a file written to ask
-               // the share's time
-};
-// Letter case ignored. The litter sweep asks it: it takes break locks some
-// minutes after their break, and what lies aside once no running holder
-// may still look for it.
-LockFileName lockFileName(const QString& name);
 
 // A short lock beside `file`, owned by this object.
 class FileLock {

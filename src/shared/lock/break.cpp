@@ -1,0 +1,113 @@
+#include "shared/lock/aside.h"
+#include "shared/lock/content.h"
+#include "shared/lock/filelock.h"
+#include "shared/lock/held.h"
+#include "shared/lock/look.h"
+#include "shared/lock/names.h"
+#include "shared/lock/release.h"
+#include "shared/lock/sweep.h"
+#include "shared/lock/take.h"
+
+#include <QFileInfo>
+#include <cerrno>
+#include <utility>
+
+namespace zpb {
+
+namespace {
+using namespace lockimpl;
+
+// Break locks of one judgement whose makers died before they broke it.
+constexpr int kBreakSeriesMax = 20;
+
+
+// The break lock of one judgement of `path`, made by this breaker; empty
+// when another breaker is at work on it (`result` Live) or none can be made
+// (NotRemovable). A break lock whose maker is gone before it broke anything
+// (it no longer runs on this machine, or it is a minute old by the share's
+// clock) gives way to the next of its series "-2", "-3", ...
+QString makeBreakLock(const QString& path, const Seen& judged, const QByteArray& token, Registered& registered,
+                      LockBreak* result, QString* why)
+{
+    const QByteArray content = ownContent(token);
+    for (int n = 1; n <= kBreakSeriesMax; ++n) {
+        const QString name = breakLockPath(path, judged.content, judged.mtimeMs, n);
+        registered.id = Registry::get().add(name, token, false);
+        QString reason;
+        if (makeWhole(name, content, &reason, path))
+            return name;
+        const int err = errno;
+        Registry::get().remove(std::exchange(registered.id, 0));
+        if (err != EEXIST && !QFileInfo::exists(name)) {
+            if (why)
+                *why = reason;
+            *result = LockBreak::NotRemovable;
+            return {};
+        }
+        bool missing = false;
+        const auto other = look(name, &missing);
+        if (!other || !staleSeen(*other, LockKind::Short, name))
+            break;
+    }
+    *result = LockBreak::Live;
+    return {};
+}
+} // namespace
+
+LockBreak breakStaleLock(const QString& path, LockKind kind, QString* why)
+{
+    installChecks();
+    bool missing = false;
+    const auto seen = look(path, &missing);
+    if (!seen)
+        return missing ? LockBreak::Gone : LockBreak::Live;
+    if (!staleSeen(*seen, kind, path))
+        return LockBreak::Live;
+    // A breaker of an older version holds "<lock>.brk" while it breaks; one
+    // it left behind is broken as any stale lock, first.
+    if (lockFileName(QFileInfo(path).fileName()) != LockFileName::OlderBreakLock) {
+        const QString older = olderBreakLockPath(path);
+        if (QFileInfo::exists(older)) {
+            const LockBreak b = breakStaleLock(older, LockKind::Short, why);
+            if (b != LockBreak::Gone)
+                return b;
+        }
+    }
+    // Only the maker of this judgement's break lock acts on the lock.
+    const QByteArray token = newLockToken();
+    Registered registered{0};
+    LockBreak result = LockBreak::Live;
+    const QString guard = makeBreakLock(path, *seen, token, registered, &result, why);
+    if (guard.isEmpty())
+        return result;
+    // Judged again: only the very lock judged is set aside.
+    bool broken = false;
+    const auto again = look(path, &missing);
+    if (!again)
+        result = missing ? LockBreak::Gone : LockBreak::Live;
+    else if (!same(*again, *seen))
+        result = LockBreak::Live;
+    else {
+        const Removal r = removeIfMeant(path, [&](const Seen& s) { return same(s, *seen); });
+        // Stranded, it stays aside, where it locks nothing, for the litter sweep.
+        broken = r.what == SetAside::Removed || r.what == SetAside::Stranded;
+        const bool failed = r.what == SetAside::NotMoved || r.what == SetAside::Kept;
+        if (why && (failed || r.what == SetAside::Stranded))
+            *why = r.why;
+        result = broken || r.what == SetAside::Vanished ? LockBreak::Gone : failed ? LockBreak::NotRemovable : LockBreak::Live;
+    }
+    // After a break its break lock stays, so that a late breaker of the same
+    // lock cannot start again; otherwise it goes.
+    // One try: a break lock left behind makes the others wait no more than
+    // the minute after which it gives way.
+    if (!broken)
+        releaseWithin(guard, token, 0);
+    return result;
+}
+
+bool removeStaleLock(const QString& path, bool anyOld)
+{
+    return breakStaleLock(path, anyOld ? LockKind::Short : LockKind::Login) == LockBreak::Gone;
+}
+
+} // namespace zpb

@@ -1,0 +1,126 @@
+#include "shared/lock/held.h"
+
+#include "shared/lock/filelock.h"
+#include "shared/lock/look.h"
+#include "shared/lock/wait.h"
+#include "shared/syserror.h"
+#include "shared/textfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zpb {
+
+namespace lockimpl {
+
+// Renews the lock's time when it still holds `token`.
+Touch touchIfOurs(const QString& path, const QByteArray& token)
+{
+    return retried(
+        [&] {
+            const int fd = openLock(path);
+            if (fd < 0)
+                return isMissing(errno) ? Touch::NotOwn : Touch::Unreadable;
+            const auto content = readAllFrom(fd, kSmallFileLimit);
+            Touch result = !content ? Touch::Unreadable : Touch::NotOwn;
+            if (content && lockToken(*content) == token) {
+                const QByteArray name = QFile::encodeName(path);
+                result = ::futimens(fd, nullptr) == 0 || ::utimensat(AT_FDCWD, name.constData(), nullptr, 0) == 0 ? Touch::Renewed
+                                                                                                               : Touch::Kept;
+            }
+            ::close(fd);
+            return result;
+        },
+        [](Touch t) { return t == Touch::Unreadable; });
+}
+
+void Registry::run()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        if (m_intervalMs <= 0) {
+            m_wake.wait(lock);
+            continue;
+        }
+        const auto every = std::chrono::milliseconds(m_intervalMs);
+        std::optional<std::chrono::steady_clock::time_point> due;
+        for (const Entry& e : m_entries)
+            if (e.held && (!due || e.renewedAt + every < *due))
+                due = e.renewedAt + every;
+        if (!due) {
+            m_wake.wait(lock);
+            continue;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (*due > now) {
+            m_wake.wait_until(lock, *due);
+            continue;
+        }
+        std::vector<Entry> renew;
+        for (Entry& e : m_entries)
+            if (e.held && e.renewedAt + every <= now) {
+                e.renewedAt = now;
+                renew.push_back(e);
+            }
+        // The share may be slow: nobody waits for the registry meanwhile.
+        lock.unlock();
+        for (const Entry& e : renew)
+            touchIfOurs(e.path, e.token);
+        lock.lock();
+    }
+}
+
+namespace {
+QString lostText(const QString& path)
+{
+    return QString::fromUtf8("Die Sperrdatei %1 gehört nicht mehr zu diesem Arbeitsplatz: ein anderer Arbeitsplatz hat sie für "
+                             "verlassen gehalten. Die Änderung wurde nicht gespeichert.")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+QString unreadableText(const QString& path, int err)
+{
+    return QString::fromUtf8("Die Sperrdatei %1 kann nicht gelesen werden (%2). Die Änderung wurde nicht gespeichert.")
+        .arg(QDir::toNativeSeparators(path), systemErrorText(err));
+}
+
+} // namespace
+
+// What a failed look says: not this holder's any more, or no verdict.
+QString notHeldText(const QString& path, Touch touch, int err)
+{
+    return touch == Touch::Unreadable ? unreadableText(path, err) : lostText(path);
+}
+
+// Right before a whole-file write takes its file's place: every short lock
+// this thread holds must still be its own. Its time is renewed by the look,
+// so that nobody takes it for stale while the rename that follows is on its
+// way.
+bool locksStillHeld(QString* why)
+{
+    for (const Entry& e : Registry::get().held(true)) {
+        const Touch touch = touchIfOurs(e.path, e.token);
+        if (touch == Touch::NotOwn || touch == Touch::Unreadable) {
+            if (why)
+                *why = notHeldText(e.path, touch, errno);
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace lockimpl
+
+using namespace lockimpl;
+
+void renewHeldLocks()
+{
+    for (const Entry& e : Registry::get().held(false))
+        touchIfOurs(e.path, e.token);
+}
+
+void setLockRenewInterval(int ms) { Registry::get().setInterval(ms); }
+} // namespace zpb

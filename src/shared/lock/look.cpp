@@ -1,0 +1,109 @@
+#include "shared/lock/look.h"
+
+#include "shared/lock/content.h"
+#include "shared/lock/held.h"
+#include "shared/lock/wait.h"
+#include "shared/platform/files.h"
+#include "shared/platform/host.h"
+#include "shared/textfile.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zpb {
+
+namespace lockimpl {
+
+bool same(const Seen& a, const Seen& b) { return a.content == b.content && a.mtimeMs == b.mtimeMs; }
+
+bool isMissing(int err) { return err == ENOENT || err == ENOTDIR; }
+
+int openLock(const QString& path)
+{
+    if (const int injected = fileFault(FileStep::Read, path)) {
+        errno = injected;
+        return -1;
+    }
+    return openExact(path, kSmallFileLimit);
+}
+
+std::optional<Seen> look(const QString& path, bool* missing)
+{
+    bool notThere = false;
+    int err = 0;
+    auto seen = retried(
+        [&]() -> std::optional<Seen> {
+            const int fd = openLock(path);
+            if (fd < 0) {
+                err = errno;
+                notThere = isMissing(err);
+                return std::nullopt;
+            }
+            auto content = readAllFrom(fd, kSmallFileLimit);
+            err = errno;
+            struct stat st {};
+            const bool stated = ::fstat(fd, &st) == 0;
+            if (!stated)
+                err = errno;
+            ::close(fd);
+            if (!content || !stated)
+                return std::nullopt;
+            return Seen{*content, qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000};
+        },
+        [&](const std::optional<Seen>& s) { return !s && !notThere; });
+    // Not there is a verdict: no second look.
+    if (missing)
+        *missing = notThere;
+    if (!seen)
+        errno = err;
+    return seen;
+}
+
+bool oldByShare(const Seen& s, const QString& path, qint64 ms)
+{
+    const auto now = shareNowMs(path);
+    return now && *now - s.mtimeMs > ms;
+}
+
+bool staleSeen(const Seen& s, LockKind kind, const QString& path)
+{
+    Workstation& here = workstation();
+    if (kind == LockKind::Login) {
+        // Empty: an older version killed between making and writing it.
+        if (s.content.isEmpty())
+            return oldByShare(s, path);
+        return isStaleLock(s.content, here);
+    }
+    const QByteArray token = lockToken(s.content);
+    if (!token.isEmpty() && Registry::get().holds(path, token))
+        return false; // held further up in this very process
+    if (oldByShare(s, path))
+        return true;
+    if (s.content.isEmpty())
+        return false;
+    if (!isOtherLogin(s.content, here))
+        return !token.isEmpty(); // this process's, and not held any more
+    return isStaleLock(s.content, here);
+}
+
+} // namespace lockimpl
+
+using namespace lockimpl;
+
+bool isStaleLockFile(const QString& path, bool anyOld)
+{
+    const auto seen = look(path);
+    return seen && staleSeen(*seen, anyOld ? LockKind::Short : LockKind::Login, path);
+}
+
+bool isLiveLock(const QString& path)
+{
+    bool missing = false;
+    const auto seen = look(path, &missing);
+    if (!seen)
+        return !missing;
+    return !staleSeen(*seen, LockKind::Login, path);
+}
+
+} // namespace zpb

@@ -1,0 +1,36 @@
+#pragma once
+// Looking at a lock and judging it stale (internal).
+
+#include "shared/lock/filelock.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace zpb::lockimpl {
+
+// A short lock not renewed for this long by the share's clock is abandoned.
+constexpr qint64 kAbandonedAfterMs = 60 * 1000;
+
+struct Seen {
+    QByteArray content;
+    qint64 mtimeMs = 0;
+};
+bool same(const Seen& a, const Seen& b);
+
+bool isMissing(int err);
+// Opens the lock for reading; errno set on failure.
+int openLock(const QString& path);
+
+// The lock read through one open, its time from the open file. `missing`
+// tells a lock that is not there from one that cannot be read (errno then
+// tells why).
+std::optional<Seen> look(const QString& path, bool* missing = nullptr);
+
+// Older than `ms` by the file server's clock (this workstation's may be
+// minutes wrong). Not old when the server's time cannot be had.
+bool oldByShare(const Seen& s, const QString& path, qint64 ms = kAbandonedAfterMs);
+
+bool staleSeen(const Seen& s, LockKind kind, const QString& path);
+
+} // namespace zpb::lockimpl

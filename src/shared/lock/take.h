@@ -1,0 +1,33 @@
+#pragma once
+// A lock taking its name: made whole beside it first, then given the name
+// only while nothing has it (internal).
+
+#include <QByteArray>
+#include <QString>
+
+namespace zpb::lockimpl {
+
+// Renames; errno set on failure.
+bool renameStep(const QString& from, const QString& to);
+
+// How a file took a name that had to be free.
+enum class Took {
+    Linked,      // a second name: the first one still to go
+    Renamed,     // the first name gone with it
+    Taken,       // the name was not free
+    Unsupported, // the share can do neither
+    Failed,      // errno tells why
+};
+// Gives `from` (holding `content`, empty when unknown) the name `to` only
+// while nothing has that name: a hard link, or where the share has none a
+// rename that replaces nothing.
+Took takeName(const QString& from, const QString& to, const QByteArray& content);
+
+// Makes the lock at `path`, whole before it has its name: its content goes
+// into a file of its own beside `tempOf`'s lock first (a name the litter
+// sweep knows), which then takes the lock's name only while it is free.
+// Where the share can neither link nor rename exclusively, it is made in
+// place and written at once, as older versions did.
+bool makeWhole(const QString& path, const QByteArray& content, QString* error, const QString& tempOf);
+
+} // namespace zpb::lockimpl
