@@ -257,6 +257,11 @@ private slots:
     void inputDuringTheWaitIsDropped();
     void folderThatTakesNoLock_data();
     void folderThatTakesNoLock();
+    void reconnectWhileMaking_data();
+    void reconnectWhileMaking();
+    void wordsNameTheCause_data();
+    void wordsNameTheCause();
+    void leftLockAtTheEnd();
 
 private:
     qint64 retryMs() const { return m_retryTime.elapsed() * 20; }
@@ -1161,6 +1166,156 @@ void FileLockTest::folderThatTakesNoLock()
     QCOMPARE(QFile::exists(FileLock::lockPathOf(file)), !found.isEmpty());
     if (readOnly)
         disk.remountWritable();
+}
+
+void FileLockTest::reconnectWhileMaking_data()
+{
+    QTest::addColumn<QString>("failing"); // the request the share fails
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("failingMs"); // by the retries' clock
+    QTest::addColumn<bool>("made");
+    // "link": the lock taking its name; "create": its content file;
+    // "set-aside": a stale lock moved to be broken; "unlink": the stale lock
+    // set aside, removed.
+    for (const char* failing : {"link", "create", "set-aside", "unlink"}) {
+        QTest::addRow("%s fails 2 s (EIO)", failing) << QString(failing) << EIO << 2000 << true;
+        QTest::addRow("%s fails 12 s (EIO)", failing) << QString(failing) << EIO << 12000 << false;
+    }
+    QTest::newRow("link fails 2 s (ESTALE)") << "link" << ESTALE << 2000 << true;
+    QTest::newRow("create fails 2 s (ENOTCONN)") << "create" << ENOTCONN << 2000 << true;
+    QTest::newRow("set-aside fails 2 s (ETIMEDOUT)") << "set-aside" << ETIMEDOUT << 2000 << true;
+    QTest::newRow("unlink fails 2 s (EHOSTDOWN)") << "unlink" << EHOSTDOWN << 2000 << true;
+}
+
+// A share that reconnects fails every request for some seconds: the lock
+// is made, or a dead workstation's lock broken, once it answers again; after
+// about ten seconds the save is refused with words that say the share does
+// not answer, and nothing of this workstation's is left in the folder.
+void FileLockTest::reconnectWhileMaking()
+{
+    QFETCH(QString, failing);
+    QFETCH(int, error);
+    QFETCH(int, failingMs);
+    QFETCH(bool, made);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Klasse 1.txt");
+    const QString lock = FileLock::lockPathOf(file);
+    const QString lockName = QFileInfo(lock).fileName();
+    const bool breaking = failing == "set-aside" || failing == "unlink";
+    // A lock of this machine whose process is gone.
+    const QByteArray dead = lockContent(QDate::currentDate(), "ws01", 1234, "m1", "b1", QByteArray(32, 'd'), 555);
+    if (breaking)
+        TestEnv::writeBytes(lock, dead);
+
+    int requests = 0;
+    const qint64 from = retryMs();
+    setFileFault([&](FileStep step, const QString& path) {
+        if (retryMs() - from >= failingMs)
+            return 0;
+        const QString name = QFileInfo(path).fileName();
+        const bool hit = (failing == "link" && step == FileStep::Link && path == lock)
+                      || (failing == "create" && step == FileStep::Write && path == lock)
+                      || (failing == "set-aside" && step == FileStep::Rename && path == lock)
+                      || (failing == "unlink" && step == FileStep::Remove && isWriteLitterOf(name, lockName));
+        requests += hit;
+        return hit ? error : 0;
+    });
+    FileLock shortLock(file);
+    QString why;
+    const bool acquired = shortLock.acquire(5000, &why);
+    const qint64 took = retryMs() - from;
+    setFileFault({});
+
+    QCOMPARE(acquired, made);
+    // A share that is down is not asked every few ms.
+    QVERIFY2(requests <= 40, qPrintable(QString::number(requests)));
+    if (made) {
+        QVERIFY2(took >= failingMs && took < 3000, qPrintable(QString::number(took)));
+        QCOMPARE(lockToken(TestEnv::readBytes(lock)), shortLock.token());
+        shortLock.release();
+        // A break leaves its break lock for some minutes, so that a late
+        // breaker of the same lock cannot start again.
+        const QStringList left = filesIn(dir.path());
+        QCOMPARE(left.size(), breaking ? 1 : 0);
+        if (breaking)
+            QCOMPARE(lockFileName(left[0]), LockFileName::BreakLock);
+    } else {
+        QVERIFY2(took >= 10000 && took < 12000, qPrintable(QString::number(took)));
+        QVERIFY2(why.contains("antwortet gerade nicht") && !why.contains("voll oder nicht beschreibbar"), qPrintable(why));
+        // The dead lock stays as it was; nothing of this workstation's lies beside it.
+        QCOMPARE(filesIn(dir.path()), breaking ? QStringList{lockName} : QStringList());
+        if (breaking)
+            QCOMPARE(TestEnv::readBytes(lock), dead);
+    }
+}
+
+void FileLockTest::wordsNameTheCause_data()
+{
+    QTest::addColumn<int>("error"); // what the share answers to every create
+    QTest::addColumn<bool>("notAnswering");
+    QTest::newRow("ENOSPC") << ENOSPC << false;
+    QTest::newRow("EDQUOT") << EDQUOT << false;
+    QTest::newRow("EROFS") << EROFS << false;
+    QTest::newRow("EACCES") << EACCES << false;
+    QTest::newRow("EPERM") << EPERM << false;
+    QTest::newRow("EIO") << EIO << true;
+    QTest::newRow("ESTALE") << ESTALE << true;
+    QTest::newRow("EAGAIN") << EAGAIN << true;
+    QTest::newRow("EINTR") << EINTR << true;
+    QTest::newRow("ETIMEDOUT") << ETIMEDOUT << true;
+    QTest::newRow("ENOTCONN") << ENOTCONN << true;
+    QTest::newRow("EHOSTDOWN") << EHOSTDOWN << true;
+}
+
+// "Full or not writable" only where it is so; a share that does not answer
+// is told as such, after the retries, and a full one at once.
+void FileLockTest::wordsNameTheCause()
+{
+    QFETCH(int, error);
+    QFETCH(bool, notAnswering);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Klasse 1.txt");
+    setFileFault([&](FileStep step, const QString& path) { return step == FileStep::Write && path == FileLock::lockPathOf(file) ? error : 0; });
+    const qint64 from = retryMs();
+    QString why;
+    QVERIFY(!withFileLock(file, [](QString*) { return true; }, &why));
+    const qint64 took = retryMs() - from;
+    setFileFault({});
+    QVERIFY2(why.contains(systemErrorText(error)), qPrintable(why));
+    QCOMPARE(why.contains("Der Datenordner im Netzwerk antwortet gerade nicht."), notAnswering);
+    QCOMPARE(why.contains("Der Datenordner ist voll oder nicht beschreibbar."), !notAnswering);
+    QCOMPARE(took >= 10000, notAnswering);
+    QCOMPARE(filesIn(dir.path()), QStringList());
+}
+
+// A short lock this process could not release is its own, not an ended
+// program's: so it is called where it cannot be removed; and every end
+// takes it once the share lets it.
+void FileLockTest::leftLockAtTheEnd()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Klasse 1.txt");
+    FileLock left(file);
+    QVERIFY(left.acquire(100));
+    const auto refuseRemoval = [&](FileStep step, const QString& path) {
+        return step == FileStep::Remove && path.startsWith(left.lockPath()) ? EACCES : 0;
+    };
+    setFileFault(refuseRemoval);
+    left.release();
+    QCOMPARE(lockToken(TestEnv::readBytes(left.lockPath())), left.token());
+
+    QString why;
+    QVERIFY(!withFileLock(file, [](QString*) { return true; }, &why));
+    QVERIFY2(why.contains("von einer früheren Änderung an diesem Arbeitsplatz übrig"), qPrintable(why));
+    QVERIFY2(!why.contains("beendeten Programm"), qPrintable(why));
+    QVERIFY2(why.contains("voll oder nicht beschreibbar"), qPrintable(why));
+
+    // The end comes while the share still refuses for a moment.
+    const qint64 from = retryMs();
+    setFileFault([&](FileStep step, const QString& path) { return retryMs() - from < 2000 && step == FileStep::Rename && path.startsWith(left.lockPath()) ? EIO : 0; });
+    QVERIFY(releaseAllAtEnd());
+    setFileFault({});
+    QCOMPARE(filesIn(dir.path()), QStringList());
 }
 
 int main(int argc, char** argv)

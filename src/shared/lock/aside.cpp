@@ -2,6 +2,7 @@
 
 #include "shared/lock/names.h"
 #include "shared/lock/take.h"
+#include "shared/lock/wait.h"
 #include "shared/syserror.h"
 #include "shared/textfile.h"
 
@@ -12,11 +13,11 @@
 
 namespace zpb::lockimpl {
 
-PutBack putBack(const QString& aside, const QString& path, const QByteArray& content)
+PutBack putBack(const QString& aside, const QString& path, const QByteArray& content, Retry& retry)
 {
-    switch (takeName(aside, path, content)) {
+    switch (takeName(aside, path, content, retry)) {
     case Took::Linked:
-        ::unlink(QFile::encodeName(aside).constData());
+        unlinkStep(aside, retry);
         return PutBack::Back;
     case Took::Renamed:
         return PutBack::Back;
@@ -31,12 +32,12 @@ PutBack putBack(const QString& aside, const QString& path, const QByteArray& con
     return PutBack::Aside;
 }
 
-Removal settleAside(const QString& aside, const QString& path, const std::function<bool(const Seen&)>& meant)
+Removal settleAside(const QString& aside, const QString& path, const std::function<bool(const Seen&)>& meant, Retry& retry)
 {
     Removal r;
     r.aside = aside;
     bool missing = false;
-    const auto moved = look(aside, &missing);
+    const auto moved = look(aside, retry, &missing);
     if (!moved && missing) {
         r.what = SetAside::Vanished;
         return r;
@@ -45,12 +46,15 @@ Removal settleAside(const QString& aside, const QString& path, const std::functi
         r.what = moved ? SetAside::Other : SetAside::Unreadable;
         r.err = errno;
         r.why = systemErrorText(r.err);
-        r.lies = putBack(aside, path, moved ? moved->content : QByteArray()) != PutBack::Back;
+        r.lies = putBack(aside, path, moved ? moved->content : QByteArray(), retry) != PutBack::Back;
         return r;
     }
-    if (!removeFile(aside, &r.why)) {
+    bool removed = false;
+    while (!(removed = removeFile(aside, &r.why)) && retry.again(errno)) {
+    }
+    if (!removed) {
         r.err = errno;
-        r.lies = putBack(aside, path, moved->content) != PutBack::Back;
+        r.lies = putBack(aside, path, moved->content, retry) != PutBack::Back;
         r.what = r.lies ? SetAside::Stranded : SetAside::Kept;
     }
     return r;
@@ -59,17 +63,25 @@ Removal settleAside(const QString& aside, const QString& path, const std::functi
 // Sets the lock at `path` aside under a name of its own, reads it there and
 // removes it only when `meant` says it is the one meant: what goes is what
 // was read (see settleAside()).
-Removal removeIfMeant(const QString& path, const std::function<bool(const Seen&)>& meant)
+Removal removeIfMeant(const QString& path, const std::function<bool(const Seen&)>& meant, Retry& retry)
 {
     const QString aside = asidePath(path);
-    if (!renameStep(path, aside)) {
-        Removal r;
-        r.err = errno;
-        r.what = isMissing(r.err) ? SetAside::Vanished : SetAside::NotMoved;
-        r.why = systemErrorText(r.err);
-        return r;
+    for (bool again = false;; again = true) {
+        if (renameStep(path, aside))
+            break;
+        const int err = errno;
+        // Tried again, a rename done before finds nothing left to move.
+        if (again && isMissing(err) && QFileInfo::exists(aside))
+            break;
+        if (!retry.again(err)) {
+            Removal r;
+            r.err = err;
+            r.what = isMissing(r.err) ? SetAside::Vanished : SetAside::NotMoved;
+            r.why = systemErrorText(r.err);
+            return r;
+        }
     }
-    return settleAside(aside, path, meant);
+    return settleAside(aside, path, meant, retry);
 }
 
 } // namespace zpb::lockimpl

@@ -10,6 +10,8 @@
 
 namespace zpb::lockimpl {
 
+class Retry;
+
 enum class PutBack {
     Back,  // under its name again
     Aside, // a new lock stands there, or the folder lets nothing be done
@@ -17,7 +19,7 @@ enum class PutBack {
 // Puts a lock set aside back where nothing stands now. Where a new lock
 // stands it stays aside, under its name of its own, for its holder: nobody
 // else removes it (the litter sweep does once its holder is gone).
-PutBack putBack(const QString& aside, const QString& path, const QByteArray& content);
+PutBack putBack(const QString& aside, const QString& path, const QByteArray& content, Retry& retry);
 
 // What became of a lock set aside to be removed if it is the one meant.
 enum class SetAside {
@@ -38,14 +40,17 @@ struct Removal {
     bool lies = false; // it lies there still, its fate not settled
 };
 
+// Every request of these that the share fails for a moment is tried again
+// within `retry`.
+//
 // Reads the lock set aside at `aside` and removes it when `meant` says it is
 // the one meant; anything else goes back to `path`, or where a new lock
 // stands by then, stays aside for its holder.
-Removal settleAside(const QString& aside, const QString& path, const std::function<bool(const Seen&)>& meant);
+Removal settleAside(const QString& aside, const QString& path, const std::function<bool(const Seen&)>& meant, Retry& retry);
 
 // Sets the lock at `path` aside under a name of its own, reads it there and
 // removes it only when `meant` says it is the one meant: what goes is what
 // was read (see settleAside()).
-Removal removeIfMeant(const QString& path, const std::function<bool(const Seen&)>& meant);
+Removal removeIfMeant(const QString& path, const std::function<bool(const Seen&)>& meant, Retry& retry);
 
 } // namespace zpb::lockimpl

@@ -7,6 +7,7 @@
 #include "shared/lock/release.h"
 #include "shared/lock/sweep.h"
 #include "shared/lock/take.h"
+#include "shared/lock/wait.h"
 
 #include <QFileInfo>
 #include <cerrno>
@@ -27,25 +28,26 @@ constexpr int kBreakSeriesMax = 20;
 // (it no longer runs on this machine, or it is a minute old by the share's
 // clock) gives way to the next of its series "-2", "-3", ...
 QString makeBreakLock(const QString& path, const Seen& judged, const QByteArray& token, Registered& registered,
-                      LockBreak* result, QString* why)
+                      LockBreak* result, QString* why, int* cause, Retry& retry)
 {
     const QByteArray content = ownContent(token);
     for (int n = 1; n <= kBreakSeriesMax; ++n) {
         const QString name = breakLockPath(path, judged.content, judged.mtimeMs, n);
         registered.id = Registry::get().add(name, token, false);
         QString reason;
-        if (makeWhole(name, content, &reason, path))
+        if (makeWhole(name, content, &reason, path, retry))
             return name;
         const int err = errno;
         Registry::get().remove(std::exchange(registered.id, 0));
         if (err != EEXIST && !QFileInfo::exists(name)) {
             if (why)
                 *why = reason;
+            *cause = err;
             *result = LockBreak::NotRemovable;
             return {};
         }
         bool missing = false;
-        const auto other = look(name, &missing);
+        const auto other = look(name, retry, &missing);
         if (!other || !staleSeen(*other, LockKind::Short, name))
             break;
     }
@@ -54,55 +56,70 @@ QString makeBreakLock(const QString& path, const Seen& judged, const QByteArray&
 }
 } // namespace
 
-LockBreak breakStaleLock(const QString& path, LockKind kind, QString* why)
+LockBreak breakStaleLock(const QString& path, LockKind kind, QString* why, int* err)
 {
     installChecks();
+    // Every request of the break shares one time to ride out a share that
+    // fails for a moment.
+    Retry retry;
+    int cause = 0;
+    const auto done = [&](LockBreak b) {
+        if (err)
+            *err = cause;
+        errno = cause;
+        return b;
+    };
     bool missing = false;
-    const auto seen = look(path, &missing);
-    if (!seen)
-        return missing ? LockBreak::Gone : LockBreak::Live;
+    const auto seen = look(path, retry, &missing);
+    if (!seen) {
+        cause = missing ? 0 : errno;
+        return done(missing ? LockBreak::Gone : LockBreak::Live);
+    }
     if (!staleSeen(*seen, kind, path))
-        return LockBreak::Live;
+        return done(LockBreak::Live);
     // A breaker of an older version holds "<lock>.brk" while it breaks; one
     // it left behind is broken as any stale lock, first.
     if (lockFileName(QFileInfo(path).fileName()) != LockFileName::OlderBreakLock) {
         const QString older = olderBreakLockPath(path);
         if (QFileInfo::exists(older)) {
-            const LockBreak b = breakStaleLock(older, LockKind::Short, why);
+            const LockBreak b = breakStaleLock(older, LockKind::Short, why, &cause);
             if (b != LockBreak::Gone)
-                return b;
+                return done(b);
         }
     }
     // Only the maker of this judgement's break lock acts on the lock.
     const QByteArray token = newLockToken();
     Registered registered{0};
     LockBreak result = LockBreak::Live;
-    const QString guard = makeBreakLock(path, *seen, token, registered, &result, why);
+    const QString guard = makeBreakLock(path, *seen, token, registered, &result, why, &cause, retry);
     if (guard.isEmpty())
-        return result;
+        return done(result);
     // Judged again: only the very lock judged is set aside.
     bool broken = false;
-    const auto again = look(path, &missing);
-    if (!again)
+    const auto again = look(path, retry, &missing);
+    if (!again) {
+        cause = missing ? 0 : errno;
         result = missing ? LockBreak::Gone : LockBreak::Live;
-    else if (!same(*again, *seen))
+    } else if (!same(*again, *seen)) {
         result = LockBreak::Live;
-    else {
-        const Removal r = removeIfMeant(path, [&](const Seen& s) { return same(s, *seen); });
+    } else {
+        const Removal r = removeIfMeant(path, [&](const Seen& s) { return same(s, *seen); }, retry);
         // Stranded, it stays aside, where it locks nothing, for the litter sweep.
         broken = r.what == SetAside::Removed || r.what == SetAside::Stranded;
         const bool failed = r.what == SetAside::NotMoved || r.what == SetAside::Kept;
         if (why && (failed || r.what == SetAside::Stranded))
             *why = r.why;
+        if (failed)
+            cause = r.err;
         result = broken || r.what == SetAside::Vanished ? LockBreak::Gone : failed ? LockBreak::NotRemovable : LockBreak::Live;
     }
     // After a break its break lock stays, so that a late breaker of the same
-    // lock cannot start again; otherwise it goes.
-    // One try: a break lock left behind makes the others wait no more than
-    // the minute after which it gives way.
-    if (!broken)
-        releaseWithin(guard, token, 0);
-    return result;
+    // lock cannot start again; otherwise it goes. One left behind makes the
+    // others wait no more than the minute after which it gives way, and this
+    // process tries it again later.
+    if (!broken && !releaseWithin(guard, token, retry))
+        leaveLock(guard, token);
+    return done(result);
 }
 
 bool removeStaleLock(const QString& path, bool anyOld)

@@ -7,6 +7,8 @@
 #include "shared/lock/release.h"
 #include "shared/lock/sweep.h"
 #include "shared/lock/wait.h"
+#include "shared/platform/host.h"
+#include "shared/syserror.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,6 +20,23 @@
 namespace zpb {
 
 using namespace lockimpl;
+
+namespace {
+// A reason and the sentence that names its cause.
+QString withAdvice(const QString& reason, int err)
+{
+    const QString advice = folderFaultAdvice(err);
+    return advice.isEmpty() ? reason : reason + QLatin1Char(' ') + advice;
+}
+
+// The lock names this very process: one it could not release before.
+bool namesThisProcess(const QString& path)
+{
+    Retry once(0);
+    const auto seen = look(path, once);
+    return seen && !seen->content.isEmpty() && !isOtherLogin(seen->content, workstation());
+}
+} // namespace
 
 // ---- the short lock --------------------------------------------------------
 
@@ -60,14 +79,17 @@ bool FileLock::acquire(int waitMs, QString* error)
                 m_held = true;
                 return true;
             }
-        } else if (errno != EEXIST && !QFileInfo::exists(m_lock)) {
-            // Not there and not creatable: the folder is full, read-only or gone.
+        } else if (const int err = errno; err != EEXIST && !QFileInfo::exists(m_lock)) {
+            // Not there and not creatable: the folder is full, read-only, gone
+            // or not answering (each request was tried again meanwhile).
             if (error)
-                *error = QStringLiteral("Die Sperrdatei %1 kann nicht angelegt werden (%2). Der Datenordner ist voll oder nicht beschreibbar.")
-                             .arg(QDir::toNativeSeparators(m_lock), why);
+                *error = withAdvice(QStringLiteral("Die Sperrdatei %1 kann nicht angelegt werden (%2).")
+                                        .arg(QDir::toNativeSeparators(m_lock), why),
+                                    err);
             return false;
         } else {
-            switch (breakStaleLock(m_lock, LockKind::Short, &why)) {
+            int cause = 0;
+            switch (breakStaleLock(m_lock, LockKind::Short, &why, &cause)) {
             case LockBreak::Gone:
                 // Broken, or released just between the two looks: try again at
                 // once (a few times, then wait as for a holder).
@@ -76,11 +98,24 @@ bool FileLock::acquire(int waitMs, QString* error)
                 break;
             case LockBreak::NotRemovable:
                 if (error)
-                    *error = QString::fromUtf8("Die Sperrdatei %1 ist von einem beendeten Programm übrig und kann nicht entfernt werden "
-                                               "(%2). Der Datenordner ist voll oder nicht beschreibbar.")
-                                 .arg(QDir::toNativeSeparators(m_lock), why);
+                    *error = withAdvice(QString::fromUtf8(namesThisProcess(m_lock)
+                                                              ? "Die Sperrdatei %1 ist von einer früheren Änderung an diesem Arbeitsplatz "
+                                                                "übrig und kann nicht entfernt werden (%2)."
+                                                              : "Die Sperrdatei %1 ist von einem beendeten Programm übrig und kann nicht "
+                                                                "entfernt werden (%2).")
+                                            .arg(QDir::toNativeSeparators(m_lock), why),
+                                        cause);
                 return false;
             case LockBreak::Live:
+                // Not read for the whole time the share had to answer: no
+                // holder is worth waiting for then.
+                if (isTransient(cause)) {
+                    if (error)
+                        *error = withAdvice(QString::fromUtf8("Die Sperrdatei %1 kann nicht gelesen werden (%2).")
+                                                .arg(QDir::toNativeSeparators(m_lock), systemErrorText(cause)),
+                                            cause);
+                    return false;
+                }
                 break;
             }
         }

@@ -92,7 +92,10 @@ bool makeLock(const QString& path, const QByteArray& content, QString* error = n
 // share's clock) gives way to the next of its series ("-2", "-3", ...).
 // "<path>.brk" of older versions is honoured: while it is live, nobody
 // breaks; a stale one is broken first, the same way.
-LockBreak breakStaleLock(const QString& path, LockKind kind, QString* why = nullptr);
+// Every request of it rides out a share that fails for a moment (about ten
+// seconds in all). With NotRemovable, and with Live for a lock that could
+// not be read, `err` (and errno) tell why; 0 otherwise.
+LockBreak breakStaleLock(const QString& path, LockKind kind, QString* why = nullptr, int* err = nullptr);
 
 // The lock file at `path` is stale (see LockKind); with `anyOld` judged as a
 // short lock. A missing or unreadable lock is not stale.
@@ -117,15 +120,32 @@ bool isLiveLock(const QString& path);
 // back to its name, or, when the folder lets it neither go nor go back, lies
 // aside under a name of its own (locking nothing) and the reason says so.
 bool releaseLock(const QString& path, const QByteArray& token, QString* error = nullptr);
-// The clock, in ms, by which a release measures how long it has tried
-// again; tests make its time go faster. An empty function restores the
-// steady clock.
+// The clock, in ms, by which the lock code measures how long it has tried
+// a request again; tests make its time go faster. An empty function
+// restores the steady clock.
 void setLockRetryClock(std::function<qint64()> nowMs);
 
 // A short lock whose release failed stays remembered by this process and is
 // tried once more at its next acquire of any short lock and at the logout
-// (here): it would block the others for a minute.
+// (here), and again at every end (releaseAllAtEnd()): it would block the
+// others for a minute.
 void releaseLeftLocks();
+
+// The login lock at `path` holding `token` is this process's from the
+// moment it is made; releaseLock() of it ends that. Every end of the
+// program gives it back (releaseAllAtEnd()).
+void holdUntilReleased(const QString& path, const QByteArray& token);
+// At every end of the program: releases every lock this process still
+// holds (login locks not released, short locks left by a failed release,
+// short locks whose holder will never return), each tried again as a
+// release is. Blocks between tries off the GUI thread: call it through
+// runFileJob() there. False when one of them stays.
+bool releaseAllAtEnd();
+
+// The sentence that names the cause of a failure of the data folder: full
+// or not writable, or a share that does not answer; empty when errno `err`
+// says neither.
+QString folderFaultAdvice(int err);
 
 
 // A short lock beside `file`, owned by this object.

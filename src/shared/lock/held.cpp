@@ -17,25 +17,32 @@ namespace zpb {
 
 namespace lockimpl {
 
-// Renews the lock's time when it still holds `token`.
 Touch touchIfOurs(const QString& path, const QByteArray& token)
 {
-    return retried(
-        [&] {
-            const int fd = openLock(path);
-            if (fd < 0)
-                return isMissing(errno) ? Touch::NotOwn : Touch::Unreadable;
+    Retry retry;
+    for (;;) {
+        Touch result = Touch::Unreadable;
+        int err = 0;
+        const int fd = openLock(path);
+        if (fd < 0) {
+            err = errno;
+            result = isMissing(err) ? Touch::NotOwn : Touch::Unreadable;
+        } else {
             const auto content = readAllFrom(fd, kSmallFileLimit);
-            Touch result = !content ? Touch::Unreadable : Touch::NotOwn;
+            err = errno;
+            result = !content ? Touch::Unreadable : Touch::NotOwn;
             if (content && lockToken(*content) == token) {
                 const QByteArray name = QFile::encodeName(path);
                 result = ::futimens(fd, nullptr) == 0 || ::utimensat(AT_FDCWD, name.constData(), nullptr, 0) == 0 ? Touch::Renewed
                                                                                                                : Touch::Kept;
             }
             ::close(fd);
+        }
+        if (result != Touch::Unreadable || !retry.again(err)) {
+            errno = err;
             return result;
-        },
-        [](Touch t) { return t == Touch::Unreadable; });
+        }
+    }
 }
 
 void Registry::run()

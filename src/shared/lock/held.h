@@ -137,7 +137,8 @@ struct Registered {
     }
 };
 
-// Renews the lock's time when it still holds `token`.
+// Renews the lock's time when it still holds `token`. A look the share
+// fails for a moment is tried again for a while (wait.h).
 Touch touchIfOurs(const QString& path, const QByteArray& token);
 
 // What a failed look says: not this holder's any more, or no verdict.

@@ -28,18 +28,21 @@ int openLock(const QString& path)
     return openExact(path, kSmallFileLimit);
 }
 
-std::optional<Seen> look(const QString& path, bool* missing)
+std::optional<Seen> look(const QString& path, Retry& retry, bool* missing)
 {
-    bool notThere = false;
-    int err = 0;
-    auto seen = retried(
-        [&]() -> std::optional<Seen> {
-            const int fd = openLock(path);
-            if (fd < 0) {
-                err = errno;
-                notThere = isMissing(err);
+    for (;;) {
+        int err = 0;
+        const int fd = openLock(path);
+        if (fd < 0) {
+            err = errno;
+            // Not there is a verdict: no second look.
+            if (isMissing(err)) {
+                if (missing)
+                    *missing = true;
+                errno = err;
                 return std::nullopt;
             }
+        } else {
             auto content = readAllFrom(fd, kSmallFileLimit);
             err = errno;
             struct stat st {};
@@ -47,17 +50,16 @@ std::optional<Seen> look(const QString& path, bool* missing)
             if (!stated)
                 err = errno;
             ::close(fd);
-            if (!content || !stated)
-                return std::nullopt;
-            return Seen{*content, qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000};
-        },
-        [&](const std::optional<Seen>& s) { return !s && !notThere; });
-    // Not there is a verdict: no second look.
-    if (missing)
-        *missing = notThere;
-    if (!seen)
-        errno = err;
-    return seen;
+            if (content && stated)
+                return Seen{*content, qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000};
+        }
+        if (!retry.again(err)) {
+            if (missing)
+                *missing = false;
+            errno = err;
+            return std::nullopt;
+        }
+    }
 }
 
 bool oldByShare(const Seen& s, const QString& path, qint64 ms)
@@ -93,14 +95,16 @@ using namespace lockimpl;
 
 bool isStaleLockFile(const QString& path, bool anyOld)
 {
-    const auto seen = look(path);
+    Retry retry;
+    const auto seen = look(path, retry);
     return seen && staleSeen(*seen, anyOld ? LockKind::Short : LockKind::Login, path);
 }
 
 bool isLiveLock(const QString& path)
 {
     bool missing = false;
-    const auto seen = look(path, &missing);
+    Retry retry;
+    const auto seen = look(path, retry, &missing);
     if (!seen)
         return !missing;
     return !staleSeen(*seen, LockKind::Login, path);

@@ -9,6 +9,8 @@
 
 namespace zpb::lockimpl {
 
+class Retry;
+
 // A short lock not renewed for this long by the share's clock is abandoned.
 constexpr qint64 kAbandonedAfterMs = 60 * 1000;
 
@@ -24,8 +26,9 @@ int openLock(const QString& path);
 
 // The lock read through one open, its time from the open file. `missing`
 // tells a lock that is not there from one that cannot be read (errno then
-// tells why).
-std::optional<Seen> look(const QString& path, bool* missing = nullptr);
+// tells why). A look the share fails for a moment is tried again within
+// `retry`.
+std::optional<Seen> look(const QString& path, Retry& retry, bool* missing = nullptr);
 
 // Older than `ms` by the file server's clock (this workstation's may be
 // minutes wrong). Not old when the server's time cannot be had.

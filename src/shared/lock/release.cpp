@@ -3,6 +3,7 @@
 #include "shared/lock/aside.h"
 #include "shared/lock/content.h"
 #include "shared/lock/filelock.h"
+#include "shared/lock/held.h"
 #include "shared/lock/look.h"
 #include "shared/lock/sweep.h"
 #include "shared/lock/wait.h"
@@ -29,14 +30,14 @@ struct ReleaseTry {
 
 // One try: look, set aside, read there, remove; or, where an earlier try left
 // the lock aside, settle that.
-ReleaseTry releaseOnce(const QString& path, const QByteArray& token, const QString& aside)
+ReleaseTry releaseOnce(const QString& path, const QByteArray& token, const QString& aside, Retry& retry)
 {
     const auto own = [&](const Seen& s) { return isOwn(s.content, token); };
     ReleaseTry t;
     Removal r;
     if (aside.isEmpty()) {
         bool missing = false;
-        const auto seen = look(path, &missing);
+        const auto seen = look(path, retry, &missing);
         if (!seen) {
             // No verdict: what cannot be read is not moved.
             t.gone = missing;
@@ -48,9 +49,9 @@ ReleaseTry releaseOnce(const QString& path, const QByteArray& token, const QStri
             t.gone = true; // another holder's since this one's was broken or repaired
             return t;
         }
-        r = removeIfMeant(path, own);
+        r = removeIfMeant(path, own, retry);
     } else {
-        r = settleAside(aside, path, own);
+        r = settleAside(aside, path, own, retry);
     }
     switch (r.what) {
     case SetAside::Removed:
@@ -72,57 +73,93 @@ ReleaseTry releaseOnce(const QString& path, const QByteArray& token, const QStri
     return t;
 }
 
-// releaseLock(), trying again for `retryMs` while the share fails it for a
-
-// Short locks whose release failed: this process tries again at its next
-// acquire and at the logout, rather than leave them blocking the others
-// for a minute.
-struct LeftLock {
+// A list of locks of this process, safe to use from any thread.
+struct Kept {
     QString path;
     QByteArray token;
 };
 
-class LeftLocks {
+class KeptLocks {
 public:
-    static LeftLocks& get()
-    {
-        static LeftLocks* l = new LeftLocks;
-        return *l;
-    }
     void add(const QString& path, const QByteArray& token)
     {
         const std::lock_guard<std::mutex> hold(m_mutex);
-        m_left.push_back(LeftLock{path, token});
+        m_locks.push_back(Kept{path, token});
     }
-    std::vector<LeftLock> take()
+    void remove(const QString& path, const QByteArray& token)
     {
         const std::lock_guard<std::mutex> hold(m_mutex);
-        return std::exchange(m_left, {});
+        std::erase_if(m_locks, [&](const Kept& k) { return k.path == path && k.token == token; });
+    }
+    std::vector<Kept> take()
+    {
+        const std::lock_guard<std::mutex> hold(m_mutex);
+        return std::exchange(m_locks, {});
+    }
+    std::vector<Kept> all()
+    {
+        const std::lock_guard<std::mutex> hold(m_mutex);
+        return m_locks;
     }
 
 private:
     std::mutex m_mutex;
-    std::vector<LeftLock> m_left;
+    std::vector<Kept> m_locks;
 };
 
+// Short locks whose release failed: this process tries again at its next
+// acquire and at every end, rather than leave them blocking the others for
+// a minute.
+KeptLocks& leftLocks()
+{
+    static auto* l = new KeptLocks;
+    return *l;
+}
+
+// Login locks this process made and has not released yet.
+KeptLocks& ownLocks()
+{
+    static auto* l = new KeptLocks;
+    return *l;
+}
+
+// Where a release under way left a lock aside, by token: an end that comes
+// while the release waits goes on from there.
+std::mutex g_asidesMutex;
+std::vector<Kept> g_asides; // path: the name it lies under
+
+QString asideOf(const QByteArray& token)
+{
+    const std::lock_guard<std::mutex> hold(g_asidesMutex);
+    for (const Kept& k : g_asides)
+        if (k.token == token)
+            return k.path;
+    return {};
+}
+
+void noteAside(const QByteArray& token, const QString& aside)
+{
+    const std::lock_guard<std::mutex> hold(g_asidesMutex);
+    std::erase_if(g_asides, [&](const Kept& k) { return k.token == token; });
+    if (!aside.isEmpty())
+        g_asides.push_back(Kept{aside, token});
+}
 } // namespace
 
-// releaseLock(), trying again for `retryMs` while the share fails it for a
-// moment: asleep between tries off the GUI thread, on it with the window
-// going on and a busy cursor.
-bool releaseWithin(const QString& path, const QByteArray& token, int retryMs, QString* error)
+bool releaseWithin(const QString& path, const QByteArray& token, Retry& retry, QString* error)
 {
     installChecks();
-    const qint64 until = retryNowMs() + retryMs;
-    Wait wait;
-    int pauseMs = kPauseMs;
-    QString aside;
+    QString aside = asideOf(token);
     for (;;) {
-        const ReleaseTry t = releaseOnce(path, token, aside);
-        if (t.gone)
+        const ReleaseTry t = releaseOnce(path, token, aside, retry);
+        if (t.gone) {
+            noteAside(token, {});
+            ownLocks().remove(path, token);
             return true;
+        }
         aside = t.aside;
-        if (!isTransient(t.err) || retryNowMs() >= until) {
+        noteAside(token, aside);
+        if (!retry.again(t.err)) {
             if (error)
                 *error = !t.stranded ? t.why
                                      // Neither removed nor back: under its name there is no lock any more.
@@ -131,12 +168,10 @@ bool releaseWithin(const QString& path, const QByteArray& token, int retryMs, QS
                                            .arg(t.why, QFileInfo(t.aside).fileName());
             return false;
         }
-        wait.pause(pauseMs);
-        pauseMs = std::min(pauseMs * 2, kReleasePauseMaxMs);
     }
 }
 
-void leaveLock(const QString& path, const QByteArray& token) { LeftLocks::get().add(path, token); }
+void leaveLock(const QString& path, const QByteArray& token) { leftLocks().add(path, token); }
 
 } // namespace lockimpl
 
@@ -144,13 +179,37 @@ using namespace lockimpl;
 
 bool releaseLock(const QString& path, const QByteArray& token, QString* error)
 {
-    return releaseWithin(path, token, kReleaseRetryMs, error);
+    Retry retry(kRetryMs, Retry::Spells::TransientReadOnly);
+    return releaseWithin(path, token, retry, error);
 }
 
 void releaseLeftLocks()
 {
-    for (const LeftLock& left : LeftLocks::get().take())
-        if (!releaseWithin(left.path, left.token, 0))
-            LeftLocks::get().add(left.path, left.token);
+    // One try each: the save that asks waits for none of them.
+    for (const Kept& left : leftLocks().take()) {
+        Retry once(0);
+        if (!releaseWithin(left.path, left.token, once))
+            leftLocks().add(left.path, left.token);
+    }
 }
+
+void holdUntilReleased(const QString& path, const QByteArray& token) { ownLocks().add(path, token); }
+
+bool releaseAllAtEnd()
+{
+    std::vector<Kept> all = ownLocks().all();
+    for (const Entry& e : Registry::get().held(false))
+        all.push_back(Kept{e.path, e.token});
+    for (const Kept& k : leftLocks().take())
+        all.push_back(k);
+    bool released = true;
+    for (const Kept& k : all) {
+        if (!releaseLock(k.path, k.token)) {
+            released = false;
+            qWarning("Sperrdatei nicht entfernt: %s", qUtf8Printable(k.path));
+        }
+    }
+    return released;
+}
+
 } // namespace zpb

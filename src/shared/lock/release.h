@@ -7,10 +7,12 @@
 
 namespace zpb::lockimpl {
 
-// releaseLock(), trying again for `retryMs` while the share fails it for a
+class Retry;
+
+// releaseLock(), trying again within `retry` while the share fails it for a
 // moment: asleep between tries off the GUI thread, on it with the window
 // going on and a busy cursor.
-bool releaseWithin(const QString& path, const QByteArray& token, int retryMs, QString* error = nullptr);
+bool releaseWithin(const QString& path, const QByteArray& token, Retry& retry, QString* error = nullptr);
 
 // Remembers a short lock whose release failed, to be tried again.
 void leaveLock(const QString& path, const QByteArray& token);

@@ -5,6 +5,7 @@
 #include "shared/lock/held.h"
 #include "shared/lock/look.h"
 #include "shared/lock/names.h"
+#include "shared/lock/wait.h"
 #include "shared/platform/host.h"
 #include "shared/textfile.h"
 
@@ -31,7 +32,9 @@ bool keepLockLitter(const QString& path, qint64 ageSeconds)
         return false;
     }
     bool missing = false;
-    const auto seen = look(path, &missing);
+    // The sweep asks once: what it cannot read now it keeps.
+    Retry once(0);
+    const auto seen = look(path, once, &missing);
     if (!seen)
         return !missing;
     const QByteArray token = lockToken(seen->content);

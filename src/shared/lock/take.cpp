@@ -30,7 +30,21 @@ bool renameStep(const QString& from, const QString& to)
     return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
+bool unlinkStep(const QString& path, Retry& retry)
+{
+    const QByteArray name = QFile::encodeName(path);
+    for (bool again = false;; again = true) {
+        const int err = ::unlink(name.constData()) == 0 ? 0 : errno;
+        // Tried again, an unlink done before finds nothing left.
+        if (!err || (err == ENOENT && again))
+            return true;
+        if (!retry.again(err))
+            return false;
+    }
+}
+
 namespace {
+// A share without hard links may say so as EPERM, or (a Samba server whose
 // disk has none, through its client) as "access denied".
 bool linkUnsupported(int err) { return err == EPERM || err == EACCES || err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS; }
 
@@ -40,7 +54,7 @@ bool exclusiveRenameUnsupported(int err) { return err == EINVAL || err == ENOTSU
 // when its reply was lost, and the second one finds the first one's work.
 // Done when `from` has its second name `to`, or `to` holds `content` (a
 // token makes it this holder's and no one else's).
-bool doneAfterAll(const QString& from, const QString& to, const QByteArray& content)
+bool doneAfterAll(const QString& from, const QString& to, const QByteArray& content, Retry& retry)
 {
     struct stat f {};
     struct stat t {};
@@ -49,26 +63,29 @@ bool doneAfterAll(const QString& from, const QString& to, const QByteArray& cont
         return true;
     if (content.isEmpty())
         return false;
-    const auto there = look(to);
+    const auto there = look(to, retry);
     return there && there->content == content;
 }
 
-// Tries a request that takes a name again while the share fails it for a
-// moment; 0 or the errno it ended with.
-int triedAgain(const std::function<int()>& once)
+// Asks `once` again while the share fails it for a moment; 0 or the errno
+// it ended with. `tries` counts the requests.
+int askedAgain(Retry& retry, int& tries, const std::function<int()>& once)
 {
-    return retried(once, [](int err) { return isTransient(err); });
+    for (;;) {
+        ++tries;
+        const int err = once();
+        if (!err || !retry.again(err))
+            return err;
+    }
 }
-
-// Gives `from` (holding `content`, empty when unknown) the name `to` only
-// while nothing has that name: a hard link, or where the share has none a
 } // namespace
 
-Took takeName(const QString& from, const QString& to, const QByteArray& content)
+Took takeName(const QString& from, const QString& to, const QByteArray& content, Retry& retry)
 {
     const QByteArray f = QFile::encodeName(from);
     const QByteArray t = QFile::encodeName(to);
-    int err = triedAgain([&] {
+    int tries = 0;
+    int err = askedAgain(retry, tries, [&] {
         if (const int injected = fileFault(FileStep::Link, to))
             return injected;
         return ::link(f.constData(), t.constData()) == 0 ? 0 : errno;
@@ -76,14 +93,13 @@ Took takeName(const QString& from, const QString& to, const QByteArray& content)
     if (!err)
         return Took::Linked;
     if (err == EEXIST)
-        return doneAfterAll(from, to, content) ? Took::Linked : Took::Taken;
+        return doneAfterAll(from, to, content, retry) ? Took::Linked : Took::Taken;
     if (!linkUnsupported(err)) {
         errno = err;
         return Took::Failed;
     }
-    int tries = 0;
-    err = triedAgain([&] {
-        ++tries;
+    tries = 0;
+    err = askedAgain(retry, tries, [&] {
         if (const int injected = fileFault(FileStep::Link, to))
             return injected;
         return ::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0 ? 0 : errno;
@@ -91,7 +107,7 @@ Took takeName(const QString& from, const QString& to, const QByteArray& content)
     if (!err)
         return Took::Renamed;
     // Tried again, a rename done before finds nothing left to rename.
-    if ((err == EEXIST || (err == ENOENT && tries > 1)) && !content.isEmpty() && doneAfterAll(from, to, content))
+    if ((err == EEXIST || (err == ENOENT && tries > 1)) && !content.isEmpty() && doneAfterAll(from, to, content, retry))
         return QFileInfo::exists(from) ? Took::Linked : Took::Renamed;
     errno = err;
     if (err == EEXIST)
@@ -104,31 +120,41 @@ Took takeName(const QString& from, const QString& to, const QByteArray& content)
 // sweep knows), which then takes the lock's name only while it is free.
 // Where the share can neither link nor rename exclusively, it is made in
 // place and written at once, as older versions did.
-bool makeWhole(const QString& path, const QByteArray& content, QString* error, const QString& tempOf)
+bool makeWhole(const QString& path, const QByteArray& content, QString* error, const QString& tempOf, Retry& retry)
 {
     installChecks();
     QString temp;
     bool written = false;
     // Another workstation may be writing a file of the same name just now.
-    for (int attempt = 0; !written && attempt < 5; ++attempt) {
+    for (int taken = 0; !written && taken < 5;) {
         temp = asidePath(tempOf);
         written = createExclusive(temp, content, error, path);
-        if (!written && errno != EEXIST)
+        if (written)
+            break;
+        const int err = errno;
+        if (err == EEXIST)
+            ++taken;
+        else if (!retry.again(err))
             return false;
     }
     if (!written)
         return false;
-    const QByteArray tempName = QFile::encodeName(temp);
-    const Took took = takeName(temp, path, content);
+    const Took took = takeName(temp, path, content, retry);
     const int err = errno;
+    // Left behind, the litter sweep would take it.
     if (took != Took::Renamed)
-        ::unlink(tempName.constData());
+        unlinkStep(temp, retry);
     switch (took) {
     case Took::Linked:
     case Took::Renamed:
         return true;
     case Took::Unsupported:
-        return createExclusive(path, content, error);
+        for (;;) {
+            if (createExclusive(path, content, error))
+                return true;
+            if (errno == EEXIST || !retry.again(errno))
+                return false;
+        }
     case Took::Taken:
         if (error)
             *error = systemErrorText(EEXIST);
@@ -147,7 +173,8 @@ bool makeWhole(const QString& path, const QByteArray& content, QString* error, c
 
 bool makeLock(const QString& path, const QByteArray& content, QString* error)
 {
-    return lockimpl::makeWhole(path, content, error, path);
+    lockimpl::Retry retry;
+    return lockimpl::makeWhole(path, content, error, path, retry);
 }
 
 } // namespace zpb

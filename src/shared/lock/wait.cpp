@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <functional>
@@ -39,14 +40,25 @@ bool isTransient(int err)
     case ETIMEDOUT:
     case ENOTCONN:
     case EHOSTDOWN:
-    case EROFS:
         return true;
     default:
         return false;
     }
 }
 
-void pauseBetweenReads() { std::this_thread::sleep_for(std::chrono::milliseconds(kPauseMs)); }
+bool isRefusal(int err)
+{
+    switch (err) {
+    case ENOSPC:
+    case EDQUOT:
+    case EROFS:
+    case EACCES:
+    case EPERM:
+        return true;
+    default:
+        return false;
+    }
+}
 
 void Wait::pause(int ms)
 {
@@ -64,7 +76,43 @@ void Wait::pause(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
+Retry::Retry(int forMs, Spells spells)
+    : m_until(retryNowMs() + forMs)
+    , m_spells(spells)
+{
+}
+
+bool Retry::spent() const { return retryNowMs() >= m_until; }
+
+bool Retry::again(int err)
+{
+    const bool passing = isTransient(err) || (m_spells == Spells::TransientReadOnly && err == EROFS);
+    if (!passing || spent()) {
+        errno = err;
+        return false;
+    }
+    // Measured by the retries' clock, in short waits, so that the pause
+    // ends with the time even where tests make that clock go faster.
+    const qint64 resume = std::min(retryNowMs() + m_pauseMs, m_until);
+    while (retryNowMs() < resume)
+        m_wait.pause(kPauseMs);
+    m_pauseMs = std::min(m_pauseMs * 2, kRetryPauseMaxMs);
+    errno = err;
+    return true;
+}
+
 } // namespace lockimpl
+
+QString folderFaultAdvice(int err)
+{
+    if (lockimpl::isRefusal(err))
+        return QStringLiteral("Der Datenordner ist voll oder nicht beschreibbar.");
+    if (lockimpl::isTransient(err))
+        return QStringLiteral("Der Datenordner im Netzwerk antwortet gerade nicht. Bitte in einem Moment noch einmal versuchen.");
+    if (err == ENOENT || err == ENOTDIR)
+        return QString::fromUtf8("Der Datenordner ist nicht erreichbar.");
+    return {};
+}
 
 void setLockRetryClock(std::function<qint64()> nowMs) { lockimpl::retryClockSeam() = std::move(nowMs); }
 

@@ -1,47 +1,36 @@
 #pragma once
-// Waiting inside the lock code: for another holder, and between the tries
-// of a request that the share failed for a moment (internal).
+// Waiting inside the lock code: for another holder, and the one policy by
+// which every request of the lock code rides out a share that fails it for
+// a moment (internal).
 
 #include "shared/platform/filejob.h"
 
+#include <QtGlobal>
 #include <optional>
 
 namespace zpb::lockimpl {
 
 // A holder's lock is looked at this often while waiting for it.
 constexpr int kPauseMs = 20;
-// A share that reconnects fails every request for a second or two: a
-// release tries again this long before it leaves the lock.
-constexpr int kReleaseRetryMs = 10 * 1000;
-// Between two tries, growing up to this.
-constexpr int kReleasePauseMaxMs = 500;
-// A lock that cannot be read is looked at again this often before the look
-// gives up (a share may fail one read now and then).
-constexpr int kReadTries = 3;
+// A share that reconnects fails every request for some seconds: a lock is
+// made, renewed, broken or released within this long, or given up.
+constexpr int kRetryMs = 10 * 1000;
+// Between two tries of a request, growing from kPauseMs up to this: a share
+// that is reconnecting is not asked again every few ms.
+constexpr int kRetryPauseMaxMs = 500;
 
-// A share that reconnects fails every request for a second or two, and a
-// read-only spell passes too: worth trying again.
+// What a share answers while it reconnects or does not answer: worth
+// asking again.
 bool isTransient(int err);
-
-// Tries `once` again while what it found says the lock could not be read.
-void pauseBetweenReads();
-template <typename Once, typename Unreadable>
-auto retried(Once once, Unreadable unreadable)
-{
-    for (int attempt = 1;; ++attempt) {
-        auto r = once();
-        if (!unreadable(r) || attempt >= kReadTries)
-            return r;
-        pauseBetweenReads();
-    }
-}
+// A share that cannot be written now (full, read-only, refused).
+bool isRefusal(int err);
 
 // The clock, in ms, by which retries measure how long they have tried
 // (setLockRetryClock()).
 qint64 retryNowMs();
 
 // The window repaints and its timers run while another workstation holds
-// the lock or the share fails a release for a moment; input given meanwhile
+// the lock or the share fails a request for a moment; input given meanwhile
 // is dropped (delivered later, it would start the waiting action a second
 // time), and a busy cursor shows. Off the GUI thread it just sleeps.
 class Wait {
@@ -50,6 +39,30 @@ public:
 
 private:
     std::optional<Busy> m_busy; // from the first pause on
+};
+
+// The time one operation (making, renewing, breaking or releasing a lock)
+// has for its requests, shared by all of them: each request the share
+// fails with a transient error is tried again, after a pause that grows,
+// until the time is up.
+class Retry {
+public:
+    enum class Spells {
+        Transient,         // the share does not answer for a moment
+        TransientReadOnly, // that, or it is read-only for a moment (a release)
+    };
+    explicit Retry(int forMs = kRetryMs, Spells spells = Spells::Transient);
+    // A request failed with `err`: true when it is worth another try, once
+    // the pause is over. False leaves errno as `err`.
+    bool again(int err);
+    // The whole time is used up: a request failing now is not tried again.
+    bool spent() const;
+
+private:
+    qint64 m_until;
+    Spells m_spells;
+    int m_pauseMs = kPauseMs;
+    Wait m_wait;
 };
 
 } // namespace zpb::lockimpl
