@@ -940,6 +940,36 @@ private:
     std::vector<LeftLock> m_left;
 };
 
+// Login locks made by this process and not released yet: an end of the
+// program in the middle of a login or a logout gives them back.
+class HeldLogins {
+public:
+    static HeldLogins& get()
+    {
+        static HeldLogins* h = new HeldLogins;
+        return *h;
+    }
+    void add(const QString& path, const QByteArray& token)
+    {
+        const std::lock_guard<std::mutex> hold(m_mutex);
+        m_held.push_back(LeftLock{path, token});
+    }
+    void forget(const QString& path, const QByteArray& token)
+    {
+        const std::lock_guard<std::mutex> hold(m_mutex);
+        std::erase_if(m_held, [&](const LeftLock& l) { return l.path == path && l.token == token; });
+    }
+    std::vector<LeftLock> all()
+    {
+        const std::lock_guard<std::mutex> hold(m_mutex);
+        return m_held;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<LeftLock> m_held;
+};
+
 } // namespace
 
 // ---- content ---------------------------------------------------------------
@@ -1117,7 +1147,10 @@ LockFileName lockFileName(const QString& name)
 
 bool releaseLock(const QString& path, const QByteArray& token, QString* error)
 {
-    return releaseWithin(path, token, kReleaseRetryMs, error);
+    const bool gone = releaseWithin(path, token, kReleaseRetryMs, error);
+    if (gone)
+        HeldLogins::get().forget(path, token);
+    return gone;
 }
 
 void setLockRetryClock(std::function<qint64()> nowMs) { retryClockSeam() = std::move(nowMs); }
@@ -1127,6 +1160,43 @@ void releaseLeftLocks()
     for (const LeftLock& left : LeftLocks::get().take())
         if (!releaseWithin(left.path, left.token, 0))
             LeftLocks::get().add(left.path, left.token);
+}
+
+void holdUntilReleased(const QString& path, const QByteArray& token) { HeldLogins::get().add(path, token); }
+
+void releaseAllAtEnd()
+{
+    for (const LeftLock& login : HeldLogins::get().all())
+        if (releaseWithin(login.path, login.token, kReleaseRetryMs))
+            HeldLogins::get().forget(login.path, login.token);
+    for (const LeftLock& left : LeftLocks::get().take())
+        if (!releaseWithin(left.path, left.token, kReleaseRetryMs))
+            LeftLocks::get().add(left.path, left.token);
+    // Held by a handler below the end, which does not come back to release them.
+    for (const Entry& e : Registry::get().held(false))
+        releaseWithin(e.path, e.token, kReleaseRetryMs);
+}
+
+QString folderFaultAdvice(int err)
+{
+    switch (err) {
+    case ENOSPC:
+    case EDQUOT:
+    case EROFS:
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("Der Datenordner ist voll oder nicht beschreibbar.");
+    case EIO:
+    case ESTALE:
+    case EAGAIN:
+    case EINTR:
+    case ETIMEDOUT:
+    case ENOTCONN:
+    case EHOSTDOWN:
+        return QStringLiteral("Der Datenordner im Netzwerk antwortet gerade nicht. Bitte in einem Moment noch einmal versuchen.");
+    default:
+        return {};
+    }
 }
 
 // ---- the short lock --------------------------------------------------------

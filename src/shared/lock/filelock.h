@@ -123,6 +123,23 @@ void setLockRetryClock(std::function<qint64()> nowMs);
 // (here): it would block the others for a minute.
 void releaseLeftLocks();
 
+// The login lock at `path` holding `token` is this process's from the moment
+// it is made; releaseLock() of it ends that. Every end of the program gives
+// it back (releaseAllAtEnd()).
+void holdUntilReleased(const QString& path, const QByteArray& token);
+// At every end of the program: releases every lock this process still holds
+// (login locks not released, short locks left by a failed release, short
+// locks whose holder will never return), each tried again for about ten
+// seconds as a release is. Blocks between tries off the GUI thread: call it
+// through runFileJob() there.
+void releaseAllAtEnd();
+// The sentence that names the cause of a failure of the data folder:
+// "Der Datenordner ist voll oder nicht beschreibbar." for ENOSPC, EDQUOT,
+// EROFS, EACCES, EPERM; "Der Datenordner im Netzwerk antwortet gerade nicht.
+// Bitte in einem Moment noch einmal versuchen." for EIO, ESTALE, EAGAIN,
+// EINTR, ETIMEDOUT, ENOTCONN, EHOSTDOWN; empty otherwise.
+QString folderFaultAdvice(int err);
+
 // The files the lock code makes, told by their names.
 enum class LockFileName {
     None,      // none of the lock code's
