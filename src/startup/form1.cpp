@@ -50,6 +50,13 @@ QString fallbackText(const QString& speicherpfad, const QString& lokal)
          + QStringLiteral("wird stattdessen verwendet.");
 }
 
+// The cause of a data folder failure as its own paragraph, where it is known.
+QString adviceOn(int err)
+{
+    const QString advice = folderFaultAdvice(err);
+    return advice.isEmpty() ? QString() : crlf() + crlf() + advice;
+}
+
 QString profileErrorText()
 {
     return QStringLiteral("Beim Laden des Anforderungsprofils ist ein Fehler aufgetreten.") + crlf()
@@ -477,13 +484,15 @@ void Form1::Command1_Click()
                 return true;
             case LockBreak::Live:
                 return false;
-            case LockBreak::NotRemovable:
+            case LockBreak::NotRemovable: {
+                const int err = errno;
                 made = LoginLock::NotCreatable;
                 if (error)
                     *error = QStringLiteral("Die Spielerkontrolle") + crlf() + QDir::toNativeSeparators(at) + crlf()
                            + QString::fromUtf8("ist von einem beendeten Programm übrig und kann nicht gelöscht werden (") + why
-                           + QStringLiteral(").") + crlf() + crlf() + QStringLiteral("Der Datenordner ist voll oder nicht beschreibbar.");
+                           + QStringLiteral(").") + adviceOn(err);
                 return false;
+            }
             }
             return false;
         };
@@ -505,13 +514,13 @@ void Form1::Command1_Click()
         }
         const QByteArray content = lockContent(QDate::currentDate(), workstation());
         if (!makeLock(createAt, content, &why)) {
-            if (errno == EEXIST || QFileInfo::exists(createAt)) // another workstation was quicker
+            const int err = errno;
+            if (err == EEXIST || QFileInfo::exists(createAt)) // another workstation was quicker
                 return false;
             made = LoginLock::NotCreatable;
             if (error)
                 *error = QStringLiteral("Die Spielerkontrolle") + crlf() + QDir::toNativeSeparators(lock) + crlf()
-                       + QStringLiteral("kann nicht angelegt werden (") + why + QStringLiteral(").") + crlf() + crlf()
-                       + QStringLiteral("Der Datenordner ist voll oder nicht beschreibbar.");
+                       + QStringLiteral("kann nicht angelegt werden (") + why + QStringLiteral(").") + adviceOn(err);
             return false;
         }
         token = lockToken(content);

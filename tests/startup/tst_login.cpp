@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QSysInfo>
 #include <QtTest>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <sys/stat.h>
@@ -195,6 +196,8 @@ private slots:
     void killWhileMakingTheLockLocksNobodyOut();
     void fullOrReadOnlyFolderRefusesLoginWithoutLock_data();
     void fullOrReadOnlyFolderRefusesLoginWithoutLock();
+    void loginLockNotMadeNamesTheCause_data();
+    void loginLockNotMadeNamesTheCause();
     void childDeletedMeanwhile_data();
     void childDeletedMeanwhile();
 };
@@ -713,6 +716,50 @@ void LoginTest::fullOrReadOnlyFolderRefusesLoginWithoutLock()
     s.login().Command1_Click();
     setWorkstation(nullptr);
     QVERIFY(s.loggedIn());
+}
+
+void LoginTest::loginLockNotMadeNamesTheCause_data()
+{
+    QTest::addColumn<bool>("stale"); // a lock of a killed program of this workstation in the way
+    QTest::addColumn<int>("err");    // what the share answers when the lock would take its name
+    QTest::addColumn<QString>("advice");
+    const QString full = "Der Datenordner ist voll oder nicht beschreibbar.";
+    const QString away = "Der Datenordner im Netzwerk antwortet gerade nicht. Bitte in einem Moment noch einmal versuchen.";
+    QTest::newRow("full") << false << int(ENOSPC) << full;
+    QTest::newRow("read-only") << false << int(EROFS) << full;
+    QTest::newRow("share away") << false << int(EIO) << away;
+    QTest::newRow("share gone stale") << false << int(ESTALE) << away;
+    QTest::newRow("name too long") << false << int(ENAMETOOLONG) << QString();
+    QTest::newRow("stale lock, not writable") << true << int(EACCES) << full;
+    QTest::newRow("stale lock, share away") << true << int(EIO) << away;
+}
+
+// Only a cause that is known is named: a share that does not answer is not
+// a full folder.
+void LoginTest::loginLockNotMadeNamesTheCause()
+{
+    QFETCH(bool, stale);
+    QFETCH(int, err);
+    QFETCH(QString, advice);
+    Screen s;
+    FakeWorkstation here;
+    setWorkstation(&here);
+    if (stale)
+        TestEnv::writeBytes(s.lock(), lockContent(QDate::currentDate(), "ws01", 1234, "m1", "b1", QByteArray(32, 'e')));
+    // Only the login lock taking its name, or the stale one set aside to be
+    // removed: the record's short lock comes and goes as usual.
+    setFileFault([&](FileStep step, const QString& path) {
+        return path == s.lock() && step == (stale ? FileStep::Rename : FileStep::Link) ? err : 0;
+    });
+    s.login().Command1_Click();
+    setFileFault({});
+    setWorkstation(nullptr);
+    QVERIFY(!s.loggedIn());
+    QCOMPARE(s.env.messages.size(), 1);
+    const QString text = s.env.messages[0].text;
+    QVERIFY2(text.contains(stale ? "kann nicht gelöscht werden" : "kann nicht angelegt werden"), qPrintable(text));
+    QVERIFY2(advice.isEmpty() ? text.endsWith(").") : text.endsWith(").\r\n\r\n" + advice), qPrintable(text));
+    QVERIFY(!QFile::exists(s.record() + ".lck"));
 }
 
 void LoginTest::childDeletedMeanwhile_data()
