@@ -252,7 +252,7 @@ void Form1::Form_Load()
             text += crlf() + crlf() + QDir::toNativeSeparators(profileFilePath()) + crlf()
                   + QStringLiteral("Zeile %1: %2").arg(badLine).arg(badItem);
         MsgBox(text, vbInformation, kTitle);
-        endProgramNow(1);
+        endProgram(1);
         return;
     }
     G().Anforderungsprofil = *profile;

@@ -13,6 +13,7 @@
 #include "shared/platform/files.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDate>
 #include <QDir>
 #include <QProcess>
@@ -89,6 +90,8 @@ void age(const QString& path, int seconds)
 // In the mode "killed writing" it is killed right after creating the lock.
 const char* kChildMode = "ZPB_LOGIN_CHILD";
 const char* kKilledWriting = "killed writing";
+// Closes the selection window, its last one, once logged in.
+const char* kClosesItsWindow = "closes its window";
 const QByteArray kReady = "angemeldet";
 
 int runLoggedInChild(int argc, char** argv)
@@ -117,6 +120,9 @@ int runLoggedInChild(int argc, char** argv)
     G().Spielstand[3][7][0] = 2;
     std::printf("%s\n", kReady.constData());
     std::fflush(stdout);
+    // As the window manager asks it (Alt+F4): the selection window, the only one shown.
+    if (qEnvironmentVariable(kChildMode) == QLatin1String(kClosesItsWindow))
+        QTimer::singleShot(0, [] { QCoreApplication::postEvent(Forms::get<Form2>().windowHandle(), new QCloseEvent); });
     return app.exec();
 }
 
@@ -545,24 +551,28 @@ void LoginTest::runningProgramIsToldFromReusedId()
 
 void LoginTest::endedByTheSystemLogsOut_data()
 {
-    QTest::addColumn<int>("sig");
+    QTest::addColumn<int>("sig"); // 0: the program's last window is closed
     QTest::newRow("SIGTERM") << int(SIGTERM);
     QTest::newRow("SIGHUP") << int(SIGHUP);
     QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("last window closed") << 0;
 }
 
 void LoginTest::endedByTheSystemLogsOut()
 {
     QFETCH(int, sig);
     Screen s;
-    Child child(s.env);
+    Child child(s.env, sig ? "1" : kClosesItsWindow);
     QVERIFY(child.loggedIn());
-    QCOMPARE(readLines(s.lock())->mid(0, 2), (QStringList{QDate::currentDate().toString("MM-dd-yyyy"),
-                                                QSysInfo::machineHostName() + " " + QString::number(child.process.processId()) + " "
-                                                    + realIds()}));
-    QCOMPARE(savedDot(s.record(), 3, 7), int16_t(0));
-
-    QVERIFY(child.end(sig));
+    if (sig) {
+        QCOMPARE(readLines(s.lock())->mid(0, 2), (QStringList{QDate::currentDate().toString("MM-dd-yyyy"),
+                                                    QSysInfo::machineHostName() + " " + QString::number(child.process.processId())
+                                                        + " " + realIds()}));
+        QCOMPARE(savedDot(s.record(), 3, 7), int16_t(0));
+        QVERIFY(child.end(sig));
+    } else {
+        QVERIFY(child.process.waitForFinished(60000));
+    }
     QCOMPARE(child.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.process.exitCode(), 0);
     QVERIFY(!QFile::exists(s.lock()));
