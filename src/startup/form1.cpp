@@ -524,12 +524,31 @@ void Form1::Command1_Click()
             return false;
         }
         token = lockToken(content);
+        // Given back by every end of the program from here on, also while
+        // this login still lets events run.
+        holdUntilReleased(createAt, token);
         made = LoginLock::Made;
         return true;
     };
     QString error;
     RecordReset reset;
-    if (!SpielstandLaden(&error, &reset, makeLoginLock)) {
+    // The record's short lock may be waited for or its release tried again
+    // while the share fails, and a message waits for its OK: the program may
+    // be ended in any of them, which gives the login lock back. The login
+    // then stops (only a test's end comes back here).
+    const int endsBefore = programEndsBegun();
+    const auto ended = [&] {
+        if (programEndsBegun() == endsBefore)
+            return false;
+        // Made after the end, it would stay.
+        if (made == LoginLock::Made)
+            releaseLock(createAt, token);
+        return true;
+    };
+    const bool loaded = SpielstandLaden(&error, &reset, makeLoginLock);
+    if (ended())
+        return;
+    if (!loaded) {
         // The child is not logged in: its lock must not refuse it later.
         if (made == LoginLock::Made)
             releaseLock(createAt, token);
@@ -543,10 +562,6 @@ void Form1::Command1_Click()
             MsgBox(QStringLiteral("Die Anmeldung ist im Moment nicht möglich:") + crlf() + error, vbExclamation, kTitle);
         return;
     }
-    m_lockAsked = lock;
-    m_lockAt = createAt;
-    m_lockToken = token;
-
     g.Hilfefortsetzung = False;
     Form2& f2 = Forms::get<Form2>();
     // The episode list's pass would work on the record just read once more.
@@ -556,10 +571,16 @@ void Form1::Command1_Click()
     unlock.holdLogik(false);
     f2.setListenerCaption(g.Spielername + QStringLiteral(" hört ... zu"));
     // The teacher must learn that the child's progress is gone, and where the old record lies.
-    if (reset.reset)
+    if (reset.reset) {
         MsgBox(recordResetText(reset), vbExclamation, kTitle);
+        if (ended())
+            return;
+    }
     if (g.Tonordner.isEmpty())
         g.Tonordner = QStringLiteral("S1");
+    m_lockAsked = lock;
+    m_lockAt = createAt;
+    m_lockToken = token;
     m_angemeldet = true;
     unlock.Logik();
     f2.Punktanzeige();

@@ -21,6 +21,7 @@ namespace {
 std::function<void(int)> g_handler;
 // From an end's beginning until the process is gone.
 bool g_ending = false;
+int g_endsBegun = 0;
 // The signal handler only writes a byte here; the event loop does the rest.
 int g_signalPipe[2] = {-1, -1};
 
@@ -55,6 +56,7 @@ bool logoutOnce()
     if (g_ending)
         return false;
     g_ending = true;
+    ++g_endsBegun;
     Form2::logoutAtEnd();
     return true;
 }
@@ -67,6 +69,8 @@ void endProgram(int code)
     endProgramNow(code);
     g_ending = false; // only a test's end handler comes back here
 }
+
+int programEndsBegun() { return g_endsBegun; }
 
 void endSession() { endProgram(0); }
 

@@ -15,6 +15,9 @@ void setProgramEndHandler(std::function<void(int)> handler);
 // endProgramNow(code). An end asked for while one is under way (a signal
 // while "Ende" gives the locks back) leaves it to that one.
 void endProgram(int code);
+// How many ends have begun. A handler that let events run sees by it that
+// the program was ended meanwhile (only a test's end handler comes back).
+int programEndsBegun();
 
 // From here on SIGTERM, SIGHUP and SIGINT and the end of the desktop session
 // (shutdown, log-off) log the child out as the selection window's "zurück"

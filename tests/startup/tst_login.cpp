@@ -200,6 +200,8 @@ private slots:
     void emptyLockIsStaleAfterAMinute_data();
     void emptyLockIsStaleAfterAMinute();
     void killWhileMakingTheLockLocksNobodyOut();
+    void endDuringTheLogin_data();
+    void endDuringTheLogin();
     void fullOrReadOnlyFolderRefusesLoginWithoutLock_data();
     void fullOrReadOnlyFolderRefusesLoginWithoutLock();
     void loginLockNotMadeNamesTheCause_data();
@@ -673,6 +675,77 @@ void LoginTest::killWhileMakingTheLockLocksNobodyOut()
     setWorkstation(nullptr);
     QVERIFY(s.loggedIn());
     QVERIFY(s.env.messages.isEmpty());
+}
+
+void LoginTest::endDuringTheLogin_data()
+{
+    QTest::addColumn<QString>("during");
+    QTest::addColumn<QStringList>("locksAtEnd"); // the lock files in Memo as the process ends
+    // The share answers the release's set-aside with EIO for 1.5 s; the end
+    // comes 0.3 s into it.
+    QTest::newRow("release of the record's short lock tried again") << "release" << QStringList();
+    QTest::newRow("message on a damaged record") << "message" << QStringList();
+    // Another workstation's, which it releases a moment after the end: the
+    // login goes on (only in a test) and must not keep what it makes then.
+    QTest::newRow("record's short lock waited for") << "wait" << QStringList{"Klasse 1_Jeppo.dat.lck"};
+}
+
+// The desktop session ends while the login lets events run: the process
+// ends without a lock of its own left behind, and the login goes no further.
+void LoginTest::endDuringTheLogin()
+{
+    QFETCH(QString, during);
+    QFETCH(QStringList, locksAtEnd);
+    Screen s;
+    const QString memo = s.env.dataDir + "/Memo";
+    const QString shortLock = FileLock::lockPathOf(s.record());
+    const auto lockFiles = [&] {
+        QStringList found;
+        for (const QString& name : QDir(memo).entryList(QDir::Files | QDir::Hidden))
+            if (lockFileName(name) != LockFileName::None)
+                found << name;
+        return found;
+    };
+    QList<QStringList> ends; // what each end left
+    setProgramEndHandler([&](int) { ends << lockFiles(); });
+    QElapsedTimer refused;
+    if (during == "release") {
+        setFileFault([&](FileStep step, const QString& path) {
+            if (step != FileStep::Rename || path != shortLock)
+                return 0;
+            if (!refused.isValid()) {
+                refused.start();
+                QTimer::singleShot(300, qApp, [] { endSession(); });
+            }
+            return refused.elapsed() < 1500 ? EIO : 0;
+        });
+    } else if (during == "message") {
+        TestEnv::writeBytes(s.record(), "1\r\n2\r\nkaputt\r\n");
+        setMessageAnswerer([&](const ShownMessage& m) {
+            s.env.messages << m;
+            endSession();
+            return vbOK;
+        });
+    } else {
+        QVERIFY(makeLock(shortLock, lockContent(QDate::currentDate(), "ws02", 1234, "m2", "b2", newLockToken(), 99)));
+        QTimer::singleShot(0, qApp, [&] {
+            endSession();
+            QFile::remove(shortLock);
+        });
+    }
+    QElapsedTimer took;
+    took.start();
+    s.login().Command1_Click();
+    setFileFault({});
+
+    QCOMPARE(ends, QList<QStringList>{locksAtEnd});
+    if (during == "release")
+        QVERIFY(took.elapsed() >= 1500); // the end waited for the share
+    if (during == "message")
+        QCOMPARE(s.env.messages.size(), 1);
+    QVERIFY(!s.login().angemeldet());
+    QVERIFY(!Forms::get<Form2>().isVisible());
+    QCOMPARE(lockFiles(), QStringList());
 }
 
 void LoginTest::fullOrReadOnlyFolderRefusesLoginWithoutLock_data()
