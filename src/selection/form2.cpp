@@ -6,6 +6,7 @@
 #include "selection/launcher.h"
 #include "selection/layout.h"
 #include "selection/progress.h"
+#include "shared/lock/filelock.h"
 #include "shared/platform/filejob.h"
 #include "shared/platform/system.h"
 #include "shared/state.h"
@@ -474,15 +475,20 @@ void Form2::logoutAtEnd()
     // child is still logged in, and this save comes after it.
     waitForFileJobs();
     auto* login = qobject_cast<Form1*>(Forms::find(QStringLiteral("Form1")));
-    if (!login || !login->angemeldet())
-        return;
-    QString why;
-    if (SpielstandSpeichern(&why) != SaveOutcome::Saved)
-        qWarning("Spielstand nicht gespeichert: %s", qUtf8Printable(why));
-    // Deleted also after a failed save: the dots are lost with the process
-    // anyway, and the child should not be locked out.
-    if (!login->SpielerAbmeldung(&why))
-        qWarning("Spielerkontrolle nicht gelöscht: %s", qUtf8Printable(why));
+    if (login && login->angemeldet()) {
+        QString why;
+        if (SpielstandSpeichern(&why) != SaveOutcome::Saved)
+            qWarning("Spielstand nicht gespeichert: %s", qUtf8Printable(why));
+        // Deleted also after a failed save: the dots are lost with the process
+        // anyway, and the child should not be locked out.
+        if (!login->SpielerAbmeldung(&why))
+            qWarning("Spielerkontrolle nicht gelöscht: %s", qUtf8Printable(why));
+    }
+    // Whatever is still held: a login lock made by a login that the end
+    // interrupted, a lock whose release failed, the short lock of a handler
+    // below this one that will not come back. Off the GUI thread, which
+    // keeps painting while the share is tried again.
+    runFileJob([] { releaseAllAtEnd(); });
 }
 
 void Form2::Command6_Click()

@@ -55,9 +55,9 @@ public:
     // The logout's save: on failure asks whether to try again; false keeps
     // the child logged in.
     bool saveForLogout();
-    // The logout when the program is ended from outside: save and delete the
-    // lock without questions (nobody may be there to answer). Nothing when
-    // no child is logged in.
+    // The logout at every end of the program: save and delete the lock
+    // without questions (nobody may be there to answer) when a child is
+    // logged in, then give back every lock this process still holds.
     static void logoutAtEnd();
     void Image3_Click();
     void Label2_Click(int index);

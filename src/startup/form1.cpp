@@ -50,6 +50,13 @@ QString fallbackText(const QString& speicherpfad, const QString& lokal)
          + QStringLiteral("wird stattdessen verwendet.");
 }
 
+// The cause of a data folder failure as its own paragraph, where it is known.
+QString adviceOn(int err)
+{
+    const QString advice = folderFaultAdvice(err);
+    return advice.isEmpty() ? QString() : crlf() + crlf() + advice;
+}
+
 QString profileErrorText()
 {
     return QStringLiteral("Beim Laden des Anforderungsprofils ist ein Fehler aufgetreten.") + crlf()
@@ -245,7 +252,7 @@ void Form1::Form_Load()
             text += crlf() + crlf() + QDir::toNativeSeparators(profileFilePath()) + crlf()
                   + QStringLiteral("Zeile %1: %2").arg(badLine).arg(badItem);
         MsgBox(text, vbInformation, kTitle);
-        endProgramNow(1);
+        endProgram(1);
         return;
     }
     G().Anforderungsprofil = *profile;
@@ -477,13 +484,15 @@ void Form1::Command1_Click()
                 return true;
             case LockBreak::Live:
                 return false;
-            case LockBreak::NotRemovable:
+            case LockBreak::NotRemovable: {
+                const int err = errno;
                 made = LoginLock::NotCreatable;
                 if (error)
                     *error = QStringLiteral("Die Spielerkontrolle") + crlf() + QDir::toNativeSeparators(at) + crlf()
                            + QString::fromUtf8("ist von einem beendeten Programm übrig und kann nicht gelöscht werden (") + why
-                           + QStringLiteral(").") + crlf() + crlf() + QStringLiteral("Der Datenordner ist voll oder nicht beschreibbar.");
+                           + QStringLiteral(").") + adviceOn(err);
                 return false;
+            }
             }
             return false;
         };
@@ -505,22 +514,41 @@ void Form1::Command1_Click()
         }
         const QByteArray content = lockContent(QDate::currentDate(), workstation());
         if (!makeLock(createAt, content, &why)) {
-            if (errno == EEXIST || QFileInfo::exists(createAt)) // another workstation was quicker
+            const int err = errno;
+            if (err == EEXIST || QFileInfo::exists(createAt)) // another workstation was quicker
                 return false;
             made = LoginLock::NotCreatable;
             if (error)
                 *error = QStringLiteral("Die Spielerkontrolle") + crlf() + QDir::toNativeSeparators(lock) + crlf()
-                       + QStringLiteral("kann nicht angelegt werden (") + why + QStringLiteral(").") + crlf() + crlf()
-                       + QStringLiteral("Der Datenordner ist voll oder nicht beschreibbar.");
+                       + QStringLiteral("kann nicht angelegt werden (") + why + QStringLiteral(").") + adviceOn(err);
             return false;
         }
         token = lockToken(content);
+        // Given back by every end of the program from here on, also while
+        // this login still lets events run.
+        holdUntilReleased(createAt, token);
         made = LoginLock::Made;
         return true;
     };
     QString error;
     RecordReset reset;
-    if (!SpielstandLaden(&error, &reset, makeLoginLock)) {
+    // The record's short lock may be waited for or its release tried again
+    // while the share fails, and a message waits for its OK: the program may
+    // be ended in any of them, which gives the login lock back. The login
+    // then stops (only a test's end comes back here).
+    const int endsBefore = programEndsBegun();
+    const auto ended = [&] {
+        if (programEndsBegun() == endsBefore)
+            return false;
+        // Made after the end, it would stay.
+        if (made == LoginLock::Made)
+            releaseLock(createAt, token);
+        return true;
+    };
+    const bool loaded = SpielstandLaden(&error, &reset, makeLoginLock);
+    if (ended())
+        return;
+    if (!loaded) {
         // The child is not logged in: its lock must not refuse it later.
         if (made == LoginLock::Made)
             releaseLock(createAt, token);
@@ -534,10 +562,6 @@ void Form1::Command1_Click()
             MsgBox(QStringLiteral("Die Anmeldung ist im Moment nicht möglich:") + crlf() + error, vbExclamation, kTitle);
         return;
     }
-    m_lockAsked = lock;
-    m_lockAt = createAt;
-    m_lockToken = token;
-
     g.Hilfefortsetzung = False;
     Form2& f2 = Forms::get<Form2>();
     // The episode list's pass would work on the record just read once more.
@@ -547,10 +571,16 @@ void Form1::Command1_Click()
     unlock.holdLogik(false);
     f2.setListenerCaption(g.Spielername + QStringLiteral(" hört ... zu"));
     // The teacher must learn that the child's progress is gone, and where the old record lies.
-    if (reset.reset)
+    if (reset.reset) {
         MsgBox(recordResetText(reset), vbExclamation, kTitle);
+        if (ended())
+            return;
+    }
     if (g.Tonordner.isEmpty())
         g.Tonordner = QStringLiteral("S1");
+    m_lockAsked = lock;
+    m_lockAt = createAt;
+    m_lockToken = token;
     m_angemeldet = true;
     unlock.Logik();
     f2.Punktanzeige();

@@ -98,7 +98,7 @@ void Form1::Command6_Click()
     Timer2->stop();
     Form_QueryUnload();
     hide();
-    endProgramNow(0);
+    endProgram(0);
 }
 
 void Form1::Command2_Click()

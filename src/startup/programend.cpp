@@ -19,6 +19,9 @@ namespace zpb {
 
 namespace {
 std::function<void(int)> g_handler;
+// From an end's beginning until the process is gone.
+bool g_ending = false;
+int g_endsBegun = 0;
 // The signal handler only writes a byte here; the event loop does the rest.
 int g_signalPipe[2] = {-1, -1};
 
@@ -46,16 +49,30 @@ void endProgramNow(int code)
     std::_Exit(code);
 }
 
-void endSession()
+namespace {
+// False when an end is under way already.
+bool logoutOnce()
 {
-    static bool ending = false;
-    if (ending)
-        return;
-    ending = true;
+    if (g_ending)
+        return false;
+    g_ending = true;
+    ++g_endsBegun;
     Form2::logoutAtEnd();
-    endProgramNow(0);
-    ending = false; // only a test's end handler comes back here
+    return true;
 }
+} // namespace
+
+void endProgram(int code)
+{
+    if (!logoutOnce())
+        return;
+    endProgramNow(code);
+    g_ending = false; // only a test's end handler comes back here
+}
+
+int programEndsBegun() { return g_endsBegun; }
+
+void endSession() { endProgram(0); }
 
 void installSessionEnd()
 {
@@ -86,7 +103,8 @@ void installSessionEnd()
     core->setProperty("zpbSessionEnd", true);
     if (auto* app = qobject_cast<QGuiApplication*>(core))
         QObject::connect(app, &QGuiApplication::commitDataRequest, app, [](QSessionManager&) { endSession(); });
-    QObject::connect(core, &QCoreApplication::aboutToQuit, core, [] { Form2::logoutAtEnd(); });
+    // The process ends once main() returns: a signal after it has nothing left to do.
+    QObject::connect(core, &QCoreApplication::aboutToQuit, core, [] { logoutOnce(); });
 }
 
 } // namespace zpb

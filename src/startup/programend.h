@@ -1,5 +1,5 @@
 #pragma once
-// Ending the program at once, when it cannot go on (no requirement profile).
+// Ending the program: from outside, by "Ende", or when it cannot go on.
 
 #include <functional>
 
@@ -10,12 +10,21 @@ void endProgramNow(int code);
 // Tests: record the end instead (empty function: the real end).
 void setProgramEndHandler(std::function<void(int)> handler);
 
+// The end of the program from anywhere: the logout without questions
+// (Form2::logoutAtEnd(), which also gives back every lock still held), then
+// endProgramNow(code). An end asked for while one is under way (a signal
+// while "Ende" gives the locks back) leaves it to that one.
+void endProgram(int code);
+// How many ends have begun. A handler that let events run sees by it that
+// the program was ended meanwhile (only a test's end handler comes back).
+int programEndsBegun();
+
 // From here on SIGTERM, SIGHUP and SIGINT and the end of the desktop session
 // (shutdown, log-off) log the child out as the selection window's "zurück"
-// does, without questions, and end the program; a normal quit logs out too.
-// Call once, with the application object made.
+// does, without questions, and end the program; a quit (the last window
+// closed) logs out too, once. Call once, with the application object made.
 void installSessionEnd();
-// What those do: the logout, then the end.
+// What those do: endProgram(0).
 void endSession();
 
 } // namespace zpb

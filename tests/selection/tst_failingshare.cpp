@@ -1,20 +1,25 @@
 // A data folder that turns read-only or fails while a child works: no praise
 // for an unsaved dot, no logout that throws the dots away, no silent lock.
 
+#include "admin/form17.h"
 #include "selection/form2.h"
 #include "selection/grading.h"
 #include "selection/progress.h"
 #include "shared/lock/filelock.h"
 #include "shared/platform/files.h"
 #include "shared/state.h"
+#include "shared/textfile.h"
 #include "startup/form1.h"
 #include "startup/meldung.h"
+#include "startup/programend.h"
 #include "support/fakeplayback.h"
 #include "support/testenv.h"
 #include "support/tmpfs.h"
 
 #include <QtTest>
+#include <atomic>
 #include <cerrno>
+#include <optional>
 
 using namespace zpb;
 using zpb::test::FakeAudio;
@@ -85,6 +90,8 @@ private slots:
     void lockThatCannotBeDeletedIsReported_data();
     void lockThatCannotBeDeletedIsReported();
     void leftShortLockGoesAtTheLogout();
+    void leftShortLockGoesAtTheEnd_data();
+    void leftShortLockGoesAtTheEnd();
 };
 
 static void shareModes()
@@ -242,6 +249,71 @@ void FailingShareTest::leftShortLockGoesAtTheLogout()
     G().Spielstand = {};
     QVERIFY(SpielstandLaden());
     QCOMPARE(G().Spielstand[3][1][0], int16_t(2));
+}
+
+void FailingShareTest::leftShortLockGoesAtTheEnd_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::newRow("Ende") << "Ende";
+    QTest::newRow("session end") << "session";
+}
+
+// With no child logged in nothing else would take it: the end tries again
+// until the share answers.
+void FailingShareTest::leftShortLockGoesAtTheEnd()
+{
+    QFETCH(QString, end);
+    Session s(false);
+    START_SESSION(s);
+    s.selection().Command6_Click();
+    QVERIFY(!s.login().angemeldet());
+
+    // The administration saves a change while the share refuses every
+    // set-aside of the record's short lock: its release gives up.
+    const QString left = FileLock::lockPathOf(s.record());
+    std::atomic<int> refusals{1000000};
+    std::atomic<bool> onGuiThread{false};
+    setFileFault([&](FileStep step, const QString& path) {
+        if (step != FileStep::Rename || path != left || refusals == 0)
+            return 0;
+        onGuiThread = onGuiThread || QThread::currentThread() == qApp->thread();
+        --refusals;
+        return EIO;
+    });
+    QElapsedTimer retried; // 20 times as fast: the release gives up after half a second
+    retried.start();
+    setLockRetryClock([retried] { return retried.elapsed() * 20; });
+    Form17& admin = Forms::get<Form17>();
+    admin.List1->AddItem("Klasse 1");
+    admin.List1->setListIndex(0);
+    QVERIFY(admin.childShown());
+    admin.show();
+    admin.Zelle_Click(6, 2);
+    s.env.answers = {vbYes};
+    admin.Command8_Click();
+    setLockRetryClock({});
+    QVERIFY(QFile::exists(left));
+    QCOMPARE(s.env.messages.size(), 1); // only the question
+    admin.hide();
+
+    // At the end the share refuses three more times, then answers.
+    refusals = 3;
+    onGuiThread = false;
+    std::optional<bool> leftAtEnd;
+    setProgramEndHandler([&](int) { leftAtEnd = QFile::exists(left); });
+    if (end == "Ende")
+        s.login().Command6_Click();
+    else
+        endSession();
+    setFileFault({});
+    QCOMPARE(leftAtEnd, std::optional<bool>(false));
+    QCOMPARE(refusals.load(), 0); // tried until the share answered
+    QVERIFY(!onGuiThread);
+    QCOMPARE(s.env.messages.size(), 1);
+    QVERIFY(!QFile::exists(left));
+    const auto saved = readNumbers(s.record(), kEpisodes * kSlots * kPlanes);
+    QVERIFY(saved);
+    QCOMPARE(saved->at((6 * kSlots + 2) * kPlanes), 1.0); // the change was saved
 }
 
 QTEST_MAIN(FailingShareTest)

@@ -13,11 +13,13 @@
 #include "shared/platform/files.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDate>
 #include <QDir>
 #include <QProcess>
 #include <QSysInfo>
 #include <QtTest>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <sys/stat.h>
@@ -88,6 +90,8 @@ void age(const QString& path, int seconds)
 // In the mode "killed writing" it is killed right after creating the lock.
 const char* kChildMode = "ZPB_LOGIN_CHILD";
 const char* kKilledWriting = "killed writing";
+// Closes the selection window, its last one, once logged in.
+const char* kClosesItsWindow = "closes its window";
 const QByteArray kReady = "angemeldet";
 
 int runLoggedInChild(int argc, char** argv)
@@ -116,6 +120,9 @@ int runLoggedInChild(int argc, char** argv)
     G().Spielstand[3][7][0] = 2;
     std::printf("%s\n", kReady.constData());
     std::fflush(stdout);
+    // As the window manager asks it (Alt+F4): the selection window, the only one shown.
+    if (qEnvironmentVariable(kChildMode) == QLatin1String(kClosesItsWindow))
+        QTimer::singleShot(0, [] { QCoreApplication::postEvent(Forms::get<Form2>().windowHandle(), new QCloseEvent); });
     return app.exec();
 }
 
@@ -193,8 +200,12 @@ private slots:
     void emptyLockIsStaleAfterAMinute_data();
     void emptyLockIsStaleAfterAMinute();
     void killWhileMakingTheLockLocksNobodyOut();
+    void endDuringTheLogin_data();
+    void endDuringTheLogin();
     void fullOrReadOnlyFolderRefusesLoginWithoutLock_data();
     void fullOrReadOnlyFolderRefusesLoginWithoutLock();
+    void loginLockNotMadeNamesTheCause_data();
+    void loginLockNotMadeNamesTheCause();
     void childDeletedMeanwhile_data();
     void childDeletedMeanwhile();
 };
@@ -542,24 +553,28 @@ void LoginTest::runningProgramIsToldFromReusedId()
 
 void LoginTest::endedByTheSystemLogsOut_data()
 {
-    QTest::addColumn<int>("sig");
+    QTest::addColumn<int>("sig"); // 0: the program's last window is closed
     QTest::newRow("SIGTERM") << int(SIGTERM);
     QTest::newRow("SIGHUP") << int(SIGHUP);
     QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("last window closed") << 0;
 }
 
 void LoginTest::endedByTheSystemLogsOut()
 {
     QFETCH(int, sig);
     Screen s;
-    Child child(s.env);
+    Child child(s.env, sig ? "1" : kClosesItsWindow);
     QVERIFY(child.loggedIn());
-    QCOMPARE(readLines(s.lock())->mid(0, 2), (QStringList{QDate::currentDate().toString("MM-dd-yyyy"),
-                                                QSysInfo::machineHostName() + " " + QString::number(child.process.processId()) + " "
-                                                    + realIds()}));
-    QCOMPARE(savedDot(s.record(), 3, 7), int16_t(0));
-
-    QVERIFY(child.end(sig));
+    if (sig) {
+        QCOMPARE(readLines(s.lock())->mid(0, 2), (QStringList{QDate::currentDate().toString("MM-dd-yyyy"),
+                                                    QSysInfo::machineHostName() + " " + QString::number(child.process.processId())
+                                                        + " " + realIds()}));
+        QCOMPARE(savedDot(s.record(), 3, 7), int16_t(0));
+        QVERIFY(child.end(sig));
+    } else {
+        QVERIFY(child.process.waitForFinished(60000));
+    }
     QCOMPARE(child.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.process.exitCode(), 0);
     QVERIFY(!QFile::exists(s.lock()));
@@ -662,6 +677,77 @@ void LoginTest::killWhileMakingTheLockLocksNobodyOut()
     QVERIFY(s.env.messages.isEmpty());
 }
 
+void LoginTest::endDuringTheLogin_data()
+{
+    QTest::addColumn<QString>("during");
+    QTest::addColumn<QStringList>("locksAtEnd"); // the lock files in Memo as the process ends
+    // The share answers the release's set-aside with EIO for 1.5 s; the end
+    // comes 0.3 s into it.
+    QTest::newRow("release of the record's short lock tried again") << "release" << QStringList();
+    QTest::newRow("message on a damaged record") << "message" << QStringList();
+    // Another workstation's, which it releases a moment after the end: the
+    // login goes on (only in a test) and must not keep what it makes then.
+    QTest::newRow("record's short lock waited for") << "wait" << QStringList{"Klasse 1_Jeppo.dat.lck"};
+}
+
+// The desktop session ends while the login lets events run: the process
+// ends without a lock of its own left behind, and the login goes no further.
+void LoginTest::endDuringTheLogin()
+{
+    QFETCH(QString, during);
+    QFETCH(QStringList, locksAtEnd);
+    Screen s;
+    const QString memo = s.env.dataDir + "/Memo";
+    const QString shortLock = FileLock::lockPathOf(s.record());
+    const auto lockFiles = [&] {
+        QStringList found;
+        for (const QString& name : QDir(memo).entryList(QDir::Files | QDir::Hidden))
+            if (lockFileName(name) != LockFileName::None)
+                found << name;
+        return found;
+    };
+    QList<QStringList> ends; // what each end left
+    setProgramEndHandler([&](int) { ends << lockFiles(); });
+    QElapsedTimer refused;
+    if (during == "release") {
+        setFileFault([&](FileStep step, const QString& path) {
+            if (step != FileStep::Rename || path != shortLock)
+                return 0;
+            if (!refused.isValid()) {
+                refused.start();
+                QTimer::singleShot(300, qApp, [] { endSession(); });
+            }
+            return refused.elapsed() < 1500 ? EIO : 0;
+        });
+    } else if (during == "message") {
+        TestEnv::writeBytes(s.record(), "1\r\n2\r\nkaputt\r\n");
+        setMessageAnswerer([&](const ShownMessage& m) {
+            s.env.messages << m;
+            endSession();
+            return vbOK;
+        });
+    } else {
+        QVERIFY(makeLock(shortLock, lockContent(QDate::currentDate(), "ws02", 1234, "m2", "b2", newLockToken(), 99)));
+        QTimer::singleShot(0, qApp, [&] {
+            endSession();
+            QFile::remove(shortLock);
+        });
+    }
+    QElapsedTimer took;
+    took.start();
+    s.login().Command1_Click();
+    setFileFault({});
+
+    QCOMPARE(ends, QList<QStringList>{locksAtEnd});
+    if (during == "release")
+        QVERIFY(took.elapsed() >= 1500); // the end waited for the share
+    if (during == "message")
+        QCOMPARE(s.env.messages.size(), 1);
+    QVERIFY(!s.login().angemeldet());
+    QVERIFY(!Forms::get<Form2>().isVisible());
+    QCOMPARE(lockFiles(), QStringList());
+}
+
 void LoginTest::fullOrReadOnlyFolderRefusesLoginWithoutLock_data()
 {
     QTest::addColumn<bool>("readOnly");
@@ -713,6 +799,50 @@ void LoginTest::fullOrReadOnlyFolderRefusesLoginWithoutLock()
     s.login().Command1_Click();
     setWorkstation(nullptr);
     QVERIFY(s.loggedIn());
+}
+
+void LoginTest::loginLockNotMadeNamesTheCause_data()
+{
+    QTest::addColumn<bool>("stale"); // a lock of a killed program of this workstation in the way
+    QTest::addColumn<int>("err");    // what the share answers when the lock would take its name
+    QTest::addColumn<QString>("advice");
+    const QString full = "Der Datenordner ist voll oder nicht beschreibbar.";
+    const QString away = "Der Datenordner im Netzwerk antwortet gerade nicht. Bitte in einem Moment noch einmal versuchen.";
+    QTest::newRow("full") << false << int(ENOSPC) << full;
+    QTest::newRow("read-only") << false << int(EROFS) << full;
+    QTest::newRow("share away") << false << int(EIO) << away;
+    QTest::newRow("share gone stale") << false << int(ESTALE) << away;
+    QTest::newRow("name too long") << false << int(ENAMETOOLONG) << QString();
+    QTest::newRow("stale lock, not writable") << true << int(EACCES) << full;
+    QTest::newRow("stale lock, share away") << true << int(EIO) << away;
+}
+
+// Only a cause that is known is named: a share that does not answer is not
+// a full folder.
+void LoginTest::loginLockNotMadeNamesTheCause()
+{
+    QFETCH(bool, stale);
+    QFETCH(int, err);
+    QFETCH(QString, advice);
+    Screen s;
+    FakeWorkstation here;
+    setWorkstation(&here);
+    if (stale)
+        TestEnv::writeBytes(s.lock(), lockContent(QDate::currentDate(), "ws01", 1234, "m1", "b1", QByteArray(32, 'e')));
+    // Only the login lock taking its name, or the stale one set aside to be
+    // removed: the record's short lock comes and goes as usual.
+    setFileFault([&](FileStep step, const QString& path) {
+        return path == s.lock() && step == (stale ? FileStep::Rename : FileStep::Link) ? err : 0;
+    });
+    s.login().Command1_Click();
+    setFileFault({});
+    setWorkstation(nullptr);
+    QVERIFY(!s.loggedIn());
+    QCOMPARE(s.env.messages.size(), 1);
+    const QString text = s.env.messages[0].text;
+    QVERIFY2(text.contains(stale ? "kann nicht gelöscht werden" : "kann nicht angelegt werden"), qPrintable(text));
+    QVERIFY2(advice.isEmpty() ? text.endsWith(").") : text.endsWith(").\r\n\r\n" + advice), qPrintable(text));
+    QVERIFY(!QFile::exists(s.record() + ".lck"));
 }
 
 void LoginTest::childDeletedMeanwhile_data()
