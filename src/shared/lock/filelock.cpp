@@ -79,9 +79,10 @@ bool FileLock::acquire(int waitMs, QString* error)
                 m_held = true;
                 return true;
             }
-        } else if (const int err = errno; err != EEXIST && !QFileInfo::exists(m_lock)) {
-            // Not there and not creatable: the folder is full, read-only, gone
-            // or not answering (each request was tried again meanwhile).
+        } else if (const int err = errno; isTransient(err) || (err != EEXIST && !QFileInfo::exists(m_lock))) {
+            // Not creatable: the folder is full, read-only or gone, or it did
+            // not answer while each request was tried again (a break would
+            // fare no better).
             if (error)
                 *error = withAdvice(QStringLiteral("Die Sperrdatei %1 kann nicht angelegt werden (%2).")
                                         .arg(QDir::toNativeSeparators(m_lock), why),
