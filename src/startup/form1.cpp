@@ -489,7 +489,10 @@ void Form1::Command1_Click()
                 made = LoginLock::NotCreatable;
                 if (error)
                     *error = QStringLiteral("Die Spielerkontrolle") + crlf() + QDir::toNativeSeparators(at) + crlf()
-                           + QString::fromUtf8("ist von einem beendeten Programm übrig und kann nicht gelöscht werden (") + why
+                           + QString::fromUtf8(namesThisProcess(at) ? "ist von einer früheren Anmeldung an diesem Arbeitsplatz übrig "
+                                                                      "und kann nicht gelöscht werden ("
+                                                                    : "ist von einem beendeten Programm übrig und kann nicht gelöscht werden (")
+                           + why
                            + QStringLiteral(").") + adviceOn(err);
                 return false;
             }

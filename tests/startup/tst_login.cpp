@@ -806,15 +806,17 @@ void LoginTest::loginLockNotMadeNamesTheCause_data()
     QTest::addColumn<bool>("stale"); // a lock of a killed program of this workstation in the way
     QTest::addColumn<int>("err");    // what the share answers when the lock would take its name
     QTest::addColumn<QString>("advice");
+    QTest::addColumn<bool>("own"); // the stale lock is this process's, left by a logout whose release failed
     const QString full = "Der Datenordner ist voll oder nicht beschreibbar.";
     const QString away = "Der Datenordner im Netzwerk antwortet gerade nicht. Bitte in einem Moment noch einmal versuchen.";
-    QTest::newRow("full") << false << int(ENOSPC) << full;
-    QTest::newRow("read-only") << false << int(EROFS) << full;
-    QTest::newRow("share away") << false << int(EIO) << away;
-    QTest::newRow("share gone stale") << false << int(ESTALE) << away;
-    QTest::newRow("name too long") << false << int(ENAMETOOLONG) << QString();
-    QTest::newRow("stale lock, not writable") << true << int(EACCES) << full;
-    QTest::newRow("stale lock, share away") << true << int(EIO) << away;
+    QTest::newRow("full") << false << int(ENOSPC) << full << false;
+    QTest::newRow("read-only") << false << int(EROFS) << full << false;
+    QTest::newRow("share away") << false << int(EIO) << away << false;
+    QTest::newRow("share gone stale") << false << int(ESTALE) << away << false;
+    QTest::newRow("name too long") << false << int(ENAMETOOLONG) << QString() << false;
+    QTest::newRow("stale lock, not writable") << true << int(EACCES) << full << false;
+    QTest::newRow("stale lock, share away") << true << int(EIO) << away << false;
+    QTest::newRow("own left lock, not writable") << true << int(EACCES) << full << true;
 }
 
 // Only a cause that is known is named: a share that does not answer is not
@@ -824,11 +826,12 @@ void LoginTest::loginLockNotMadeNamesTheCause()
     QFETCH(bool, stale);
     QFETCH(int, err);
     QFETCH(QString, advice);
+    QFETCH(bool, own);
     Screen s;
     FakeWorkstation here;
     setWorkstation(&here);
     if (stale)
-        TestEnv::writeBytes(s.lock(), lockContent(QDate::currentDate(), "ws01", 1234, "m1", "b1", QByteArray(32, 'e')));
+        TestEnv::writeBytes(s.lock(), lockContent(QDate::currentDate(), "ws01", own ? here.pid : 1234, "m1", "b1", QByteArray(32, 'e')));
     // Only the login lock taking its name, or the stale one set aside to be
     // removed: the record's short lock comes and goes as usual.
     setFileFault([&](FileStep step, const QString& path) {
@@ -841,6 +844,9 @@ void LoginTest::loginLockNotMadeNamesTheCause()
     QCOMPARE(s.env.messages.size(), 1);
     const QString text = s.env.messages[0].text;
     QVERIFY2(text.contains(stale ? "kann nicht gelöscht werden" : "kann nicht angelegt werden"), qPrintable(text));
+    if (stale)
+        QVERIFY2(text.contains(own ? "von einer früheren Anmeldung an diesem Arbeitsplatz übrig" : "von einem beendeten Programm übrig"),
+                 qPrintable(text));
     QVERIFY2(advice.isEmpty() ? text.endsWith(").") : text.endsWith(").\r\n\r\n" + advice), qPrintable(text));
     QVERIFY(!QFile::exists(s.record() + ".lck"));
 }

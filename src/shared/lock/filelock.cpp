@@ -28,14 +28,6 @@ QString withAdvice(const QString& reason, int err)
     const QString advice = folderFaultAdvice(err);
     return advice.isEmpty() ? reason : reason + QLatin1Char(' ') + advice;
 }
-
-// The lock names this very process: one it could not release before.
-bool namesThisProcess(const QString& path)
-{
-    Retry once(0);
-    const auto seen = look(path, once);
-    return seen && !seen->content.isEmpty() && !isOtherLogin(seen->content, workstation());
-}
 } // namespace
 
 // ---- the short lock --------------------------------------------------------
@@ -128,6 +120,13 @@ bool FileLock::acquire(int waitMs, QString* error)
         }
         wait.pause();
     }
+}
+
+bool namesThisProcess(const QString& path)
+{
+    Retry once(0);
+    const auto seen = look(path, once);
+    return seen && !seen->content.isEmpty() && !isOtherLogin(seen->content, workstation());
 }
 
 void FileLock::release()

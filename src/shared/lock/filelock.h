@@ -65,6 +65,9 @@ bool isStaleLock(const QByteArray& content, Workstation& here);
 
 // A lock that names a holder other than this process.
 bool isOtherLogin(const QByteArray& content, Workstation& here);
+// The lock at `path` names this very process: one it could not release
+// before. Looked at once; false when it cannot be read.
+bool namesThisProcess(const QString& path);
 
 enum class LockBreak {
     Gone,         // not there (any more): whoever is quicker may make one
