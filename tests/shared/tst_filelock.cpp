@@ -686,6 +686,7 @@ void FileLockTest::readErrorIsNoVerdict()
     if (!saved) {
         QVERIFY2(why.contains("kann nicht gelesen werden"), qPrintable(why));
         QVERIFY2(why.contains("Klasse 1.txt.lck"), qPrintable(why));
+        QVERIFY2(why.contains("antwortet gerade nicht"), qPrintable(why));
         QCOMPARE(*readLines(file), QStringList{"Anna"});
     }
     // The share answers again: still this holder's lock, its writes land, its release removes it.

@@ -91,8 +91,11 @@ QString lostText(const QString& path)
 
 QString unreadableText(const QString& path, int err)
 {
-    return QString::fromUtf8("Die Sperrdatei %1 kann nicht gelesen werden (%2). Die Änderung wurde nicht gespeichert.")
-        .arg(QDir::toNativeSeparators(path), systemErrorText(err));
+    const QString text = QString::fromUtf8("Die Sperrdatei %1 kann nicht gelesen werden (%2). Die Änderung wurde nicht gespeichert.")
+                             .arg(QDir::toNativeSeparators(path), systemErrorText(err));
+    // A share that did not answer while the look was tried again says so.
+    const QString advice = isTransient(err) ? folderFaultAdvice(err) : QString();
+    return advice.isEmpty() ? text : text + QLatin1Char(' ') + advice;
 }
 
 } // namespace
