@@ -116,8 +116,9 @@ bool writeLines(const QString& path, const QStringList& lines, QString* error = 
 bool writeNumbers(const QString& path, const QList<double>& numbers, QString* error = nullptr);
 
 // A temporary file an interrupted write left beside any data file (.dat,
-// .txt, .lst, .wav; see isWriteLitterOf()), letter case ignored; also every file of the lock code but the locks themselves, as
-// lockFileName() tells them: break locks and what lies aside.
+// .txt, .lst, .wav; see isWriteLitterOf()), letter case ignored; also every
+// file of the lock code but the locks themselves, as lockFileName() tells
+// them: break locks and what lies aside.
 bool isWriteLitter(const QString& name);
 // Asked by the sweep about litter a minute old or more: true keeps it (the
 // locks keep what a running process may still need).

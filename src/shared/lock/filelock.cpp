@@ -21,15 +21,6 @@ namespace zpb {
 
 using namespace lockimpl;
 
-namespace {
-// A reason and the sentence that names its cause.
-QString withAdvice(const QString& reason, int err)
-{
-    const QString advice = folderFaultAdvice(err);
-    return advice.isEmpty() ? reason : reason + QLatin1Char(' ') + advice;
-}
-} // namespace
-
 // ---- the short lock --------------------------------------------------------
 
 FileLock::FileLock(const QString& file)

@@ -93,9 +93,9 @@ QString unreadableText(const QString& path, int err)
 {
     const QString text = QString::fromUtf8("Die Sperrdatei %1 kann nicht gelesen werden (%2). Die Änderung wurde nicht gespeichert.")
                              .arg(QDir::toNativeSeparators(path), systemErrorText(err));
-    // A share that did not answer while the look was tried again says so.
-    const QString advice = isTransient(err) ? folderFaultAdvice(err) : QString();
-    return advice.isEmpty() ? text : text + QLatin1Char(' ') + advice;
+    // A share that did not answer while the look was tried again says so;
+    // a refused read is no full folder.
+    return isTransient(err) ? withAdvice(text, err) : text;
 }
 
 } // namespace

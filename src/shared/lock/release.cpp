@@ -10,6 +10,7 @@
 #include "shared/syserror.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <algorithm>
 #include <mutex>
 #include <utility>
@@ -126,23 +127,21 @@ KeptLocks& ownLocks()
 // Where a release under way left a lock aside, by token: an end that comes
 // while the release waits goes on from there.
 std::mutex g_asidesMutex;
-std::vector<Kept> g_asides; // path: the name it lies under
+QHash<QByteArray, QString> g_asides; // token -> the name its lock lies under
 
 QString asideOf(const QByteArray& token)
 {
     const std::lock_guard<std::mutex> hold(g_asidesMutex);
-    for (const Kept& k : g_asides)
-        if (k.token == token)
-            return k.path;
-    return {};
+    return g_asides.value(token);
 }
 
 void noteAside(const QByteArray& token, const QString& aside)
 {
     const std::lock_guard<std::mutex> hold(g_asidesMutex);
-    std::erase_if(g_asides, [&](const Kept& k) { return k.token == token; });
-    if (!aside.isEmpty())
-        g_asides.push_back(Kept{aside, token});
+    if (aside.isEmpty())
+        g_asides.remove(token);
+    else
+        g_asides.insert(token, aside);
 }
 } // namespace
 

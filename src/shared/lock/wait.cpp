@@ -60,6 +60,12 @@ bool isRefusal(int err)
     }
 }
 
+QString withAdvice(const QString& reason, int err)
+{
+    const QString advice = folderFaultAdvice(err);
+    return advice.isEmpty() ? reason : reason + QLatin1Char(' ') + advice;
+}
+
 void Wait::pause(int ms)
 {
     QCoreApplication* app = QCoreApplication::instance();

@@ -5,6 +5,7 @@
 
 #include "shared/platform/filejob.h"
 
+#include <QString>
 #include <QtGlobal>
 #include <optional>
 
@@ -24,6 +25,10 @@ constexpr int kRetryPauseMaxMs = 500;
 bool isTransient(int err);
 // A share that cannot be written now (full, read-only, refused).
 bool isRefusal(int err);
+
+// `reason` and, where errno `err` names one, the sentence on the data
+// folder's fault (folderFaultAdvice()).
+QString withAdvice(const QString& reason, int err);
 
 // The clock, in ms, by which retries measure how long they have tried
 // (setLockRetryClock()).
