@@ -57,6 +57,19 @@ qint64 secondsOld(const QString& path) { return QFileInfo(path).lastModified().s
 
 QStringList filesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
 
+// Takes the short lock of `lock` and releases it while the share refuses
+// every removal of it (which stays refused): the release fails and leaves
+// the lock, still holding its token.
+void leaveRefused(FileLock& lock)
+{
+    QVERIFY(lock.acquire(100));
+    setFileFault([path = lock.lockPath()](FileStep step, const QString& p) {
+        return step == FileStep::Remove && p.startsWith(path) ? EACCES : 0;
+    });
+    lock.release();
+    QCOMPARE(lockToken(TestEnv::readBytes(lock.lockPath())), lock.token());
+}
+
 // A process id of this machine that no process has.
 constexpr qint64 kNoProcess = 2147480000LL;
 
@@ -832,13 +845,8 @@ void FileLockTest::leftLockGoesAtTheNextSave()
     QTemporaryDir dir;
     const QString names = dir.filePath("Klasse 1.txt");
     FileLock left(names);
-    QVERIFY(left.acquire(100));
-    setFileFault([&](FileStep step, const QString& path) {
-        return step == FileStep::Remove && path.startsWith(left.lockPath()) ? EACCES : 0;
-    });
-    left.release();
+    leaveRefused(left);
     setFileFault({});
-    QCOMPARE(lockToken(TestEnv::readBytes(left.lockPath())), left.token());
 
     const QString next = sameFile ? names : dir.filePath("Gruppen.lst");
     QElapsedTimer took;
@@ -1276,7 +1284,9 @@ void FileLockTest::wordsNameTheCause()
     QFETCH(bool, notAnswering);
     QTemporaryDir dir;
     const QString file = dir.filePath("Klasse 1.txt");
-    setFileFault([&](FileStep step, const QString& path) { return step == FileStep::Write && path == FileLock::lockPathOf(file) ? error : 0; });
+    setFileFault([&](FileStep step, const QString& path) {
+        return step == FileStep::Write && path == FileLock::lockPathOf(file) ? error : 0;
+    });
     const qint64 from = retryMs();
     QString why;
     QVERIFY(!withFileLock(file, [](QString*) { return true; }, &why));
@@ -1297,14 +1307,9 @@ void FileLockTest::leftLockAtTheEnd()
     QTemporaryDir dir;
     const QString file = dir.filePath("Klasse 1.txt");
     FileLock left(file);
-    QVERIFY(left.acquire(100));
-    const auto refuseRemoval = [&](FileStep step, const QString& path) {
-        return step == FileStep::Remove && path.startsWith(left.lockPath()) ? EACCES : 0;
-    };
-    setFileFault(refuseRemoval);
-    left.release();
-    QCOMPARE(lockToken(TestEnv::readBytes(left.lockPath())), left.token());
+    leaveRefused(left);
 
+    // The share still refuses its removal.
     QString why;
     QVERIFY(!withFileLock(file, [](QString*) { return true; }, &why));
     QVERIFY2(why.contains("von einer früheren Änderung an diesem Arbeitsplatz übrig"), qPrintable(why));
@@ -1313,7 +1318,9 @@ void FileLockTest::leftLockAtTheEnd()
 
     // The end comes while the share still refuses for a moment.
     const qint64 from = retryMs();
-    setFileFault([&](FileStep step, const QString& path) { return retryMs() - from < 2000 && step == FileStep::Rename && path.startsWith(left.lockPath()) ? EIO : 0; });
+    setFileFault([&](FileStep step, const QString& path) {
+        return retryMs() - from < 2000 && step == FileStep::Rename && path.startsWith(left.lockPath()) ? EIO : 0;
+    });
     QVERIFY(releaseAllAtEnd());
     setFileFault({});
     QCOMPARE(filesIn(dir.path()), QStringList());

@@ -830,6 +830,10 @@ void LoginTest::loginLockNotMadeNamesTheCause()
     Screen s;
     FakeWorkstation here;
     setWorkstation(&here);
+    // The share's 10 s of retries pass 20 times as fast.
+    QElapsedTimer retried;
+    retried.start();
+    setLockRetryClock([retried] { return retried.elapsed() * 20; });
     if (stale)
         TestEnv::writeBytes(s.lock(), lockContent(QDate::currentDate(), "ws01", own ? here.pid : 1234, "m1", "b1", QByteArray(32, 'e')));
     // Only the login lock taking its name, or the stale one set aside to be
@@ -839,6 +843,7 @@ void LoginTest::loginLockNotMadeNamesTheCause()
     });
     s.login().Command1_Click();
     setFileFault({});
+    setLockRetryClock({});
     setWorkstation(nullptr);
     QVERIFY(!s.loggedIn());
     QCOMPARE(s.env.messages.size(), 1);
