@@ -1,5 +1,6 @@
 #include "shared/lock/filelock.h"
 
+#include "shared/lock/advice.h"
 #include "shared/lock/content.h"
 #include "shared/lock/held.h"
 #include "shared/lock/look.h"

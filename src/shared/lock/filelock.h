@@ -149,6 +149,21 @@ bool releaseAllAtEnd();
 // or not writable, or a share that does not answer; empty when errno `err`
 // says neither.
 QString folderFaultAdvice(int err);
+// A share that does not answer (a reconnect, a server away): errno `err`
+// is worth another try later.
+bool isShareNotAnswering(int err);
+
+// An end of the program has about this long for everything it still does
+// with the data folder: the save, the logout, every lock still held.
+constexpr int kEndMs = 10 * 1000;
+// From here on every wait for a lock and every retry of the lock code ends
+// when the end's time is up (a request is still asked once). A save under
+// way when the end begins is held to it too.
+void beginEndTime(int ms = kEndMs);
+// The end's time is over (only a test's end comes back).
+void endEndTime();
+// Whether an end's time runs.
+bool endTimeRuns();
 
 
 // A short lock beside `file`, owned by this object.

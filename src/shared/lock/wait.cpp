@@ -1,5 +1,7 @@
 #include "shared/lock/wait.h"
 
+#include "shared/lock/advice.h"
+
 #include "shared/lock/filelock.h"
 
 #include <QCoreApplication>
@@ -7,6 +9,8 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
+#include <limits>
 #include <cerrno>
 #include <chrono>
 #include <functional>
@@ -21,7 +25,11 @@ std::function<qint64()>& retryClockSeam()
     static std::function<qint64()> now;
     return now;
 }
+// When the end's time is up, by the retry clock; none while no end runs.
+std::atomic<qint64> g_endUntil{std::numeric_limits<qint64>::max()};
 } // namespace
+
+qint64 endUntilMs() { return g_endUntil; }
 
 qint64 retryNowMs()
 {
@@ -30,46 +38,10 @@ qint64 retryNowMs()
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-bool isTransient(int err)
-{
-    switch (err) {
-    case EIO:
-    case ESTALE:
-    case EAGAIN:
-    case EINTR:
-    case ETIMEDOUT:
-    case ENOTCONN:
-    case EHOSTDOWN:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isRefusal(int err)
-{
-    switch (err) {
-    case ENOSPC:
-    case EDQUOT:
-    case EROFS:
-    case EACCES:
-    case EPERM:
-        return true;
-    default:
-        return false;
-    }
-}
-
-QString withAdvice(const QString& reason, int err)
-{
-    const QString advice = folderFaultAdvice(err);
-    return advice.isEmpty() ? reason : reason + QLatin1Char(' ') + advice;
-}
-
 void Wait::pause(int ms)
 {
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread()) {
+    if (!app || QThread::currentThread() != app->thread() || withoutWindow()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         return;
     }
@@ -83,7 +55,7 @@ void Wait::pause(int ms)
 }
 
 Retry::Retry(int forMs, Spells spells)
-    : m_until(retryNowMs() + forMs)
+    : m_until(std::min(retryNowMs() + forMs, endUntilMs()))
     , m_spells(spells)
 {
 }
@@ -109,16 +81,18 @@ bool Retry::again(int err)
 
 } // namespace lockimpl
 
-QString folderFaultAdvice(int err)
+void beginEndTime(int ms)
 {
-    if (lockimpl::isRefusal(err))
-        return QStringLiteral("Der Datenordner ist voll oder nicht beschreibbar.");
-    if (lockimpl::isTransient(err))
-        return QStringLiteral("Der Datenordner im Netzwerk antwortet gerade nicht. Bitte in einem Moment noch einmal versuchen.");
-    if (err == ENOENT || err == ENOTDIR)
-        return QString::fromUtf8("Der Datenordner ist nicht erreichbar.");
-    return {};
+    const qint64 until = lockimpl::retryNowMs() + ms;
+    qint64 was = lockimpl::g_endUntil;
+    // A second end keeps the first one's time.
+    while (until < was && !lockimpl::g_endUntil.compare_exchange_weak(was, until)) {
+    }
 }
+
+void endEndTime() { lockimpl::g_endUntil = std::numeric_limits<qint64>::max(); }
+
+bool endTimeRuns() { return lockimpl::g_endUntil != std::numeric_limits<qint64>::max(); }
 
 void setLockRetryClock(std::function<qint64()> nowMs) { lockimpl::retryClockSeam() = std::move(nowMs); }
 

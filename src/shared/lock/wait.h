@@ -20,19 +20,12 @@ constexpr int kRetryMs = 10 * 1000;
 // that is reconnecting is not asked again every few ms.
 constexpr int kRetryPauseMaxMs = 500;
 
-// What a share answers while it reconnects or does not answer: worth
-// asking again.
-bool isTransient(int err);
-// A share that cannot be written now (full, read-only, refused).
-bool isRefusal(int err);
-
-// `reason` and, where errno `err` names one, the sentence on the data
-// folder's fault (folderFaultAdvice()).
-QString withAdvice(const QString& reason, int err);
-
 // The clock, in ms, by which retries measure how long they have tried
 // (setLockRetryClock()).
 qint64 retryNowMs();
+// When the end's time is up (beginEndTime()), by that clock; the largest
+// value while no end runs.
+qint64 endUntilMs();
 
 // The window repaints and its timers run while another workstation holds
 // the lock or the share fails a request for a moment; input given meanwhile

@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QThread>
+#include <atomic>
 #include <thread>
 
 namespace zpb {
@@ -105,5 +106,13 @@ void waitForFileJobs()
 }
 
 bool fileJobRunning() { return g_running; }
+
+namespace {
+std::atomic<bool> g_withoutWindow{false};
+}
+
+void runWithoutWindow() { g_withoutWindow = true; }
+
+bool withoutWindow() { return g_withoutWindow; }
 
 } // namespace zpb

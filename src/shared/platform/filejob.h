@@ -70,4 +70,10 @@ void waitForFileJobs();
 // Whether a job runs now (asked on the GUI thread).
 bool fileJobRunning();
 
+// The display is gone and the program ends: from here on nothing runs the
+// event loop (it would end the process a second time). Jobs and waits
+// block the GUI thread instead, and no window is shown.
+void runWithoutWindow();
+bool withoutWindow();
+
 } // namespace zpb
