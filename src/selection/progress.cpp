@@ -5,6 +5,7 @@
 #include "shared/platform/controls.h"
 #include "shared/platform/filejob.h"
 #include "shared/state.h"
+#include "shared/syserror.h"
 #include "shared/textfile.h"
 
 #include <QDir>
@@ -183,6 +184,15 @@ void setError(QString* error, const QString& text)
         *error = text;
 }
 
+// A write the data folder failed (full, read-only, not answering) names
+// that fault as a refused lock does. Only where the writer's reason is the
+// system's own: a lock taken meanwhile or a short write say what happened.
+QString withFolderFault(const QString& text, const QString& why, int err)
+{
+    const QString advice = why == systemErrorText(err) ? folderFaultAdvice(err) : QString();
+    return advice.isEmpty() ? text : text + QStringLiteral(". ") + advice;
+}
+
 } // namespace
 
 QString progressRecordPath()
@@ -243,8 +253,10 @@ bool keepDamaged(const QString& record, const QByteArray& raw, RecordReset* kept
     const QString copy = copyPathOf(record, QDateTime::currentDateTime());
     QString why;
     if (!writeFileWhole(copy, raw, &why)) {
-        setError(error, QStringLiteral("Der beschädigte Spielstand %1 konnte nicht gesichert werden: %2")
-                            .arg(QDir::toNativeSeparators(record), why));
+        const int err = errno;
+        setError(error, withFolderFault(QStringLiteral("Der beschädigte Spielstand %1 konnte nicht gesichert werden: %2")
+                                            .arg(QDir::toNativeSeparators(record), why),
+                                        why, err));
         return false;
     }
     kept->copy = copy;
@@ -278,7 +290,10 @@ bool loadHeld(const QString& path, QString* error, RecordReset* reset)
     const bool written = found.spelt.isEmpty() ? AusgangszustandSchreiben(&why)
                                                : replaceFileWhole(found.spelt, recordBytes(Ausgangszustand()), found.mode, &why);
     if (!written) {
-        setError(error, QStringLiteral("Der Spielstand %1 konnte nicht angelegt werden: %2").arg(QDir::toNativeSeparators(path), why));
+        const int err = errno;
+        setError(error, withFolderFault(QStringLiteral("Der Spielstand %1 konnte nicht angelegt werden: %2")
+                                            .arg(QDir::toNativeSeparators(path), why),
+                                        why, err));
         return false;
     }
     if (readRecord(path, values, nullptr) != ReadResult::Ok) {
@@ -365,6 +380,7 @@ SaveDone saveRecord(const SaveJob& job, const UnderRecordLock& mayWrite)
     SaveDone done;
     bool gone = false;
     QString why;
+    int writeErr = 0; // the write's own failure; a refused lock names its cause itself
     const bool ok = withFileLock(
         lockedFile(job.path),
         [&](QString* e) {
@@ -392,13 +408,16 @@ SaveDone saveRecord(const SaveJob& job, const UnderRecordLock& mayWrite)
             if (isDamaged && !keepDamaged(job.path, raw, &done.kept, e))
                 return false;
             done.written = job.whole ? job.wanted : mergeRecord(onDisk, job.read, job.derived, job.wanted);
-            return replaceFileWhole(found.spelt, recordBytes(done.written), found.mode, e);
+            if (replaceFileWhole(found.spelt, recordBytes(done.written), found.mode, e))
+                return true;
+            writeErr = errno;
+            return false;
         },
         &why);
     if (gone)
         done.outcome = SaveOutcome::RecordGone;
     else if (!ok)
-        done.why = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(job.path), why);
+        done.why = withFolderFault(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(job.path), why), why, writeErr);
     else
         done.outcome = SaveOutcome::Saved;
     return done;
