@@ -79,6 +79,11 @@ QString loginLockName(const QString& stem) { return stem + kLoginSuffix; }
 
 QString shortLockPath(const QString& file) { return file + kShortSuffix; }
 
+QString lockedFileOf(const QString& lock)
+{
+    return lock.endsWith(kShortSuffix, Qt::CaseInsensitive) ? lock.chopped(kShortSuffix.size()) : lock;
+}
+
 QString olderBreakLockPath(const QString& lock) { return lock + kOlderBreakSuffix; }
 
 QString breakLockPath(const QString& lock, const QByteArray& judgedContent, qint64 judgedMtimeMs, int n)

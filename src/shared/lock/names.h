@@ -26,6 +26,9 @@ bool isLockName(LockFileName kind);
 QString loginLockName(const QString& stem);
 // "<file>.lck".
 QString shortLockPath(const QString& file);
+// The file a short lock guards: its path without ".lck" (letter case
+// ignored); any other path as it is.
+QString lockedFileOf(const QString& lock);
 // "<lock>.brk".
 QString olderBreakLockPath(const QString& lock);
 // "<lock>.brk-" and 16 hex digits of what was judged (content and time):
