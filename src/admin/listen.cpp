@@ -2,6 +2,7 @@
 
 #include "shared/childfiles.h"
 #include "shared/lock/filelock.h"
+#include "shared/lock/wait.h"
 #include "shared/names.h"
 #include "shared/textfile.h"
 #include "startup/namen_eingeben.h"
@@ -57,6 +58,21 @@ QStringList removeAll(const QStringList& files)
     for (const QString& f : files)
         if (!QFile::remove(f) && QFile::exists(f))
             failed << f;
+    return failed;
+}
+
+// Each removal the share fails for a moment is tried again within `retry`,
+// the time of the whole operation.
+QStringList removeAllWithin(const QStringList& files, lockimpl::Retry& retry)
+{
+    QStringList failed;
+    for (const QString& f : files) {
+        bool gone = removeFile(f);
+        while (!gone && retry.again(errno))
+            gone = removeFile(f);
+        if (!gone && QFile::exists(f))
+            failed << f;
+    }
     return failed;
 }
 } // namespace
@@ -250,8 +266,11 @@ QString playingPlace(const QByteArray& content, const QString& hostHere)
 
 QStringList removeAllLocks(const QString& dataDir)
 {
-    // Anything of that name refuses the login, so anything of that name is a lock to report when it stays.
-    return removeAll(matching(memoFolder(dataDir), named(LockFileName::LoginLock), QDir::AllEntries));
+    // Anything of that name refuses the login, so anything of that name is a
+    // lock to report when it stays. A share that reconnects meanwhile is
+    // ridden out as by every other request on locks.
+    lockimpl::Retry retry;
+    return removeAllWithin(matching(memoFolder(dataDir), named(LockFileName::LoginLock), QDir::AllEntries), retry);
 }
 
 void removeStaleFileLocks(const QString& dataDir)

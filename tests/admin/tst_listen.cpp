@@ -1,13 +1,16 @@
 #include "admin/listen.h"
 #include "shared/lock/filelock.h"
+#include "shared/platform/files.h"
 #include "shared/platform/host.h"
 #include "support/testenv.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QtTest>
+#include <cerrno>
 
 using namespace zpb;
 using zpb::test::TestEnv;
@@ -29,6 +32,8 @@ private slots:
     void playingPlace_data();
     void playingPlace();
     void locksRemovedAndFailuresReported();
+    void lockRepairRidesOutAShareAway_data();
+    void lockRepairRidesOutAShareAway();
     void staleFileLocksRemoved();
     void onlyTheEditorsChangeIsApplied_data();
     void onlyTheEditorsChangeIsApplied();
@@ -251,6 +256,53 @@ void ListenTest::locksRemovedAndFailuresReported()
     QCOMPARE(failed.size(), 1);
     QVERIFY(failed[0].endsWith("Memo/C_Udo.ply"));
     QVERIFY(!QFile::exists(env.dataDir + "/Memo/D_Eva.ply"));
+}
+
+void ListenTest::lockRepairRidesOutAShareAway_data()
+{
+    QTest::addColumn<int>("err");
+    QTest::addColumn<int>("awayMs"); // by the retry clock; the repair has about ten seconds in all
+    QTest::addColumn<bool>("stay");
+    QTest::newRow("a moment, I/O error") << EIO << 2000 << false;
+    QTest::newRow("a moment, stale handle") << ESTALE << 2000 << false;
+    QTest::newRow("a moment, not connected") << ENOTCONN << 2000 << false;
+    QTest::newRow("longer than the repair's time") << EIO << 60000 << true;
+    // The second lock has no time of its own left.
+    QTest::newRow("longer than the repair's time, not than twice") << EIO << 15000 << true;
+    QTest::newRow("refused, not tried again") << EACCES << 2000 << true;
+}
+
+void ListenTest::lockRepairRidesOutAShareAway()
+{
+    QFETCH(int, err);
+    QFETCH(int, awayMs);
+    QFETCH(bool, stay);
+    TestEnv env;
+    env.makeDataFolder();
+    const QStringList locks{env.dataDir + "/Memo/A_Tim.ply", env.dataDir + "/Memo/B_Ida.ply"};
+    for (const QString& f : locks)
+        TestEnv::writeBytes(f, "12-12-2026\r\n");
+    QElapsedTimer clock; // 20 times as fast: ten seconds in half a second
+    clock.start();
+    const auto now = [clock] { return clock.elapsed() * 20; };
+    setLockRetryClock(now);
+    int asked = 0;
+    setFileFault([&](FileStep step, const QString& path) {
+        if (step != FileStep::Remove || !path.endsWith(".ply"))
+            return 0;
+        ++asked;
+        return now() < awayMs ? err : 0;
+    });
+    const QStringList failed = removeAllLocks(env.dataDir);
+    setFileFault({});
+    setLockRetryClock({});
+    QCOMPARE(failed, stay ? locks : QStringList());
+    for (const QString& f : locks)
+        QCOMPARE(QFile::exists(f), stay);
+    if (err == EACCES)
+        QCOMPARE(asked, 2); // once each
+    else
+        QVERIFY(asked > 2);
 }
 
 void ListenTest::staleFileLocksRemoved()
