@@ -82,10 +82,6 @@ QByteArray contentOf(const QDate& date, Workstation& here, const QByteArray& tok
 
 QByteArray ownContent(const QByteArray& token) { return contentOf(today(), workstation(), token); }
 
-// The litter sweep keeps a break lock some minutes after its break, and a
-// lock set aside (or the file it was made from) while its holder may still
-// look for it: held by this process, or by a process of this machine that
-
 // The holder's own: the token, or for a lock without one, one naming this process.
 bool isOwn(const QByteArray& content, const QByteArray& token)
 {
@@ -93,10 +89,6 @@ bool isOwn(const QByteArray& content, const QByteArray& token)
         return lockToken(content) == token;
     return !content.isEmpty() && !isOtherLogin(content, workstation());
 }
-
-// The window repaints and its timers run while another workstation holds
-// the lock or the share fails a release for a moment; input given meanwhile
-// is dropped (delivered later, it would start the waiting action a second
 } // namespace lockimpl
 
 using namespace lockimpl;
