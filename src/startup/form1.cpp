@@ -7,6 +7,7 @@
 #include "selection/progress.h"
 #include "shared/childfiles.h"
 #include "shared/lock/filelock.h"
+#include "shared/lock/notes.h"
 #include "shared/platform/filejob.h"
 #include "shared/platform/host.h"
 #include "shared/platform/system.h"
@@ -447,6 +448,7 @@ void Form1::Timer2_Timer()
 
 void Form1::Command1_Click()
 {
+    waitForLeftLoginLocks();
     ProgramState& g = G();
     stopSound();
 
@@ -518,7 +520,10 @@ void Form1::Command1_Click()
         const QByteArray content = lockContent(QDate::currentDate(), workstation());
         if (!makeLock(createAt, content, &why)) {
             const int err = errno;
-            if (err == EEXIST || QFileInfo::exists(createAt)) // another workstation was quicker
+            // Another workstation was quicker. Not so where the share stopped
+            // answering: what stands there may be this login's own lock, made
+            // with its answer lost (given back by now, or by the end).
+            if (err == EEXIST || (!isShareNotAnswering(err) && QFileInfo::exists(createAt)))
                 return false;
             made = LoginLock::NotCreatable;
             if (error)

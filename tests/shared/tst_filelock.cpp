@@ -378,7 +378,12 @@ void FileLockTest::foundLock()
         lock.release();
         QVERIFY(!QFile::exists(lock.lockPath()));
     } else {
-        QVERIFY(error.contains("wird gerade an einem anderen Arbeitsplatz geändert"));
+        // Held by another program of this machine, or by another workstation.
+        const auto holder = QString::fromLatin1(holderLines(content)).split("\r\n").value(1).split(' ');
+        const bool hereElsewhere = holder.value(0) == "ws01" && holder.value(2) == "m1" && holder.value(1) != "4711";
+        QVERIFY2(error.contains(hereElsewhere ? "wird gerade von einem anderen Programm an diesem Arbeitsplatz geändert"
+                                              : "wird gerade an einem anderen Arbeitsplatz geändert"),
+                 qPrintable(error));
         QVERIFY(error.contains("Gruppen.lst"));
         QCOMPARE(TestEnv::readBytes(lock.lockPath()), content); // not ours to remove
     }
@@ -1006,7 +1011,8 @@ void FileLockTest::holderSlowerThanAMinute()
     slow.send("go");
     const QString answer = slow.answer();
     if (renews) {
-        QVERIFY(why.contains("wird gerade an einem anderen Arbeitsplatz geändert"));
+        // The slow workstation is this test program run again on this machine.
+        QVERIFY2(why.contains("wird gerade von einem anderen Programm an diesem Arbeitsplatz geändert"), qPrintable(why));
         QCOMPARE(answer, QString("saved langsam"));
         QCOMPARE(*readLines(file), QStringList{"langsam"});
     } else {

@@ -23,6 +23,7 @@
 #include <csignal>
 #include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace zpb;
 using zpb::test::FakeAudio;
@@ -208,6 +209,8 @@ private slots:
     void loginLockNotMadeNamesTheCause();
     void childDeletedMeanwhile_data();
     void childDeletedMeanwhile();
+    void lostAnswerIsNotAnotherLogin_data();
+    void lostAnswerIsNotAnotherLogin();
 };
 
 void LoginTest::firstLoginWritesLockAndRecord()
@@ -914,6 +917,53 @@ void LoginTest::childDeletedMeanwhile()
     QVERIFY(s.login().isVisible());
     QVERIFY(s.login().Timer2->isActive());
     QCOMPARE(QDir(s.env.dataDir + "/Memo").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+void LoginTest::lostAnswerIsNotAnotherLogin_data()
+{
+    QTest::addColumn<bool>("shareBack"); // the share answers again once the make gave up
+    QTest::newRow("share back then: the lock goes at once") << true;
+    QTest::newRow("share still away: the end gives it back") << false;
+}
+
+// The share makes the login lock, loses its answer and then does not answer
+// for longer than the make's time: the child is not refused by its own lock,
+// and the words say that the share does not answer.
+void LoginTest::lostAnswerIsNotAnotherLogin()
+{
+    QFETCH(bool, shareBack);
+    Screen s;
+    const QString memo = s.env.dataDir + "/Memo";
+    QElapsedTimer retried;
+    retried.start();
+    setLockRetryClock([retried] { return retried.elapsed() * 20; });
+    bool linked = false;
+    bool away = true;
+    setFileFault([&](FileStep step, const QString& path) {
+        if (!path.startsWith(s.lock()))
+            return 0;
+        if (step == FileStep::Link && !linked) {
+            linked = true;
+            for (const QString& name : QDir(memo).entryList({"Klasse 1_Jeppo.ply.*"}, QDir::Files | QDir::Hidden))
+                if (::link(QFile::encodeName(memo + "/" + name).constData(), QFile::encodeName(s.lock()).constData()) == 0)
+                    break;
+            return EIO;
+        }
+        return linked && (step == FileStep::Link || (away && !shareBack)) ? EIO : 0;
+    });
+    s.login().Command1_Click();
+    QVERIFY(linked);
+    QVERIFY(!s.loggedIn());
+    QCOMPARE(s.env.messages.size(), 1);
+    const QString text = s.env.messages[0].text;
+    QVERIFY2(!text.contains("bereits im Spiel"), qPrintable(text));
+    QVERIFY2(text.contains("Der Datenordner im Netzwerk antwortet gerade nicht."), qPrintable(text));
+    QCOMPARE(QFile::exists(s.lock()), !shareBack);
+    away = false;
+    setFileFault({});
+    QVERIFY(releaseAllAtEnd());
+    setLockRetryClock({});
+    QCOMPARE(QDir(memo).entryList({"*.ply*"}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 int main(int argc, char** argv)

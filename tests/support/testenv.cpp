@@ -1,5 +1,6 @@
 #include "support/testenv.h"
 
+#include "shared/lock/filelock.h"
 #include "shared/platform/files.h"
 #include "shared/platform/media.h"
 #include "shared/textfile.h"
@@ -56,6 +57,9 @@ TestEnv::~TestEnv()
     setShell(nullptr);
     setFolders(nullptr);
     setFileFault({});
+    // The data folder goes with this fixture: what the lock code kept of it
+    // would only cost the next test's ends their time.
+    forgetLocksOfThisProcess();
     setPlaybackFactory({});
     setRecorderFactory({});
     setMixerFactory({});

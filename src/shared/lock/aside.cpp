@@ -1,8 +1,12 @@
 #include "shared/lock/aside.h"
 
+#include "shared/lock/content.h"
+#include "shared/lock/filelock.h"
 #include "shared/lock/names.h"
+#include "shared/lock/ownnames.h"
 #include "shared/lock/take.h"
 #include "shared/lock/wait.h"
+#include "shared/platform/host.h"
 #include "shared/syserror.h"
 #include "shared/textfile.h"
 
@@ -22,9 +26,19 @@ PutBack putBack(const QString& aside, const QString& path, const QByteArray& con
     case Took::Renamed:
         return PutBack::Back;
     case Took::Unsupported:
-        if (!QFileInfo::exists(path) && ::rename(QFile::encodeName(aside).constData(), QFile::encodeName(path).constData()) == 0)
-            return PutBack::Back;
-        return PutBack::Aside;
+        // A plain rename would replace a lock made meanwhile. This process's
+        // own lock locks nothing aside and the sweep takes it; another's goes
+        // back the way a lock is made on such a share: created where nothing is.
+        if (content.isEmpty() || !isOtherLogin(content, workstation()))
+            return PutBack::Aside;
+        for (;;) {
+            if (createExclusive(path, content)) {
+                unlinkStep(aside, retry);
+                return PutBack::Back;
+            }
+            if (errno == EEXIST || !retry.again(errno))
+                return PutBack::Aside;
+        }
     case Took::Taken:
     case Took::Failed:
         break;
@@ -37,7 +51,7 @@ Removal settleAside(const QString& aside, const QString& path, const std::functi
     Removal r;
     r.aside = aside;
     bool missing = false;
-    const auto moved = look(aside, retry, &missing);
+    const auto moved = look(aside, retry, &missing, Away::NotAnswering);
     if (!moved && missing) {
         r.what = SetAside::Vanished;
         return r;
@@ -52,6 +66,8 @@ Removal settleAside(const QString& aside, const QString& path, const std::functi
     bool removed = false;
     while (!(removed = removeFile(aside, &r.why)) && retry.again(errno)) {
     }
+    if (removed)
+        dropOwnName(aside);
     if (!removed) {
         r.err = errno;
         r.lies = putBack(aside, path, moved->content, retry) != PutBack::Back;
@@ -63,7 +79,7 @@ Removal settleAside(const QString& aside, const QString& path, const std::functi
 // Sets the lock at `path` aside under a name of its own, reads it there and
 // removes it only when `meant` says it is the one meant: what goes is what
 // was read (see settleAside()).
-Removal removeIfMeant(const QString& path, const std::function<bool(const Seen&)>& meant, Retry& retry)
+Removal removeIfMeant(const QString& path, const std::function<bool(const Seen&)>& meant, Retry& retry, const QByteArray& ownToken)
 {
     const QString aside = asidePath(path);
     for (bool again = false;; again = true) {
@@ -73,6 +89,9 @@ Removal removeIfMeant(const QString& path, const std::function<bool(const Seen&)
         // Tried again, a rename done before finds nothing left to move.
         if (again && isMissing(err) && QFileInfo::exists(aside))
             break;
+        // A folder that is missing is a share away, not a lock gone.
+        if (isMissing(err) && !ownToken.isEmpty() && endTimeRuns() && folderAway(path) && retry.againWhileAway(err))
+            continue;
         if (!retry.again(err)) {
             Removal r;
             r.err = err;
@@ -81,6 +100,9 @@ Removal removeIfMeant(const QString& path, const std::function<bool(const Seen&)
             return r;
         }
     }
+    // This process's lock under a name of its own until it is settled: an end
+    // removes it should it stay.
+    noteOwnName(aside, ownToken);
     return settleAside(aside, path, meant, retry);
 }
 

@@ -18,7 +18,10 @@ enum class PutBack {
 };
 // Puts a lock set aside back where nothing stands now. Where a new lock
 // stands it stays aside, under its name of its own, for its holder: nobody
-// else removes it (the litter sweep does once its holder is gone).
+// else removes it (the litter sweep does once its holder is gone). On a
+// share with neither links nor exclusive renames, this process's own lock
+// stays aside (it locks nothing there) and another's is created anew where
+// nothing stands, never renamed over a lock made meanwhile.
 PutBack putBack(const QString& aside, const QString& path, const QByteArray& content, Retry& retry);
 
 // What became of a lock set aside to be removed if it is the one meant.
@@ -51,6 +54,9 @@ Removal settleAside(const QString& aside, const QString& path, const std::functi
 // Sets the lock at `path` aside under a name of its own, reads it there and
 // removes it only when `meant` says it is the one meant: what goes is what
 // was read (see settleAside()).
-Removal removeIfMeant(const QString& path, const std::function<bool(const Seen&)>& meant, Retry& retry);
+// A release names its own token: the name it is set aside under is this
+// process's until settled.
+Removal removeIfMeant(const QString& path, const std::function<bool(const Seen&)>& meant, Retry& retry,
+                      const QByteArray& ownToken = {});
 
 } // namespace zpb::lockimpl

@@ -1,3 +1,5 @@
+#include "shared/lock/break.h"
+
 #include "shared/lock/aside.h"
 #include "shared/lock/content.h"
 #include "shared/lock/filelock.h"
@@ -39,6 +41,8 @@ QString makeBreakLock(const QString& path, const Seen& judged, const QByteArray&
             return name;
         const int err = errno;
         Registry::get().remove(std::exchange(registered.id, 0));
+        // The share may have made it and lost its answer.
+        giveBackUnmade(name, token, err, retry);
         if (err != EEXIST && !QFileInfo::exists(name)) {
             if (why)
                 *why = reason;
@@ -56,12 +60,11 @@ QString makeBreakLock(const QString& path, const Seen& judged, const QByteArray&
 }
 } // namespace
 
-LockBreak breakStaleLock(const QString& path, LockKind kind, QString* why, int* err)
+namespace lockimpl {
+
+LockBreak breakWithin(const QString& path, LockKind kind, QString* why, int* err, Retry& retry)
 {
     installChecks();
-    // Every request of the break shares one time to ride out a share that
-    // fails for a moment.
-    Retry retry;
     int cause = 0;
     const auto done = [&](LockBreak b) {
         if (err)
@@ -82,7 +85,7 @@ LockBreak breakStaleLock(const QString& path, LockKind kind, QString* why, int* 
     if (lockFileName(QFileInfo(path).fileName()) != LockFileName::OlderBreakLock) {
         const QString older = olderBreakLockPath(path);
         if (QFileInfo::exists(older)) {
-            const LockBreak b = breakStaleLock(older, LockKind::Short, why, &cause);
+            const LockBreak b = breakWithin(older, LockKind::Short, why, &cause, retry);
             if (b != LockBreak::Gone)
                 return done(b);
         }
@@ -120,6 +123,18 @@ LockBreak breakStaleLock(const QString& path, LockKind kind, QString* why, int* 
     if (!broken && !releaseWithin(guard, token, retry))
         leaveLock(guard, token);
     return done(result);
+}
+
+} // namespace lockimpl
+
+using namespace lockimpl;
+
+LockBreak breakStaleLock(const QString& path, LockKind kind, QString* why, int* err)
+{
+    // Every request of the break shares one time to ride out a share that
+    // fails for a moment.
+    Retry retry;
+    return breakWithin(path, kind, why, err, retry);
 }
 
 bool removeStaleLock(const QString& path, bool anyOld)

@@ -1,12 +1,15 @@
 #include "shared/lock/filelock.h"
 
 #include "shared/lock/advice.h"
+#include "shared/lock/break.h"
+#include "shared/lock/busy.h"
 #include "shared/lock/content.h"
 #include "shared/lock/held.h"
 #include "shared/lock/look.h"
 #include "shared/lock/names.h"
 #include "shared/lock/release.h"
 #include "shared/lock/sweep.h"
+#include "shared/lock/take.h"
 #include "shared/lock/wait.h"
 #include "shared/platform/host.h"
 #include "shared/syserror.h"
@@ -41,17 +44,23 @@ bool FileLock::acquire(int waitMs, QString* error)
     releaseLeftLocks();
     m_token = newLockToken();
     const QByteArray content = ownContent(m_token);
+    // Registered before its first request: an end that comes meanwhile gives
+    // back whatever of it the share made.
     Registered registered{Registry::get().add(m_lock, m_token, true)};
+    // One time for every request of this acquire, the breaks included.
+    Retry retry;
     Wait wait;
     QElapsedTimer waited;
     waited.start();
+    // An end has its own time, which a wait for another holder keeps too.
+    const auto waitOver = [&] { return waited.elapsed() >= waitMs || retryNowMs() >= endUntilMs(); };
     int vanished = 0;
     for (;;) {
         QString why;
         QElapsedTimer making;
         making.start();
         const QDateTime wallBefore = wallNow();
-        if (makeLock(m_lock, content, &why)) {
+        if (makeWhole(m_lock, content, &why, m_lock, retry)) {
             // Made slowly, or this computer slept meanwhile (its steady clock
             // stood still while the wall clock went on): it may have been
             // taken for stale already, and is this holder's only when its
@@ -66,7 +75,8 @@ bool FileLock::acquire(int waitMs, QString* error)
         } else if (const int err = errno; isTransient(err) || (err != EEXIST && !QFileInfo::exists(m_lock))) {
             // Not creatable: the folder is full, read-only or gone, or it did
             // not answer while each request was tried again (a break would
-            // fare no better).
+            // fare no better). The share may have made it and lost its answer.
+            giveBackUnmade(m_lock, m_token, err, retry);
             if (error)
                 *error = withAdvice(QStringLiteral("Die Sperrdatei %1 kann nicht angelegt werden (%2).")
                                         .arg(QDir::toNativeSeparators(m_lock), why),
@@ -74,11 +84,11 @@ bool FileLock::acquire(int waitMs, QString* error)
             return false;
         } else {
             int cause = 0;
-            switch (breakStaleLock(m_lock, LockKind::Short, &why, &cause)) {
+            switch (breakWithin(m_lock, LockKind::Short, &why, &cause, retry)) {
             case LockBreak::Gone:
                 // Broken, or released just between the two looks: try again at
                 // once (a few times, then wait as for a holder).
-                if (++vanished <= 3)
+                if (++vanished <= 3 && !waitOver())
                     continue;
                 break;
             case LockBreak::NotRemovable:
@@ -104,10 +114,9 @@ bool FileLock::acquire(int waitMs, QString* error)
                 break;
             }
         }
-        if (waited.elapsed() >= waitMs) {
+        if (waitOver()) {
             if (error)
-                *error = QStringLiteral("Die Datei %1 wird gerade an einem anderen Arbeitsplatz geändert.")
-                             .arg(QDir::toNativeSeparators(m_lock.chopped(4)));
+                *error = busyText(m_lock);
             return false;
         }
         wait.pause();

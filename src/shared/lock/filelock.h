@@ -78,7 +78,12 @@ enum class LockBreak {
 // the content goes into a file of its own beside it ("<path>.XXXXXX"),
 // which then takes the lock's name only while nothing has it (a hard link,
 // or an exclusive rename where the share has no links). False with a reason
-// when it could not be made; errno EEXIST when a lock is there.
+// when it could not be made; errno EEXIST when a lock is there. A lock of
+// this process's content is held (holdUntilReleased()) from the first
+// request on, so that an end while it is made gives back whatever of it
+// the share made. When the make gives up, a name that holds its token all
+// the same (the share did it and lost its answer) is given back then, or by
+// the end at the latest.
 bool makeLock(const QString& path, const QByteArray& content, QString* error = nullptr);
 
 // Removes the lock at `path` when it is stale. Of several workstations that
@@ -96,8 +101,9 @@ bool makeLock(const QString& path, const QByteArray& content, QString* error = n
 // "<path>.brk" of older versions is honoured: while it is live, nobody
 // breaks; a stale one is broken first, the same way.
 // Every request of it rides out a share that fails for a moment (about ten
-// seconds in all). With NotRemovable, and with Live for a lock that could
-// not be read, `err` (and errno) tell why; 0 otherwise.
+// seconds in all, the break of an older breaker's lock included). With
+// NotRemovable, and with Live for a lock that could not be read, `err` (and
+// errno) tell why; 0 otherwise.
 LockBreak breakStaleLock(const QString& path, LockKind kind, QString* why = nullptr, int* err = nullptr);
 
 // The lock file at `path` is stale (see LockKind); with `anyOld` judged as a
@@ -118,7 +124,9 @@ bool isLiveLock(const QString& path);
 // own. A look, set-aside or removal that the share fails for a moment (a
 // reconnect, a read-only spell) is tried again for about ten seconds: off
 // the GUI thread asleep between tries, on it with the window going on and a
-// busy cursor, as a lock wait does. True when this process's lock is gone
+// busy cursor, as a lock wait does. At an end, a lock whose whole folder
+// is missing (a share unmounted or reconnecting) is asked again in the same
+// way, not taken for gone. True when this process's lock is gone
 // afterwards; false with a reason when it could not be removed: it then went
 // back to its name, or, when the folder lets it neither go nor go back, lies
 // aside under a name of its own (locking nothing) and the reason says so.
@@ -134,16 +142,28 @@ void setLockRetryClock(std::function<qint64()> nowMs);
 // others for a minute.
 void releaseLeftLocks();
 
-// The login lock at `path` holding `token` is this process's from the
-// moment it is made; releaseLock() of it ends that. Every end of the
-// program gives it back (releaseAllAtEnd()).
+// The login lock at `path` holding `token` is this process's from its
+// first request on (makeLock() says so here); releaseLock() of it ends that.
+// Every end of the program gives it back (releaseAllAtEnd()), and while it
+// is held a note on this workstation's own disk lets the next start give
+// it back should this process end without its end (notes.h).
 void holdUntilReleased(const QString& path, const QByteArray& token);
 // At every end of the program: releases every lock this process still
-// holds (login locks not released, short locks left by a failed release,
-// short locks whose holder will never return), each tried again as a
-// release is. Blocks between tries off the GUI thread: call it through
-// runFileJob() there. False when one of them stays.
+// holds or is making (login locks not released, short and break locks being
+// made or held, short locks left by a failed release, short locks whose
+// holder will never return), tried again in rounds while the share fails
+// (a release's retries, a missing folder at an end included), and removes
+// what the lock code made under names of its own and could not remove (a
+// lock's content file, a lock set aside) while it still holds this
+// process's token. Within an end's time (beginEndTime()) all of them share
+// it, and a lock whose release the end tried already is not tried again.
+// Blocks between tries off the GUI thread: call it through runFileJob()
+// there. False when one of them stays.
 bool releaseAllAtEnd();
+// Tests: forgets every lock this process holds as a login lock or left
+// behind, and the names the lock code made, as a new process would; a
+// fixture's data folder goes with it.
+void forgetLocksOfThisProcess();
 
 // The sentence that names the cause of a failure of the data folder: full
 // or not writable, or a share that does not answer; empty when errno `err`
@@ -175,9 +195,12 @@ public:
     FileLock& operator=(const FileLock&) = delete;
 
     // Takes the lock, waiting up to `waitMs` for another holder and breaking
-    // a stale lock. While it waits, the program's timers and painting go on;
-    // clicks and keys given meanwhile are dropped, and a busy cursor shows.
-    // False with a reason when it could not be had.
+    // a stale lock; its makes and breaks share one time to ride out a share
+    // that fails, and an end's time ends the wait too. While it waits, the
+    // program's timers and painting go on; clicks and keys given meanwhile
+    // are dropped, and a busy cursor shows. False with a reason when it could
+    // not be had, the reason naming what holds it (another workstation,
+    // another program of this one, a break that did not end).
     bool acquire(int waitMs = 5000, QString* error = nullptr);
     // Removes the lock after reading this object's token there; one that
     // cannot be removed is tried again later (releaseLeftLocks()).

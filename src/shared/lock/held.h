@@ -99,6 +99,13 @@ public:
         return out;
     }
 
+    // Every lock registered: held, or being made.
+    std::vector<Entry> all()
+    {
+        const std::lock_guard<std::mutex> hold(m_mutex);
+        return m_entries;
+    }
+
     void setInterval(int ms)
     {
         {

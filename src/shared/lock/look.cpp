@@ -7,6 +7,8 @@
 #include "shared/platform/host.h"
 #include "shared/textfile.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,17 +30,33 @@ int openLock(const QString& path)
     return openExact(path, kSmallFileLimit);
 }
 
-std::optional<Seen> look(const QString& path, Retry& retry, bool* missing)
+bool folderAway(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &st) != 0;
+}
+
+std::optional<Seen> look(const QString& path, Retry& retry, bool* missing, Away away)
 {
     for (;;) {
         int err = 0;
         const int fd = openLock(path);
         if (fd < 0) {
             err = errno;
-            // Not there is a verdict: no second look.
-            if (isMissing(err)) {
+            // Not there is a verdict: no second look. Unless its whole folder
+            // is missing at an end: a share unmounted at log-off, or
+            // reconnecting, says so too, and may be back within the end's time.
+            if (isMissing(err) && (away == Away::Missing || !endTimeRuns() || !folderAway(path))) {
                 if (missing)
                     *missing = true;
+                errno = err;
+                return std::nullopt;
+            }
+            if (isMissing(err) && retry.againWhileAway(err))
+                continue;
+            if (isMissing(err)) {
+                if (missing)
+                    *missing = false;
                 errno = err;
                 return std::nullopt;
             }

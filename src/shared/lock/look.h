@@ -27,8 +27,14 @@ int openLock(const QString& path);
 // The lock read through one open, its time from the open file. `missing`
 // tells a lock that is not there from one that cannot be read (errno then
 // tells why). A look the share fails for a moment is tried again within
-// `retry`.
-std::optional<Seen> look(const QString& path, Retry& retry, bool* missing = nullptr);
+// `retry`; with Away::NotAnswering also one whose folder is missing.
+enum class Away {
+    Missing,      // a folder that is missing holds no lock
+    NotAnswering, // at an end, a folder that is missing is a share away: asked again
+};
+std::optional<Seen> look(const QString& path, Retry& retry, bool* missing = nullptr, Away away = Away::Missing);
+// The folder of `path` cannot be looked at: a share unmounted or away.
+bool folderAway(const QString& path);
 
 // Older than `ms` by the file server's clock (this workstation's may be
 // minutes wrong). Not old when the server's time cannot be had.

@@ -1,10 +1,13 @@
 #include "shared/lock/release.h"
 
+#include "shared/lock/advice.h"
 #include "shared/lock/aside.h"
 #include "shared/lock/content.h"
 #include "shared/lock/filelock.h"
 #include "shared/lock/held.h"
 #include "shared/lock/look.h"
+#include "shared/lock/notes.h"
+#include "shared/lock/ownnames.h"
 #include "shared/lock/sweep.h"
 #include "shared/lock/wait.h"
 #include "shared/syserror.h"
@@ -12,7 +15,9 @@
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
+#include <cerrno>
 #include <mutex>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -38,7 +43,7 @@ ReleaseTry releaseOnce(const QString& path, const QByteArray& token, const QStri
     Removal r;
     if (aside.isEmpty()) {
         bool missing = false;
-        const auto seen = look(path, retry, &missing);
+        const auto seen = look(path, retry, &missing, Away::NotAnswering);
         if (!seen) {
             // No verdict: what cannot be read is not moved.
             t.gone = missing;
@@ -50,7 +55,7 @@ ReleaseTry releaseOnce(const QString& path, const QByteArray& token, const QStri
             t.gone = true; // another holder's since this one's was broken or repaired
             return t;
         }
-        r = removeIfMeant(path, own, retry);
+        r = removeIfMeant(path, own, retry, token);
     } else {
         r = settleAside(aside, path, own, retry);
     }
@@ -92,6 +97,11 @@ public:
         const std::lock_guard<std::mutex> hold(m_mutex);
         std::erase_if(m_locks, [&](const Kept& k) { return k.path == path && k.token == token; });
     }
+    bool contains(const QByteArray& token)
+    {
+        const std::lock_guard<std::mutex> hold(m_mutex);
+        return std::any_of(m_locks.begin(), m_locks.end(), [&](const Kept& k) { return k.token == token; });
+    }
     std::vector<Kept> take()
     {
         const std::lock_guard<std::mutex> hold(m_mutex);
@@ -124,6 +134,34 @@ KeptLocks& ownLocks()
     return *l;
 }
 
+// A login lock given back, or never made: its note goes too.
+void dropOwn(const QString& path, const QByteArray& token)
+{
+    if (!ownLocks().contains(token))
+        return;
+    ownLocks().remove(path, token);
+    forgetLoginLock(token);
+}
+
+// Tokens whose release the end running now has tried already (by the end's
+// time): not tried a second time within it.
+std::mutex g_endTriedMutex;
+QHash<QByteArray, qint64> g_endTried;
+
+void noteEndTried(const QByteArray& token)
+{
+    if (!endTimeRuns())
+        return;
+    const std::lock_guard<std::mutex> hold(g_endTriedMutex);
+    g_endTried.insert(token, endUntilMs());
+}
+
+bool endTried(const QByteArray& token)
+{
+    const std::lock_guard<std::mutex> hold(g_endTriedMutex);
+    return endTimeRuns() && g_endTried.value(token, -1) == endUntilMs();
+}
+
 // Where a release under way left a lock aside, by token: an end that comes
 // while the release waits goes on from there.
 std::mutex g_asidesMutex;
@@ -153,7 +191,7 @@ bool releaseWithin(const QString& path, const QByteArray& token, Retry& retry, Q
         const ReleaseTry t = releaseOnce(path, token, aside, retry);
         if (t.gone) {
             noteAside(token, {});
-            ownLocks().remove(path, token);
+            dropOwn(path, token);
             return true;
         }
         aside = t.aside;
@@ -172,12 +210,28 @@ bool releaseWithin(const QString& path, const QByteArray& token, Retry& retry, Q
 
 void leaveLock(const QString& path, const QByteArray& token) { leftLocks().add(path, token); }
 
+void giveBackUnmade(const QString& path, const QByteArray& token, int err, Retry& retry)
+{
+    // Another's lock has the name: nothing of this process's is there.
+    if (err == EEXIST) {
+        dropOwn(path, token);
+        return;
+    }
+    // The share may have made it and lost its answer: a name that holds this
+    // process's token is this process's to give back.
+    if (releaseWithin(path, token, retry))
+        return;
+    if (!ownLocks().contains(token))
+        leaveLock(path, token);
+}
+
 } // namespace lockimpl
 
 using namespace lockimpl;
 
 bool releaseLock(const QString& path, const QByteArray& token, QString* error)
 {
+    noteEndTried(token);
     Retry retry(kRetryMs, Retry::Spells::TransientReadOnly);
     return releaseWithin(path, token, retry, error);
 }
@@ -192,23 +246,86 @@ void releaseLeftLocks()
     }
 }
 
-void holdUntilReleased(const QString& path, const QByteArray& token) { ownLocks().add(path, token); }
+void holdUntilReleased(const QString& path, const QByteArray& token)
+{
+    if (ownLocks().contains(token))
+        return;
+    // Noted on this workstation's disk first: should this process be
+    // killed from here on, its next start gives the lock back.
+    noteLoginLock(path, token);
+    ownLocks().add(path, token);
+}
 
 bool releaseAllAtEnd()
 {
+    // Login locks from their first request on, short and break locks held or
+    // being made, and the short locks a failed release left.
     std::vector<Kept> all = ownLocks().all();
-    for (const Entry& e : Registry::get().held(false))
+    for (const Entry& e : Registry::get().all())
         all.push_back(Kept{e.path, e.token});
-    for (const Kept& k : leftLocks().take())
-        all.push_back(k);
+    const std::vector<Kept> left = leftLocks().all();
+    all.insert(all.end(), left.begin(), left.end());
     bool released = true;
+    std::set<QByteArray> seen;
+    std::vector<Kept> pending;
     for (const Kept& k : all) {
-        if (!releaseLock(k.path, k.token)) {
+        if (!seen.insert(k.token).second)
+            continue;
+        // A release this end tried already had its share of the time.
+        if (endTried(k.token)) {
             released = false;
             qWarning("Sperrdatei nicht entfernt: %s", qUtf8Printable(k.path));
+            continue;
         }
+        noteEndTried(k.token);
+        pending.push_back(k);
     }
+    // One time for all of them, in rounds: a lock whose share does not answer
+    // does not use up the time of the others.
+    Retry time(kRetryMs, Retry::Spells::TransientReadOnly);
+    while (!pending.empty()) {
+        std::vector<Kept> again;
+        for (const Kept& k : pending) {
+            Retry once(0);
+            QString why;
+            if (releaseWithin(k.path, k.token, once, &why)) {
+                leftLocks().remove(k.path, k.token);
+                continue;
+            }
+            const int err = errno;
+            if (isTransient(err) || err == EROFS || isMissing(err)) {
+                again.push_back(k);
+                continue;
+            }
+            released = false;
+            qWarning("Sperrdatei nicht entfernt: %s (%s)", qUtf8Printable(k.path), qUtf8Printable(why));
+        }
+        pending = std::move(again);
+        if (!pending.empty() && !time.againWhileAway(EIO))
+            break;
+    }
+    for (const Kept& k : pending) {
+        released = false;
+        qWarning("Sperrdatei nicht entfernt: %s", qUtf8Printable(k.path));
+    }
+    // What the lock code made under names of its own and could not remove.
+    if (!removeOwnNames(time))
+        released = false;
     return released;
+}
+
+void forgetLocksOfThisProcess()
+{
+    for (const Kept& k : ownLocks().take())
+        forgetLoginLock(k.token);
+    leftLocks().take();
+    forgetOwnNames();
+    {
+        const std::lock_guard<std::mutex> hold(g_asidesMutex);
+        g_asides.clear();
+    }
+    const std::lock_guard<std::mutex> hold(g_endTriedMutex);
+    g_endTried.clear();
 }
 
 } // namespace zpb

@@ -17,4 +17,10 @@ bool releaseWithin(const QString& path, const QByteArray& token, Retry& retry, Q
 // Remembers a short lock whose release failed, to be tried again.
 void leaveLock(const QString& path, const QByteArray& token);
 
+// After a make of the lock at `path` with `token` gave up with errno `err`:
+// where the share did it all the same and lost its answer, the name holds
+// this process's token; it is given back within what is left of `retry`, or
+// at the latest by an end.
+void giveBackUnmade(const QString& path, const QByteArray& token, int err, Retry& retry);
+
 } // namespace zpb::lockimpl

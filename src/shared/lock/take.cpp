@@ -3,9 +3,12 @@
 #include "shared/lock/filelock.h"
 #include "shared/lock/look.h"
 #include "shared/lock/names.h"
+#include "shared/lock/ownnames.h"
+#include "shared/lock/release.h"
 #include "shared/lock/sweep.h"
 #include "shared/lock/wait.h"
 #include "shared/platform/files.h"
+#include "shared/platform/host.h"
 #include "shared/syserror.h"
 #include "shared/textfile.h"
 
@@ -34,10 +37,14 @@ bool unlinkStep(const QString& path, Retry& retry)
 {
     const QByteArray name = QFile::encodeName(path);
     for (bool again = false;; again = true) {
-        const int err = ::unlink(name.constData()) == 0 ? 0 : errno;
+        int err = fileFault(FileStep::Unlink, path);
+        if (!err)
+            err = ::unlink(name.constData()) == 0 ? 0 : errno;
         // Tried again, an unlink done before finds nothing left.
-        if (!err || (err == ENOENT && again))
+        if (!err || (err == ENOENT && again)) {
+            dropOwnName(path);
             return true;
+        }
         if (!retry.again(err))
             return false;
     }
@@ -104,11 +111,17 @@ Took takeName(const QString& from, const QString& to, const QByteArray& content,
             return injected;
         return ::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0 ? 0 : errno;
     });
-    if (!err)
+    if (!err) {
+        dropOwnName(from);
         return Took::Renamed;
+    }
     // Tried again, a rename done before finds nothing left to rename.
-    if ((err == EEXIST || (err == ENOENT && tries > 1)) && !content.isEmpty() && doneAfterAll(from, to, content, retry))
-        return QFileInfo::exists(from) ? Took::Linked : Took::Renamed;
+    if ((err == EEXIST || (err == ENOENT && tries > 1)) && !content.isEmpty() && doneAfterAll(from, to, content, retry)) {
+        if (QFileInfo::exists(from))
+            return Took::Linked;
+        dropOwnName(from);
+        return Took::Renamed;
+    }
     errno = err;
     if (err == EEXIST)
         return Took::Taken;
@@ -129,8 +142,11 @@ bool makeWhole(const QString& path, const QByteArray& content, QString* error, c
     for (int taken = 0; !written && taken < 5;) {
         temp = asidePath(tempOf);
         written = createExclusive(temp, content, error, path);
-        if (written)
+        if (written) {
+            // This process's from here on: an end removes it should it stay.
+            noteOwnName(temp, lockToken(content));
             break;
+        }
         const int err = errno;
         if (err == EEXIST)
             ++taken;
@@ -174,7 +190,19 @@ bool makeWhole(const QString& path, const QByteArray& content, QString* error, c
 bool makeLock(const QString& path, const QByteArray& content, QString* error)
 {
     lockimpl::Retry retry;
-    return lockimpl::makeWhole(path, content, error, path, retry);
+    // This process's from its first request: an end that comes while it is
+    // made gives it back, and so does the next start should this process
+    // be killed.
+    const QByteArray token = !isOtherLogin(content, workstation()) ? lockToken(content) : QByteArray();
+    if (!token.isEmpty())
+        holdUntilReleased(path, token);
+    if (lockimpl::makeWhole(path, content, error, path, retry))
+        return true;
+    const int err = errno;
+    if (!token.isEmpty())
+        lockimpl::giveBackUnmade(path, token, err, retry);
+    errno = err;
+    return false;
 }
 
 } // namespace zpb

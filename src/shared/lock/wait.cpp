@@ -62,9 +62,12 @@ Retry::Retry(int forMs, Spells spells)
 
 bool Retry::spent() const { return retryNowMs() >= m_until; }
 
-bool Retry::again(int err)
+bool Retry::again(int err) { return retryAfterPause(err, isTransient(err) || (m_spells == Spells::TransientReadOnly && err == EROFS)); }
+
+bool Retry::againWhileAway(int err) { return retryAfterPause(err, true); }
+
+bool Retry::retryAfterPause(int err, bool passing)
 {
-    const bool passing = isTransient(err) || (m_spells == Spells::TransientReadOnly && err == EROFS);
     if (!passing || spent()) {
         errno = err;
         return false;

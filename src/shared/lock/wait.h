@@ -53,10 +53,15 @@ public:
     // A request failed with `err`: true when it is worth another try, once
     // the pause is over. False leaves errno as `err`.
     bool again(int err);
+    // again() for a request whose folder is missing: a share away, which
+    // may be back in a moment.
+    bool againWhileAway(int err);
     // The whole time is used up: a request failing now is not tried again.
     bool spent() const;
 
 private:
+    bool retryAfterPause(int err, bool passing);
+
     qint64 m_until;
     Spells m_spells;
     int m_pauseMs = kPauseMs;

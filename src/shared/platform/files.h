@@ -15,6 +15,7 @@ enum class FileStep {
     Rename, // a file taking another's place (a whole-file write, a lock set aside)
     Link,   // a file taking a free name only (a lock made whole, one put back)
     Read,   // opening a lock to read it
+    Unlink, // removing a second name of a lock file (its content file, a lock put back)
 };
 
 // The errno value a step on this path fails with, 0 for none.
