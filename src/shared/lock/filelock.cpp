@@ -87,8 +87,9 @@ bool FileLock::acquire(int waitMs, QString* error)
             switch (breakWithin(m_lock, LockKind::Short, &why, &cause, retry)) {
             case LockBreak::Gone:
                 // Broken, or released just between the two looks: try again at
-                // once (a few times, then wait as for a holder).
-                if (++vanished <= 3 && !waitOver())
+                // once (a few times, then wait as for a holder), within the
+                // acquire's one time for the share.
+                if (++vanished <= 3 && !retry.spent())
                     continue;
                 break;
             case LockBreak::NotRemovable:
