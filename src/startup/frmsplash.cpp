@@ -1,6 +1,7 @@
 #include "shared/platform/controls.h"
 #include "startup/frmsplash.h"
 
+#include "shared/lock/notes.h"
 #include "shared/platform/system.h"
 #include "shared/settings.h"
 #include "shared/state.h"
@@ -156,6 +157,9 @@ void frmSplash::Timer3_Timer()
     const QString shared = Forms::get<Holepfad>().Text1->text();
     g.Lokalordner = openLocalFolder(shared);
     g.Speicherpfad = dataPathFrom(g.Lokalordner);
+    // Login locks a killed program of this workstation left behind go back
+    // while the verse plays; the login window waits for that.
+    startGivingBackLeftLoginLocks();
 
     Randomize();
     const int r = RandomInt(28, 1);

@@ -22,4 +22,9 @@ void startGivingBackLeftLoginLocks();
 // A login waits for that to be over.
 void waitForLeftLoginLocks();
 
+// `path` lies in the data folder of a login lock this process noted, and
+// that lock's folder is missing now: the data folder was there at the login
+// and is away (a share unmounted), so nothing may make its folders anew.
+bool loginDataFolderAway(const QString& path);
+
 } // namespace zpb
