@@ -1,5 +1,6 @@
 #include "shared/platform/qtrecorder.h"
 
+#include "shared/lock/notes.h"
 #include "shared/platform/pulseserver.h"
 #include "shared/textfile.h"
 
@@ -142,6 +143,13 @@ bool QtRecorder::save(QString* error)
     // file of another letter case is replaced rather than doubled.
     const QFileInfo file(m_path);
     const QString dir = resolvePath(file.path());
+    // A data folder the child logged in to that is away now (a share
+    // unmounted) is not made anew on this disk, where nobody would find it.
+    if (!QFileInfo(dir).isDir() && loginDataFolderAway(dir)) {
+        if (error)
+            *error = QStringLiteral("Der Ordner %1 ist nicht erreichbar.").arg(QDir::toNativeSeparators(dir));
+        return false;
+    }
     if (!QDir().mkpath(dir)) {
         if (error)
             *error = QStringLiteral("Der Ordner %1 kann nicht angelegt werden.").arg(QDir::toNativeSeparators(dir));
