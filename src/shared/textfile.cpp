@@ -571,7 +571,27 @@ bool writeFileWhole(const QString& path, const QByteArray& bytes, QString* error
     return replaceFileWhole(spelt, bytes, -1, error);
 }
 
+namespace {
+// `onShare`: a file of the data folder, which tests make fail as a share
+// would and whose short locks are asked for right before the rename; a file
+// on this workstation's own disk is neither.
+bool replaceWhole(const QString& target, const QByteArray& bytes, int mode, QString* error, bool onShare);
+} // namespace
+
 bool replaceFileWhole(const QString& target, const QByteArray& bytes, int mode, QString* error)
+{
+    return replaceWhole(target, bytes, mode, error, true);
+}
+
+bool writeLocalFileWhole(const QString& path, const QByteArray& bytes, QString* error)
+{
+    struct stat st {};
+    const QByteArray name = QFile::encodeName(path);
+    return replaceWhole(path, bytes, ::stat(name.constData(), &st) == 0 ? int(st.st_mode & 07777) : -1, error, false);
+}
+
+namespace {
+bool replaceWhole(const QString& target, const QByteArray& bytes, int mode, QString* error, bool onShare)
 {
     QString temp;
     int fd = -1;
@@ -590,7 +610,7 @@ bool replaceFileWhole(const QString& target, const QByteArray& bytes, int mode, 
         ::unlink(tempName.constData());
         return failWith(error, err);
     };
-    if (const int injected = fileFault(FileStep::Write, target))
+    if (const int injected = onShare ? fileFault(FileStep::Write, target) : 0)
         return cancel(injected);
     struct stat st {};
     if (const int err = writeSynced(fd, bytes, st)) {
@@ -609,7 +629,7 @@ bool replaceFileWhole(const QString& target, const QByteArray& bytes, int mode, 
         ::unlink(tempName.constData());
         return failWith(error, err);
     }
-    if (const ReplaceCheck check = g_replaceCheck.load(); check) {
+    if (const ReplaceCheck check = onShare ? g_replaceCheck.load() : nullptr; check) {
         QString why;
         if (!check(&why)) {
             ::unlink(tempName.constData());
@@ -617,7 +637,7 @@ bool replaceFileWhole(const QString& target, const QByteArray& bytes, int mode, 
             return fail(error, why);
         }
     }
-    if (const int injected = fileFault(FileStep::Rename, target)) {
+    if (const int injected = onShare ? fileFault(FileStep::Rename, target) : 0) {
         ::unlink(tempName.constData());
         return failWith(error, injected);
     }
@@ -636,6 +656,7 @@ bool replaceFileWhole(const QString& target, const QByteArray& bytes, int mode, 
     sweepWriteLitterOnce(target, st.st_mtim.tv_sec);
     return true;
 }
+} // namespace
 
 bool removeFile(const QString& path, QString* error)
 {

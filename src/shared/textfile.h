@@ -111,6 +111,10 @@ bool writeFileWhole(const QString& path, const QByteArray& bytes, QString* error
 // it is spelt on disk, `mode` the permissions it keeps (-1 for a new file).
 // Asks the folder nothing but the write itself.
 bool replaceFileWhole(const QString& target, const QByteArray& bytes, int mode, QString* error = nullptr);
+// writeFileWhole() for a file on this workstation's own disk, not in the
+// data folder: no short lock of the share is asked for, no fault of the
+// share injected.
+bool writeLocalFileWhole(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 // One line per entry, each ended by CR LF, in Windows-1252.
 bool writeLines(const QString& path, const QStringList& lines, QString* error = nullptr);
 bool writeNumbers(const QString& path, const QList<double>& numbers, QString* error = nullptr);

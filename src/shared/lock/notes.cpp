@@ -105,47 +105,9 @@ std::optional<QString> decodePath(const QByteArray& line)
     return path;
 }
 
-// The data folder's writer asks the share, right before a write, whether
-// this thread's short locks are still its own, and tests make its writes
-// fail as a share would: neither concerns this disk, so a note is written
-// here, whole the same way (beside it, synced, renamed into place).
-bool writeNote(const QString& note, const QByteArray& bytes, QString* why)
-{
-    const QByteArray temp = QFile::encodeName(temporaryBeside(note));
-    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        *why = systemErrorText(errno);
-        return false;
-    }
-    int err = 0;
-    for (qsizetype done = 0; done < bytes.size() && !err;) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n > 0)
-            done += n;
-        else if (n == 0)
-            err = ENOSPC;
-        else if (errno != EINTR)
-            err = errno;
-    }
-    if (!err && ::fsync(fd) != 0)
-        err = errno;
-    if (::close(fd) != 0 && !err)
-        err = errno;
-    if (!err && ::rename(temp.constData(), QFile::encodeName(note).constData()) != 0)
-        err = errno;
-    if (err) {
-        ::unlink(temp.constData());
-        *why = systemErrorText(err);
-        return false;
-    }
-    // The rename should outlast a power cut too.
-    const int dir = ::open(QFile::encodeName(parentOf(note)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
-}
+// Written whole as every file is, but as a file of this disk: the share's
+// short locks and faults do not concern it.
+bool writeNote(const QString& note, const QByteArray& bytes, QString* why) { return writeLocalFileWhole(note, bytes, why); }
 
 bool removeNote(const QString& note, QString* why)
 {
