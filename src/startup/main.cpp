@@ -6,6 +6,7 @@
 #include "shared/platform/qtrecorder.h"
 #include "shared/state.h"
 #include "startup/appsetup.h"
+#include "startup/displaygone.h"
 #include "startup/frmsplash.h"
 #include "startup/mp3player.h"
 #include "startup/programend.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv)
     zpb::setDefaultRecorderFactory(zpb::createQtRecorder);
     zpb::setDefaultMixerFactory(zpb::createAlsaMixer);
     zpb::installSessionEnd();
+    zpb::takeExitAsEnd();
 
     zpb::Forms::get<zpb::frmSplash>().Show();
     const int rc = app.exec();

@@ -1,6 +1,8 @@
 #include "startup/programend.h"
 
 #include "selection/form2.h"
+#include "shared/lock/filelock.h"
+#include "shared/platform/filejob.h"
 #include "shared/platform/form.h"
 #include "startup/mp3player.h"
 
@@ -57,6 +59,7 @@ bool logoutOnce()
         return false;
     g_ending = true;
     ++g_endsBegun;
+    beginEndTime();
     Form2::logoutAtEnd();
     return true;
 }
@@ -67,7 +70,23 @@ void endProgram(int code)
     if (!logoutOnce())
         return;
     endProgramNow(code);
-    g_ending = false; // only a test's end handler comes back here
+    // Only a test's end handler comes back here.
+    endEndTime();
+    g_ending = false;
+}
+
+void endWithoutDisplay(int code)
+{
+    runWithoutWindow();
+    if (!g_ending) {
+        endProgram(code);
+        return;
+    }
+    // The end under way waits in an event loop that will not come back: its
+    // logout goes on here. What it did already is harmless to do again.
+    beginEndTime();
+    Form2::logoutAtEnd();
+    endProgramNow(code);
 }
 
 int programEndsBegun() { return g_endsBegun; }

@@ -12,9 +12,14 @@ void setProgramEndHandler(std::function<void(int)> handler);
 
 // The end of the program from anywhere: the logout without questions
 // (Form2::logoutAtEnd(), which also gives back every lock still held), then
-// endProgramNow(code). An end asked for while one is under way (a signal
+// endProgramNow(code). Its work with the data folder has the end's time
+// (beginEndTime()). An end asked for while one is under way (a signal
 // while "Ende" gives the locks back) leaves it to that one.
 void endProgram(int code);
+// The display is gone: the end of endProgram(code) without a window and
+// without the event loop (runWithoutWindow()). An end under way then is
+// taken over, as its wait in the event loop will not come back.
+void endWithoutDisplay(int code);
 // How many ends have begun. A handler that let events run sees by it that
 // the program was ended meanwhile (only a test's end handler comes back).
 int programEndsBegun();

@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QThread>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace zpb {
@@ -36,6 +38,10 @@ bool InputDrop::eventFilter(QObject*, QEvent* e)
 
 Busy::Busy()
 {
+    // Without a display no input comes, and a cursor would be asked of a
+    // connection that is gone.
+    if (withoutWindow())
+        return;
     QCoreApplication::instance()->installEventFilter(&m_drop);
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
@@ -46,13 +52,41 @@ Busy::Busy()
 Busy::~Busy()
 {
     QCoreApplication::instance()->removeEventFilter(&m_drop);
-    if (m_cursor)
+    if (m_cursor && !withoutWindow())
         QGuiApplication::restoreOverrideCursor();
 }
 
 namespace {
 // GUI thread only.
 bool g_running = false;
+
+// Set by the job's own thread from its start to its end: an end without a
+// display waits by it, as the queued end below needs the event loop.
+std::mutex g_jobMutex;
+std::condition_variable g_jobEnded;
+bool g_jobBusy = false;
+
+void setJobBusy(bool busy)
+{
+    {
+        const std::lock_guard<std::mutex> hold(g_jobMutex);
+        g_jobBusy = busy;
+    }
+    if (!busy)
+        g_jobEnded.notify_all();
+}
+
+void waitForJobEnd()
+{
+    std::unique_lock<std::mutex> hold(g_jobMutex);
+    g_jobEnded.wait(hold, [] { return !g_jobBusy; });
+}
+
+bool jobBusy()
+{
+    const std::lock_guard<std::mutex> hold(g_jobMutex);
+    return g_jobBusy;
+}
 
 bool onGuiThread()
 {
@@ -76,13 +110,27 @@ void detail::runFileJob(const std::function<void()>& job)
         job();
         return;
     }
+    if (withoutWindow()) {
+        // The job that ran when the display went ends first. This one then
+        // runs on a thread of its own as ever, the GUI thread blocked meanwhile:
+        // nothing is left to paint.
+        waitForJobEnd();
+        setJobBusy(true);
+        std::thread([&job] {
+            job();
+            setJobBusy(false);
+        }).join();
+        return;
+    }
     Busy busy;
     waitUntil([] { return !g_running; });
     g_running = true;
+    setJobBusy(true);
     bool ended = false;
     QCoreApplication* app = QCoreApplication::instance();
     std::thread worker([&job, &ended, app] {
         job();
+        setJobBusy(false);
         // Told on the GUI thread: the next job may start from here on, even
         // while this frame still waits below a timer's.
         QMetaObject::invokeMethod(
@@ -101,11 +149,15 @@ void waitForFileJobs()
 {
     if (!onGuiThread())
         return;
+    if (withoutWindow()) {
+        waitForJobEnd();
+        return;
+    }
     Busy busy;
     waitUntil([] { return !g_running; });
 }
 
-bool fileJobRunning() { return g_running; }
+bool fileJobRunning() { return withoutWindow() ? jobBusy() : g_running; }
 
 namespace {
 std::atomic<bool> g_withoutWindow{false};

@@ -72,7 +72,8 @@ bool fileJobRunning();
 
 // The display is gone and the program ends: from here on nothing runs the
 // event loop (it would end the process a second time). Jobs and waits
-// block the GUI thread instead, and no window is shown.
+// block the GUI thread instead (a job asked for runs once the one under
+// way has ended), and a wait asks the display for no busy cursor.
 void runWithoutWindow();
 bool withoutWindow();
 
