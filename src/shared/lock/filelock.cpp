@@ -52,8 +52,9 @@ bool FileLock::acquire(int waitMs, QString* error)
     Wait wait;
     QElapsedTimer waited;
     waited.start();
-    // An end has its own time, which a wait for another holder keeps too.
-    const auto waitOver = [&] { return waited.elapsed() >= waitMs || retryNowMs() >= endUntilMs(); };
+    // An end waits for another holder only within half its time, the waits
+    // of a save it found running included: the rest is for what it holds.
+    const auto waitOver = [&] { return waited.elapsed() >= waitMs || retryNowMs() >= endWaitUntilMs(); };
     int vanished = 0;
     for (;;) {
         QString why;

@@ -176,9 +176,10 @@ bool isShareNotAnswering(int err);
 // An end of the program has about this long for everything it still does
 // with the data folder: the save, the logout, every lock still held.
 constexpr int kEndMs = 10 * 1000;
-// From here on every wait for a lock and every retry of the lock code ends
-// when the end's time is up (a request is still asked once). A save under
-// way when the end begins is held to it too.
+// From here on every retry of the lock code ends when the end's time is up
+// (a request is still asked once), and every wait for a lock another holds
+// when half of it is: the rest is for giving back what this process holds.
+// A save under way when the end begins is held to it too.
 void beginEndTime(int ms = kEndMs);
 // The end's time is over (only a test's end comes back).
 void endEndTime();

@@ -27,9 +27,14 @@ std::function<qint64()>& retryClockSeam()
 }
 // When the end's time is up, by the retry clock; none while no end runs.
 std::atomic<qint64> g_endUntil{std::numeric_limits<qint64>::max()};
+// Until when an end waits for another workstation's lock: half its time, so
+// that what it holds itself can still be given back.
+std::atomic<qint64> g_endWaitUntil{std::numeric_limits<qint64>::max()};
 } // namespace
 
 qint64 endUntilMs() { return g_endUntil; }
+
+qint64 endWaitUntilMs() { return g_endWaitUntil; }
 
 qint64 retryNowMs()
 {
@@ -86,14 +91,19 @@ bool Retry::retryAfterPause(int err, bool passing)
 
 void beginEndTime(int ms)
 {
-    const qint64 until = lockimpl::retryNowMs() + ms;
-    qint64 was = lockimpl::g_endUntil;
     // A second end keeps the first one's time.
-    while (until < was && !lockimpl::g_endUntil.compare_exchange_weak(was, until)) {
-    }
+    if (endTimeRuns())
+        return;
+    const qint64 now = lockimpl::retryNowMs();
+    lockimpl::g_endWaitUntil = now + ms / 2;
+    lockimpl::g_endUntil = now + ms;
 }
 
-void endEndTime() { lockimpl::g_endUntil = std::numeric_limits<qint64>::max(); }
+void endEndTime()
+{
+    lockimpl::g_endUntil = std::numeric_limits<qint64>::max();
+    lockimpl::g_endWaitUntil = std::numeric_limits<qint64>::max();
+}
 
 bool endTimeRuns() { return lockimpl::g_endUntil != std::numeric_limits<qint64>::max(); }
 

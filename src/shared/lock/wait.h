@@ -26,6 +26,9 @@ qint64 retryNowMs();
 // When the end's time is up (beginEndTime()), by that clock; the largest
 // value while no end runs.
 qint64 endUntilMs();
+// Until when, in an end, a lock another holds is waited for (half the end's
+// time, whoever began the wait): the largest value while no end runs.
+qint64 endWaitUntilMs();
 
 // The window repaints and its timers run while another workstation holds
 // the lock or the share fails a request for a moment; input given meanwhile
