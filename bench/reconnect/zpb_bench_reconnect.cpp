@@ -2,7 +2,8 @@
 // a names file under its short lock, as the list editors and the login make
 // it, while every request of the lock code to that file's locks fails with
 // EIO for a while (a reconnect), by the real clock. A second series has a
-// dead workstation's lock to break first. Not a test: it prints figures.
+// dead workstation's lock to break first. Then how long an end takes while
+// the share fails. Not a test: it prints figures.
 
 #include "shared/lock/filelock.h"
 #include "shared/platform/files.h"
@@ -52,6 +53,37 @@ Outcome saveDuring(const QString& folder, int outageMs, bool deadLockFirst)
     setFileFault({});
     return o;
 }
+// An end while the share fails every request for `outageMs`: a login lock
+// whose logout's release failed, three short locks left by failed releases
+// and a lock's content file left beside it, given back within the end's time.
+struct EndOutcome {
+    bool released = false;
+    qint64 ms = 0;
+};
+
+EndOutcome endDuring(const QString& folder, int outageMs)
+{
+    const QString lock = QDir(folder).filePath(QStringLiteral("Klasse 1_Jeppo.ply"));
+    const QByteArray content = lockContent(QDate::currentDate(), workstation());
+    makeLock(lock, content);
+    setFileFault([](FileStep step, const QString&) { return step == FileStep::Rename ? EIO : 0; });
+    for (const char* name : {"Gruppen.lst", "Klasse 1.txt", "Klasse 2.txt"}) {
+        FileLock left(QDir(folder).filePath(QString::fromLatin1(name)));
+        left.acquire(100);
+    }
+    QElapsedTimer since;
+    since.start();
+    setFileFault([&](FileStep, const QString&) { return since.elapsed() < outageMs ? EIO : 0; });
+    beginEndTime();
+    releaseLock(lock, lockToken(content));
+    EndOutcome o;
+    o.released = releaseAllAtEnd();
+    o.ms = since.elapsed();
+    endEndTime();
+    setFileFault({});
+    releaseAllAtEnd();
+    return o;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -67,6 +99,14 @@ int main(int argc, char** argv)
                         o.saved ? "saved" : qPrintable(QStringLiteral("refused: ") + o.why));
             std::fflush(stdout);
         }
+    }
+    std::printf("\nAn end (a login lock, three short locks left) while the share fails every request with EIO\n");
+    std::printf("%-22s %10s %10s  %s\n", "", "outage s", "took s", "outcome");
+    for (const int outage : {2000, 8000, 30000}) {
+        const EndOutcome o = endDuring(dir.path(), outage);
+        std::printf("%-22s %10.1f %10.1f  %s\n", "end", outage / 1000.0, o.ms / 1000.0,
+                    o.released ? "all given back" : "not all given back");
+        std::fflush(stdout);
     }
     return 0;
 }
