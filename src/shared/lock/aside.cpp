@@ -90,7 +90,7 @@ Removal removeIfMeant(const QString& path, const std::function<bool(const Seen&)
         if (again && isMissing(err) && QFileInfo::exists(aside))
             break;
         // A folder that is missing is a share away, not a lock gone.
-        if (isMissing(err) && !ownToken.isEmpty() && endTimeRuns() && folderAway(path) && retry.againWhileAway(err))
+        if (isMissing(err) && !ownToken.isEmpty() && awayAtEnd(path) && retry.againWhileAway(err))
             continue;
         if (!retry.again(err)) {
             Removal r;

@@ -82,6 +82,16 @@ QByteArray contentOf(const QDate& date, Workstation& here, const QByteArray& tok
 
 QByteArray ownContent(const QByteArray& token) { return contentOf(today(), workstation(), token); }
 
+bool isLockToken(const QByteArray& token)
+{
+    if (token.size() != 32)
+        return false;
+    for (const char c : token)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    return true;
+}
+
 // The holder's own: the token, or for a lock without one, one naming this process.
 bool isOwn(const QByteArray& content, const QByteArray& token)
 {
@@ -122,13 +132,8 @@ QByteArray lockToken(const QByteArray& content)
     const QStringList lines = splitLines(decode1252(content));
     if (lines.size() < 3)
         return {};
-    const QString token = lines[2].trimmed();
-    if (token.size() != 32)
-        return {};
-    for (QChar c : token)
-        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))))
-            return {};
-    return token.toLatin1();
+    const QByteArray token = lines[2].trimmed().toLatin1();
+    return isLockToken(token) ? token : QByteArray();
 }
 
 bool isStaleLock(const QByteArray& content, Workstation& here)

@@ -38,6 +38,8 @@ bool sameHost(const Holder& h, Workstation& here);
 QByteArray contentOf(const QDate& date, Workstation& here, const QByteArray& token);
 // This process's lock content of today.
 QByteArray ownContent(const QByteArray& token);
+// 32 lowercase hex digits, as newLockToken() makes them.
+bool isLockToken(const QByteArray& token);
 // The holder's own: the token, or for a lock without one, one naming this process.
 bool isOwn(const QByteArray& content, const QByteArray& token);
 

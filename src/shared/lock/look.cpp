@@ -36,6 +36,8 @@ bool folderAway(const QString& path)
     return ::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &st) != 0;
 }
 
+bool awayAtEnd(const QString& path) { return endTimeRuns() && folderAway(path); }
+
 std::optional<Seen> look(const QString& path, Retry& retry, bool* missing, Away away)
 {
     for (;;) {
@@ -46,17 +48,12 @@ std::optional<Seen> look(const QString& path, Retry& retry, bool* missing, Away 
             // Not there is a verdict: no second look. Unless its whole folder
             // is missing at an end: a share unmounted at log-off, or
             // reconnecting, says so too, and may be back within the end's time.
-            if (isMissing(err) && (away == Away::Missing || !endTimeRuns() || !folderAway(path))) {
-                if (missing)
-                    *missing = true;
-                errno = err;
-                return std::nullopt;
-            }
-            if (isMissing(err) && retry.againWhileAway(err))
-                continue;
             if (isMissing(err)) {
+                const bool shareAway = away == Away::NotAnswering && awayAtEnd(path);
+                if (shareAway && retry.againWhileAway(err))
+                    continue;
                 if (missing)
-                    *missing = false;
+                    *missing = !shareAway;
                 errno = err;
                 return std::nullopt;
             }

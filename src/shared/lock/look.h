@@ -35,6 +35,8 @@ enum class Away {
 std::optional<Seen> look(const QString& path, Retry& retry, bool* missing = nullptr, Away away = Away::Missing);
 // The folder of `path` cannot be looked at: a share unmounted or away.
 bool folderAway(const QString& path);
+// That, while an end runs: asked again within the end's time.
+bool awayAtEnd(const QString& path);
 
 // Older than `ms` by the file server's clock (this workstation's may be
 // minutes wrong). Not old when the server's time cannot be had.

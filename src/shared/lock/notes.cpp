@@ -52,23 +52,11 @@ constexpr int kMostNotes = 200;
 // on after this long (the lock, if still there, refuses as before).
 constexpr auto kLongestWait = std::chrono::seconds(30);
 
-bool isToken(const QByteArray& token)
-{
-    if (token.size() != 32)
-        return false;
-    for (char c : token)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
-            return false;
-    return true;
-}
-
 bool isDir(const QString& path)
 {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
-
-QString parentOf(const QString& path) { return path.left(qMax(path.lastIndexOf(QLatin1Char('/')), 1)); }
 
 // The notes' folder of this workstation; empty while no local folder is known.
 QString notesFolder(const QString& localFolder)
@@ -188,7 +176,7 @@ bool giveBack(const Note& note)
     if (!isStaleLock(note.holder, workstation()))
         return false; // its program still runs (another account's, maybe)
     // A share that is away says "no such file" too: the lock may still be there.
-    const QString memo = parentOf(note.lock);
+    const QString memo = QFileInfo(note.lock).path();
     if (!isDir(memo))
         return false;
     QString why;
@@ -232,7 +220,7 @@ void giveBackAllIn(const QString& folder)
 void noteLoginLock(const QString& path, const QByteArray& token)
 {
     // Short locks go by themselves: a minute and they count as stale.
-    if (!isToken(token) || lockFileName(QFileInfo(path).fileName()) != LockFileName::LoginLock)
+    if (!lockimpl::isLockToken(token) || lockFileName(QFileInfo(path).fileName()) != LockFileName::LoginLock)
         return;
     remember(token, Noted{path, {}});
     const QString folder = notesFolder(G().Lokalordner);
@@ -277,11 +265,11 @@ bool loginDataFolderAway(const QString& path)
     {
         const std::lock_guard<std::mutex> hold(g_notedMutex);
         for (const Noted& noted : std::as_const(g_noted))
-            memos << parentOf(noted.lock);
+            memos << QFileInfo(noted.lock).path();
     }
     const QString asked = QDir::cleanPath(path);
     for (const QString& memo : std::as_const(memos)) {
-        const QString data = parentOf(memo);
+        const QString data = QFileInfo(memo).path();
         if ((asked.compare(data, Qt::CaseInsensitive) == 0 || asked.startsWith(data + QLatin1Char('/'), Qt::CaseInsensitive))
             && !isDir(memo))
             return true;

@@ -54,13 +54,9 @@ bool removeOwnNames(Retry& retry)
     for (auto it = all.cbegin(); it != all.cend(); ++it) {
         bool missing = false;
         const auto seen = look(it.key(), retry, &missing, Away::NotAnswering);
-        if (!seen && !missing) {
-            removed = false;
-            qWarning("Sperrdatei nicht entfernt: %s", qUtf8Printable(it.key()));
-            continue;
-        }
         // Only what still holds this process's token is this process's to remove.
-        if (seen && isOwn(seen->content, it.value()) && !unlinkStep(it.key(), retry)) {
+        const bool stays = seen ? isOwn(seen->content, it.value()) && !unlinkStep(it.key(), retry) : !missing;
+        if (stays) {
             removed = false;
             qWarning("Sperrdatei nicht entfernt: %s", qUtf8Printable(it.key()));
             continue;
