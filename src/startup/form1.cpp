@@ -448,7 +448,8 @@ void Form1::Timer2_Timer()
 
 void Form1::Command1_Click()
 {
-    waitForLeftLoginLocks();
+    // A lock of this child a killed run left here may be on its way back.
+    waitForLeftLoginLock(ChildFiles::current().loginLock());
     ProgramState& g = G();
     stopSound();
 
