@@ -2,7 +2,8 @@
 // The locks on the data folder and every rule about them: who makes, renews,
 // judges stale, breaks and releases a lock. The rest of the program asks
 // here; the files beside this one each keep one part of it (names.h names
-// every file the lock code makes).
+// every file the lock code makes; ledger.h keeps, by token, every lock this
+// process holds or still has to give back, and the rest act on it).
 //
 // A login lock `Memo/<Klasse>_<Spielername>.ply` exists while the child is
 // logged in somewhere. A short lock `<file>.lck` beside a shared file is held
@@ -221,7 +222,6 @@ public:
 private:
     QString m_lock;
     QByteArray m_token;
-    quint64 m_registration = 0;
     bool m_held = false;
 };
 
