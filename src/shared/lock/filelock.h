@@ -178,8 +178,12 @@ bool isShareNotAnswering(int err);
 // with the data folder: the save, the logout, every lock still held.
 constexpr int kEndMs = 10 * 1000;
 // From here on every retry of the lock code ends when the end's time is up
-// (a request is still asked once), and every wait for a lock another holds
-// when half of it is: the rest is for giving back what this process holds.
+// (a request is still asked once, until the share fails one as not
+// answering after that time: then the end asks it nothing more, so that it
+// is over within its time and the request in flight), and every wait for a
+// lock another holds when half of it is: the rest is for giving back what
+// this process holds. Every try to give back a lock in an end is the end's:
+// a lock it tried is not tried again within it.
 // A save under way when the end begins is held to it too.
 void beginEndTime(int ms = kEndMs);
 // The end's time is over (only a test's end comes back).

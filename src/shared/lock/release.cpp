@@ -15,6 +15,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <utility>
 #include <vector>
@@ -87,6 +88,22 @@ void noteEndTried(const QByteArray& token)
         Ledger::get().endTries(token, endUntilMs());
 }
 
+// The end (by its time, endUntilMs()) whose share failed a request as not
+// answering once that time was up: that end asks the share nothing more,
+// so that it is over within its time and the request then in flight.
+std::atomic<qint64> g_shareAwayInEnd{-1};
+std::atomic<int> g_shareAwayErr{0};
+
+void noteShareAway(int err)
+{
+    if (!endTimeRuns() || retryNowMs() < endUntilMs() || !isTransient(err))
+        return;
+    g_shareAwayErr = err;
+    g_shareAwayInEnd = endUntilMs();
+}
+
+bool shareAwayInEnd() { return endTimeRuns() && g_shareAwayInEnd == endUntilMs(); }
+
 // A login lock given back, or never made: its note goes too.
 void givenBack(const QByteArray& token)
 {
@@ -102,6 +119,11 @@ bool removeSecondNames(Retry& retry)
     bool removed = true;
     for (const LockEntry& e : Ledger::get().all()) {
         for (const QString& name : e.secondNames) {
+            if (shareAwayInEnd()) {
+                removed = false;
+                qWarning("Sperrdatei nicht entfernt: %s", qUtf8Printable(name));
+                continue;
+            }
             bool missing = false;
             const auto seen = look(name, retry, &missing, Away::NotAnswering);
             bool gone = missing;
@@ -125,6 +147,15 @@ bool releaseWithin(const QString& path, const QByteArray& token, Retry& retry, Q
     installChecks();
     Ledger& ledger = Ledger::get();
     ledger.releasing(path, token);
+    // Whoever tries it in an end tries it for the end.
+    noteEndTried(token);
+    if (shareAwayInEnd()) {
+        ledger.releaseFailed(token);
+        errno = g_shareAwayErr.load();
+        if (error)
+            *error = systemErrorText(errno);
+        return false;
+    }
     QString aside = ledger.asideOf(token);
     for (;;) {
         const ReleaseTry t = releaseOnce(path, token, aside, retry);
@@ -135,6 +166,7 @@ bool releaseWithin(const QString& path, const QByteArray& token, Retry& retry, Q
         aside = t.aside;
         ledger.setAside(token, aside);
         if (!retry.again(t.err)) {
+            noteShareAway(t.err);
             ledger.releaseFailed(token);
             if (error)
                 *error = !t.stranded ? t.why
@@ -151,6 +183,7 @@ void leaveLock(const QByteArray& token) { Ledger::get().leave(token); }
 
 void giveBackUnmade(const QString& path, const QByteArray& token, int err, Retry& retry)
 {
+    noteShareAway(err);
     // Another's lock has the name: nothing of this process's is there.
     if (err == EEXIST) {
         givenBack(token);
@@ -171,16 +204,16 @@ using namespace lockimpl;
 
 bool releaseLock(const QString& path, const QByteArray& token, QString* error)
 {
-    noteEndTried(token);
     Retry retry(kRetryMs, Retry::Spells::TransientReadOnly);
     return releaseWithin(path, token, retry, error);
 }
 
 void releaseLeftLocks()
 {
-    // One try each: the save that asks waits for none of them.
+    // One try each: the save that asks waits for none of them. In an end,
+    // that try is the end's: a lock the end tried is not tried again.
     for (const LockEntry& e : Ledger::get().all()) {
-        if (!Ledger::get().claimLeft(e.token))
+        if (endTried(e) || !Ledger::get().claimLeft(e.token))
             continue;
         Retry once(0);
         releaseWithin(e.path, e.token, once);
