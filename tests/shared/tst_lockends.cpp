@@ -71,6 +71,8 @@ private slots:
     void endWhileTheLockIsMade();
     void lostAnswerIsOurLock_data();
     void lostAnswerIsOurLock();
+    void lostLoginLockGoesAtTheNextChance_data();
+    void lostLoginLockGoesAtTheNextChance();
     void secondNamesGoAtTheEnd_data();
     void secondNamesGoAtTheEnd();
     void folderAwayAtTheEnd_data();
@@ -191,6 +193,48 @@ void LockEndsTest::lostAnswerIsOurLock()
     away = false;
     QVERIFY(releaseAllAtEnd());
     QCOMPARE(filesIn(dir.path()), QStringList());
+}
+
+void LockEndsTest::lostLoginLockGoesAtTheNextChance_data()
+{
+    QTest::addColumn<bool>("save"); // else the logout
+    QTest::newRow("next save") << true;
+    QTest::newRow("logout") << false;
+}
+
+// A login lock the share made with its answer lost while it stayed away
+// longer than the make's time refuses the child everywhere else: it goes
+// at this process's next chance once the share answers, not only at its end.
+void LockEndsTest::lostLoginLockGoesAtTheNextChance()
+{
+    QFETCH(bool, save);
+    QTemporaryDir dir;
+    const QString lock = dir.filePath("Klasse 1_Jeppo.ply");
+    const QString lockName = QFileInfo(lock).fileName();
+    bool linked = false;
+    bool away = true;
+    setFileFault([&](FileStep s, const QString& path) {
+        if (!away || (path != lock && !isSecondNameOf(QFileInfo(path).fileName(), lockName)))
+            return 0;
+        if (s == FileStep::Link && path == lock && !linked) {
+            linked = true;
+            // Done, and the answer lost.
+            if (::link(QFile::encodeName(secondNameIn(dir.path(), lockName)), QFile::encodeName(lock)) != 0)
+                return errno;
+        }
+        return linked ? EIO : 0;
+    });
+    QVERIFY(!makeLock(lock, lockContent(QDate::currentDate(), workstation())));
+    QVERIFY(isShareNotAnswering(errno));
+    QVERIFY(QFile::exists(lock));
+    away = false;
+    if (save) {
+        FileLock record(dir.filePath("Klasse 2_Ole.dat"));
+        QVERIFY(record.acquire(100));
+    } else {
+        releaseLeftLocks();
+    }
+    QCOMPARE(filesIn(dir.path()).join(","), QString());
 }
 
 void LockEndsTest::secondNamesGoAtTheEnd_data()

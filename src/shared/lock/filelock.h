@@ -83,8 +83,9 @@ enum class LockBreak {
 // this process's content is held (holdUntilReleased()) from the first
 // request on, so that an end while it is made gives back whatever of it
 // the share made. When the make gives up, a name that holds its token all
-// the same (the share did it and lost its answer) is given back then, or by
-// the end at the latest.
+// the same (the share did it and lost its answer) is given back then, or
+// else left in the ledger and given back at the next chance
+// (releaseLeftLocks()) or end, whichever comes first.
 bool makeLock(const QString& path, const QByteArray& content, QString* error = nullptr);
 
 // Removes the lock at `path` when it is stale. Of several workstations that
@@ -137,10 +138,13 @@ bool releaseLock(const QString& path, const QByteArray& token, QString* error = 
 // restores the steady clock.
 void setLockRetryClock(std::function<qint64()> nowMs);
 
-// A short lock whose release failed stays remembered by this process and is
-// tried once more at its next acquire of any short lock and at the logout
-// (here), and again at every end (releaseAllAtEnd()): it would block the
-// others for a minute.
+// The next chance for what this process left behind: a short lock whose
+// release failed (it would block the others for a minute), and a lock the
+// share made with its answer lost after its make gave up (a login lock so
+// left refuses the child at every other workstation). Each is tried once
+// more at the next acquire of any short lock (a save, a login) and at the
+// logout (here), and again at every end (releaseAllAtEnd()); outside an
+// end, so is what they left under names of their own.
 void releaseLeftLocks();
 
 // The login lock at `path` holding `token` is this process's from its

@@ -111,13 +111,17 @@ void givenBack(const QByteArray& token)
         forgetLoginLock(token);
 }
 
-// Removes every second name of the ledger's locks that still holds its
+// Removes the second names of the ledger's locks that still hold their
 // token; one that holds something else is not this process's any more and
-// stays. False when one of this process's could not be removed.
-bool removeSecondNames(Retry& retry)
+// stays. At an end every one; otherwise only those of locks whose make or
+// release is over, never a content file a make is using. False when one of
+// this process's could not be removed.
+bool removeSecondNames(Retry& retry, bool atEnd)
 {
     bool removed = true;
     for (const LockEntry& e : Ledger::get().all()) {
+        if (!atEnd && e.state != State::Left && e.state != State::GivenBack)
+            continue;
         for (const QString& name : e.secondNames) {
             if (shareAwayInEnd()) {
                 removed = false;
@@ -191,10 +195,9 @@ void giveBackUnmade(const QString& path, const QByteArray& token, int err, Retry
     }
     // The share may have made it and lost its answer: a name that holds this
     // process's token is this process's to give back.
-    if (releaseWithin(path, token, retry))
-        return;
-    // A login lock stays this process's, given back by the end.
-    if (Ledger::get().entry(token).kind != Kind::Login)
+    // Otherwise it is given back at the next chance: a login lock left
+    // so refuses the child everywhere else meanwhile.
+    if (!releaseWithin(path, token, retry))
         leaveLock(token);
 }
 
@@ -218,6 +221,12 @@ void releaseLeftLocks()
         Retry once(0);
         releaseWithin(e.path, e.token, once);
         Ledger::get().tried(e.token);
+    }
+    // What a make or a release that gave up left under names of its own; in
+    // an end, the end's walk takes them.
+    if (!endTimeRuns()) {
+        Retry once(0);
+        removeSecondNames(once, false);
     }
 }
 
@@ -284,7 +293,7 @@ bool releaseAllAtEnd()
         qWarning("Sperrdatei nicht entfernt: %s", qUtf8Printable(e.path));
     }
     // What the lock code made under names of its own and could not remove.
-    if (!removeSecondNames(time))
+    if (!removeSecondNames(time, true))
         released = false;
     return released;
 }
