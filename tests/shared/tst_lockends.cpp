@@ -83,6 +83,7 @@ private slots:
     void oneTimeForABreak();
     void putBackReplacesNothing_data();
     void putBackReplacesNothing();
+    void lockMadeJustBeforeThePutBack();
 };
 
 void LockEndsTest::endWhileTheLockIsMade_data()
@@ -465,6 +466,39 @@ void LockEndsTest::putBackReplacesNothing()
         if (newLockThere)
             QCOMPARE(TestEnv::readBytes(lock), meanwhile);
     }
+}
+
+// Another workstation makes its lock in the very moment between the look
+// that found the name free and the put-back: that lock stays, and the one
+// set aside stays aside.
+void LockEndsTest::lockMadeJustBeforeThePutBack()
+{
+    QTemporaryDir dir;
+    const QString lock = dir.filePath("Klasse 1.txt.lck");
+    const QString aside = lock + ".a1b2c3";
+    const QByteArray moved = lockContent(QDate::currentDate(), "ws02", 1234, "m2", "b2", newLockToken(), 99);
+    const QByteArray meanwhile = lockContent(QDate::currentDate(), "ws03", 77, "m3", "b3", newLockToken(), 5);
+    TestEnv::writeBytes(aside, moved);
+    bool made = false;
+    int links = 0;
+    setFileFault([&](FileStep s, const QString& path) {
+        // A link first, then an exclusive rename: neither is there.
+        if (s == FileStep::Link)
+            return ++links % 2 ? EPERM : EINVAL;
+        // The put-back's own request: the other lock is made just before it.
+        if (s == FileStep::Rename && path == aside && !made) {
+            made = true;
+            TestEnv::writeBytes(lock, meanwhile);
+        }
+        return 0;
+    });
+    lockimpl::Retry retry;
+    const auto result = lockimpl::putBack(aside, lock, moved, retry);
+    setFileFault({});
+    QVERIFY(made);
+    QVERIFY(result == lockimpl::PutBack::Aside);
+    QCOMPARE(TestEnv::readBytes(lock), meanwhile);
+    QCOMPARE(TestEnv::readBytes(aside), moved);
 }
 
 int main(int argc, char** argv)

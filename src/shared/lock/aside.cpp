@@ -6,6 +6,7 @@
 #include "shared/lock/ledger.h"
 #include "shared/lock/take.h"
 #include "shared/lock/wait.h"
+#include "shared/platform/files.h"
 #include "shared/platform/host.h"
 #include "shared/syserror.h"
 #include "shared/textfile.h"
@@ -32,6 +33,13 @@ PutBack putBack(const QString& aside, const QString& path, const QByteArray& con
         if (content.isEmpty() || !isOtherLogin(content, workstation()))
             return PutBack::Aside;
         for (;;) {
+            // The going back is a request of its own; a lock may be made
+            // there by another workstation right up to it.
+            if (const int injected = fileFault(FileStep::Rename, aside)) {
+                if (!retry.again(injected))
+                    return PutBack::Aside;
+                continue;
+            }
             if (createExclusive(path, content)) {
                 unlinkStep(aside, retry);
                 return PutBack::Back;
