@@ -150,6 +150,8 @@ struct Pass {
     std::mutex mutex;
     std::condition_variable over;
     int running = 0;
+    // The last pass kept a note it could not settle.
+    bool left = false;
 };
 
 Pass& pass()
@@ -159,12 +161,13 @@ Pass& pass()
     return *p;
 }
 
-void passOver()
+void passOver(bool left)
 {
     Pass& p = pass();
     {
         const std::lock_guard<std::mutex> hold(p.mutex);
         --p.running;
+        p.left = left;
     }
     p.over.notify_all();
 }
@@ -188,8 +191,10 @@ bool giveBack(const Note& note)
     return isDir(memo);
 }
 
-void giveBackAllIn(const QString& folder)
+// True when a note stays that a later pass may settle.
+bool giveBackAllIn(const QString& folder)
 {
+    bool left = false;
     const QRegularExpression noteName(QStringLiteral("^[0-9a-f]{32}\\.dat$"));
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System);
     int entries = 0;
@@ -212,8 +217,11 @@ void giveBackAllIn(const QString& folder)
             QString why;
             if (!removeNote(it.filePath(), &why))
                 std::fprintf(stderr, "Zappelbuben: Notiz %s bleibt: %s\n", qUtf8Printable(it.filePath()), qUtf8Printable(why));
+        } else if (note) {
+            left = true;
         }
     }
+    return left;
 }
 } // namespace
 
@@ -289,13 +297,23 @@ void startGivingBackLeftLoginLocks()
     }
     try {
         std::thread([folder] {
-            giveBackAllIn(folder);
-            passOver();
+            passOver(giveBackAllIn(folder));
         }).detach();
     } catch (const std::system_error& e) {
         std::fprintf(stderr, "Zappelbuben: Spielerkontrollen nicht geprüft: %s\n", e.what());
-        passOver();
+        passOver(true);
     }
+}
+
+void retryLeftLoginNotes()
+{
+    {
+        Pass& p = pass();
+        const std::lock_guard<std::mutex> hold(p.mutex);
+        if (p.running > 0 || !p.left)
+            return;
+    }
+    startGivingBackLeftLoginLocks();
 }
 
 void waitForLeftLoginLocks()

@@ -21,6 +21,10 @@ void forgetLoginLock(const QByteArray& token);
 void startGivingBackLeftLoginLocks();
 // A login waits for that to be over.
 void waitForLeftLoginLocks();
+// At the next chance (a login, logout, save or end): when the last pass
+// left notes it could not settle (the share away), a pass again, as at the
+// start. Returns at once; one pass at a time.
+void retryLeftLoginNotes();
 
 // `path` lies in the data folder of a login lock this process noted, and
 // that lock's folder is missing now: the data folder was there at the login
