@@ -5,6 +5,7 @@
 
 #include "shared/lock/aside.h"
 #include "shared/lock/filelock.h"
+#include "shared/lock/notes.h"
 #include "shared/lock/wait.h"
 #include "shared/platform/files.h"
 #include "shared/platform/host.h"
@@ -73,6 +74,7 @@ private slots:
     void lostAnswerIsOurLock();
     void lostLoginLockGoesAtTheNextChance_data();
     void lostLoginLockGoesAtTheNextChance();
+    void notesPassAgainAtTheNextChance();
     void secondNamesGoAtTheEnd_data();
     void secondNamesGoAtTheEnd();
     void folderAwayAtTheEnd_data();
@@ -236,6 +238,38 @@ void LockEndsTest::lostLoginLockGoesAtTheNextChance()
         releaseLeftLocks();
     }
     QCOMPARE(filesIn(dir.path()).join(","), QString());
+}
+
+// The start's pass over the notes found the share away and kept a killed
+// run's login lock: the next save of this run gives it back once the share
+// answers, not only the next start.
+void LockEndsTest::notesPassAgainAtTheNextChance()
+{
+    TestEnv env;
+    env.makeDataFolder();
+    const QString lock = env.dataDir + "/Memo/Klasse 1_Jeppo.ply";
+    Workstation& here = workstation();
+    const QByteArray token = newLockToken();
+    // A run of this workstation killed while the child played.
+    const QByteArray content = lockContent(QDate::currentDate(), here.hostName(), 2147480000LL, here.machineId(), here.bootId(), token, 12345);
+    TestEnv::writeBytes(lock, content);
+    const QString notes = env.localDir + "/Spielerkontrollen";
+    QVERIFY(QDir().mkpath(notes));
+    const QString note = notes + "/" + token + ".dat";
+    TestEnv::writeBytes(note, lock.toUtf8().toPercentEncoding("/") + "\r\n" + content);
+    setFileFault([lock](FileStep, const QString& path) { return path.startsWith(lock) ? EIO : 0; });
+    startGivingBackLeftLoginLocks();
+    waitForLeftLoginLocks();
+    setFileFault({});
+    QVERIFY(QFile::exists(lock));
+    QVERIFY(QFile::exists(note));
+    {
+        FileLock record(env.dataDir + "/Memo/Klasse 1_Ole.dat");
+        QVERIFY(record.acquire(100));
+    }
+    waitForLeftLoginLocks();
+    QVERIFY(!QFile::exists(lock));
+    QVERIFY(!QFile::exists(note));
 }
 
 void LockEndsTest::secondNamesGoAtTheEnd_data()

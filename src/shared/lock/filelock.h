@@ -144,7 +144,8 @@ void setLockRetryClock(std::function<qint64()> nowMs);
 // left refuses the child at every other workstation). Each is tried once
 // more at the next acquire of any short lock (a save, a login) and at the
 // logout (here), and again at every end (releaseAllAtEnd()); outside an
-// end, so is what they left under names of their own.
+// end, so is what they left under names of their own, and the start's pass
+// over the login-lock notes when it could not settle one (notes.h).
 void releaseLeftLocks();
 
 // The login lock at `path` holding `token` is this process's from its

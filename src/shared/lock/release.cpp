@@ -223,10 +223,13 @@ void releaseLeftLocks()
         Ledger::get().tried(e.token);
     }
     // What a make or a release that gave up left under names of its own; in
-    // an end, the end's walk takes them.
+    // an end, the end's walk takes them. A pass over the notes that gave up
+    // runs again, on a thread of its own; not in an end, which would cut it
+    // short halfway.
     if (!endTimeRuns()) {
         Retry once(0);
         removeSecondNames(once, false);
+        retryLeftLoginNotes();
     }
 }
 
