@@ -12,6 +12,7 @@
 #include "startup/programend.h"
 
 #include <QApplication>
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
@@ -24,7 +25,10 @@ int main(int argc, char** argv)
     zpb::setDefaultRecorderFactory(zpb::createQtRecorder);
     zpb::setDefaultMixerFactory(zpb::createAlsaMixer);
     zpb::installSessionEnd();
-    zpb::takeExitAsEnd();
+    // Without it a lost display would end the program through libc's exit():
+    // no save, no locks given back. Said, not fatal: the program still works.
+    if (!zpb::takeExitAsEnd())
+        std::fputs("Zappelbuben: exit() nicht übernommen: endet die Anzeige, wird nichts gespeichert und keine Sperre zurückgegeben\n", stderr);
 
     zpb::Forms::get<zpb::frmSplash>().Show();
     const int rc = app.exec();

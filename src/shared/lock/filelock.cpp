@@ -5,6 +5,7 @@
 #include "shared/lock/busy.h"
 #include "shared/lock/content.h"
 #include "shared/lock/held.h"
+#include "shared/lock/ledger.h"
 #include "shared/lock/look.h"
 #include "shared/lock/names.h"
 #include "shared/lock/release.h"
@@ -46,7 +47,8 @@ bool FileLock::acquire(int waitMs, QString* error)
     const QByteArray content = ownContent(m_token);
     // Registered before its first request: an end that comes meanwhile gives
     // back whatever of it the share made.
-    Registered registered{Registry::get().add(m_lock, m_token, true)};
+    Ledger::get().begin(m_lock, m_token, Kind::Short, true);
+    Registered registered{m_token};
     // One time for every request of this acquire, the breaks included.
     Retry retry;
     Wait wait;
@@ -74,8 +76,8 @@ bool FileLock::acquire(int waitMs, QString* error)
             // token is there.
             const qint64 took = std::max(making.elapsed(), wallBefore.msecsTo(wallNow()));
             if (took <= kAbandonedAfterMs / 2 || touchIfOurs(m_lock, m_token) != Touch::NotOwn) {
-                Registry::get().markHeld(registered.id);
-                m_registration = std::exchange(registered.id, 0);
+                Ledger::get().made(m_token);
+                registered.token.clear();
                 m_held = true;
                 return true;
             }
@@ -148,9 +150,8 @@ void FileLock::release()
     // Removed only after its token was read there, however recently it was
     // renewed: it may have been broken and made anew meanwhile.
     if (!releaseLock(m_lock, m_token))
-        leaveLock(m_lock, m_token);
-    Registry::get().remove(m_registration);
-    m_registration = 0;
+        leaveLock(m_token);
+    Ledger::get().letGo(m_token);
     m_held = false;
 }
 
