@@ -5,6 +5,7 @@
 #include "startup/version.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QPixmapCache>
 
 namespace zpb {
@@ -16,6 +17,12 @@ void setUpApplication()
     // Before the first window: Qt's own dialogs speak German.
     installQtTranslations();
     installStyle();
+    // The same pictures as the desktop's menu entry; each is read only when
+    // a size is asked for.
+    QIcon icon;
+    for (int n : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/res/icon/zappelbuben-%1.png").arg(n), QSize(n, n));
+    QApplication::setWindowIcon(icon);
     // Qt's pixmap cache keeps the style's pictures of every button in every
     // state and size it has drawn: Qt's 10 MiB filled up as a child went
     // through every kind of window once. At 1 MiB buttons and pages paint as fast.
