@@ -101,6 +101,10 @@ inline bool reachesLoginWindow(const QString& program, const Pupil& pupil, QStri
     }
     QProcess p;
     pupil.start(p, program, x.display);
+    if (!p.waitForStarted(10000)) {
+        *log = program + QStringLiteral(": ") + p.errorString();
+        return false;
+    }
     QStringList seen;
     bool login = false;
     QElapsedTimer t;
@@ -115,14 +119,21 @@ inline bool reachesLoginWindow(const QString& program, const Pupil& pupil, QStri
     if (login)
         p.waitForFinished(1000);
     const bool running = p.state() == QProcess::Running;
+    QString ended = QStringLiteral("ended by itself");
     if (running) {
         ::kill(pid_t(p.processId()), SIGTERM);
-        if (!p.waitForFinished(15000)) {
+        QElapsedTimer end;
+        end.start();
+        while (p.state() != QProcess::NotRunning && end.elapsed() < 15000)
+            p.waitForFinished(100);
+        ended = QStringLiteral("SIGTERM: ended after %1 ms").arg(end.elapsed());
+        if (p.state() != QProcess::NotRunning) {
+            ended = QStringLiteral("SIGTERM: no end, killed");
             p.kill();
             p.waitForFinished(5000);
         }
     }
-    *log = QStringLiteral("windows: ") + seen.join(QStringLiteral(", ")) + QStringLiteral("\n")
+    *log = QStringLiteral("windows: ") + seen.join(QStringLiteral(", ")) + QStringLiteral("; ") + ended + QStringLiteral("\n")
          + QString::fromLocal8Bit(p.readAll());
     return login && running;
 }

@@ -68,14 +68,13 @@ void PackageTest::desktopEntryIsValid()
     QVERIFY(QFileInfo::exists(entry));
     const Run r = run(QStringLiteral("desktop-file-validate"), {entry});
     QVERIFY2(r.code == 0 && r.out.trimmed().isEmpty(), qPrintable(r.out));
-    QSettings s(entry, QSettings::IniFormat);
-    s.beginGroup(QStringLiteral("Desktop Entry"));
-    QCOMPARE(s.value(QStringLiteral("Exec")).toString(), QStringLiteral("zappelbuben"));
-    QCOMPARE(s.value(QStringLiteral("Icon")).toString(), QStringLiteral("zappelbuben"));
-    QVERIFY(s.value(QStringLiteral("Categories")).toString().contains(QStringLiteral("Education")));
-    QVERIFY(s.value(QStringLiteral("Categories")).toString().contains(QStringLiteral("X-Kids")));
-    QVERIFY(s.contains(QStringLiteral("Name[de]")) || s.value(QStringLiteral("Name")).toString() == QStringLiteral("Zappelbuben"));
-    QVERIFY(s.contains(QStringLiteral("Comment[de]")));
+    QFile f(entry);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    for (const QString& line : {QStringLiteral("Exec=zappelbuben"), QStringLiteral("Icon=zappelbuben"),
+                                QStringLiteral("Name=Zappelbuben"), QStringLiteral("Categories=Education;Literature;X-Kids;")})
+        QVERIFY2(lines.contains(line), qPrintable(line));
+    QVERIFY(lines.filter(QRegularExpression(QStringLiteral("^Comment\\[de\\]=.+"))).size() == 1);
 }
 
 void PackageTest::metainfoIsValid()
@@ -196,6 +195,7 @@ void PackageTest::startsFromTheUnpackedPackage()
     Pupil pupil;
     QString log;
     const bool login = reachesLoginWindow(m_root + QStringLiteral("/usr/bin/zappelbuben"), pupil, &log);
+    qInfo().noquote() << log;
     QVERIFY2(login == withContent, qPrintable(log));
     if (!withContent)
         return;
