@@ -90,6 +90,8 @@ int main(int argc, char** argv)
             b = firstWindowMs(build, x.display);
             a = firstWindowMs(installed, x.display);
         }
+        if (qEnvironmentVariableIsSet("ZPB_BENCH_DEBUG"))
+            std::printf("  pair %d: installed %.1f ms, build folder %.1f ms\n", i, a, b);
         if (i == 0 || a < 0 || b < 0)
             continue;
         ours.push_back(a);
