@@ -8,6 +8,10 @@
 #include <QIcon>
 #include <QPixmapCache>
 
+// The program's icon lives in the core library's resources, which a static
+// link leaves out unless they are registered by name.
+static void initProgramIconResources() { Q_INIT_RESOURCE(programicon); }
+
 namespace zpb {
 
 void setUpApplication()
@@ -19,6 +23,7 @@ void setUpApplication()
     installStyle();
     // The same pictures as the desktop's menu entry; each is read only when
     // a size is asked for.
+    initProgramIconResources();
     QIcon icon;
     for (int n : {16, 22, 24, 32, 48, 64, 128, 256})
         icon.addFile(QStringLiteral(":/res/icon/zappelbuben-%1.png").arg(n), QSize(n, n));
