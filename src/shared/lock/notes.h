@@ -30,7 +30,7 @@ void startGivingBackLeftLoginLocks(const QString& madeAnew = {});
 void waitForLeftLoginLock(const QString& lock);
 // Waits the same way until no pass runs.
 void waitForLeftLoginLocks();
-// At the next chance (a login, logout, save or end): when the last pass
+// At the next chance (a login, logout or save): when the last pass
 // kept a note it could not settle (the share away), a pass again as at the
 // start, which nothing waits for. Returns at once; one pass at a time.
 void retryLeftLoginNotes();
