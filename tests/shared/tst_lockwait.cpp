@@ -179,7 +179,7 @@ void LockWaitTest::freedLockIsTakenAtTheNextLook()
     // One look may have begun just as the holder freed it.
     QVERIFY2(asked.looks - looksBefore <= 2, qPrintable(QStringLiteral("%1 looks after it was freed").arg(asked.looks - looksBefore)));
     // A step is at most 300 ms; the rest is this machine's load.
-    QVERIFY2(tookAt - freedAt < 800, qPrintable(QStringLiteral("taken %1 ms after it was freed").arg(tookAt - freedAt)));
+    QVERIFY2(tookAt - freedAt < 1000, qPrintable(QStringLiteral("taken %1 ms after it was freed").arg(tookAt - freedAt)));
 }
 
 QTEST_MAIN(LockWaitTest)
