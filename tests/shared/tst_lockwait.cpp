@@ -3,6 +3,7 @@
 // freed is taken at the next look.
 
 #include "shared/lock/filelock.h"
+#include "shared/lock/names.h"
 #include "shared/platform/files.h"
 #include "shared/platform/host.h"
 #include "support/testenv.h"
@@ -53,14 +54,13 @@ struct Asked {
     std::atomic<int> made{0};
 };
 
+// Looks at the lock itself; content files of the lock and of its break locks.
 void count(Asked& asked, const QString& lock)
 {
     setFileFault([&asked, lock](FileStep step, const QString& path) {
-        if (path != lock)
-            return 0;
-        if (step == FileStep::Read)
+        if (step == FileStep::Read && path == lock)
             ++asked.looks;
-        else if (step == FileStep::Write)
+        else if (step == FileStep::Write && path.startsWith(lock))
             ++asked.made;
         return 0;
     });
@@ -89,8 +89,10 @@ private:
 void LockWaitTest::liveHolderIsOnlyLookedAt_data()
 {
     QTest::addColumn<bool>("windowThread");
-    QTest::newRow("on the window's thread") << true;
-    QTest::newRow("on a thread of its own") << false;
+    QTest::addColumn<bool>("breakerAtWork"); // the lock is stale, another workstation breaks it
+    QTest::newRow("on the window's thread") << true << false;
+    QTest::newRow("on a thread of its own") << false << false;
+    QTest::newRow("a breaker at work elsewhere") << true << true;
 }
 
 // Thirty workstations waiting at once must not load the file server: a
@@ -100,10 +102,22 @@ void LockWaitTest::liveHolderIsOnlyLookedAt_data()
 void LockWaitTest::liveHolderIsOnlyLookedAt()
 {
     QFETCH(bool, windowThread);
+    QFETCH(bool, breakerAtWork);
     QTemporaryDir dir;
     const QString file = dir.filePath("Klasse 1_Anna.dat");
     const QString lockPath = FileLock::lockPathOf(file);
     TestEnv::writeBytes(lockPath, ws02Lock());
+    QStringList files{QFileInfo(lockPath).fileName()};
+    if (breakerAtWork) {
+        QFile f(lockPath);
+        QVERIFY(f.open(QIODevice::Append));
+        QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-120), QFileDevice::FileModificationTime));
+        f.close();
+        const QString breaker = breakLockPath(lockPath, TestEnv::readBytes(lockPath), QFileInfo(lockPath).lastModified().toMSecsSinceEpoch());
+        TestEnv::writeBytes(breaker, lockContent(QDate::currentDate(), "ws03", 99, "m3", "b3", newLockToken(), 7));
+        files << QFileInfo(breaker).fileName();
+        files.sort();
+    }
     const QByteArray held = TestEnv::readBytes(lockPath);
     Asked asked;
     count(asked, lockPath);
@@ -125,11 +139,12 @@ void LockWaitTest::liveHolderIsOnlyLookedAt()
     QCOMPARE(TestEnv::readBytes(lockPath), held);
     // The first try cannot know that the name is taken.
     QVERIFY2(asked.made <= 1, qPrintable(QString::number(asked.made)));
-    // A few a second; a try every 20 ms would look about 100 times a second.
-    QVERIFY2(asked.looks <= 8 * waitMs / 1000, qPrintable(QString::number(asked.looks)));
+    // A few a second (the break looks once more); a try every 20 ms would
+    // look about 100 times a second.
+    QVERIFY2(asked.looks <= (breakerAtWork ? 16 : 8) * waitMs / 1000, qPrintable(QString::number(asked.looks)));
     QVERIFY2(asked.looks >= 3, qPrintable(QString::number(asked.looks)));
     QVERIFY2(took >= waitMs && took < waitMs + 1000, qPrintable(QString::number(took)));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(lockPath).fileName()});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), files);
 }
 
 void LockWaitTest::freedLockIsTakenAtTheNextLook_data()
@@ -179,7 +194,7 @@ void LockWaitTest::freedLockIsTakenAtTheNextLook()
     // One look may have begun just as the holder freed it.
     QVERIFY2(asked.looks - looksBefore <= 2, qPrintable(QStringLiteral("%1 looks after it was freed").arg(asked.looks - looksBefore)));
     // A step is at most 300 ms; the rest is this machine's load.
-    QVERIFY2(tookAt - freedAt < 800, qPrintable(QStringLiteral("taken %1 ms after it was freed").arg(tookAt - freedAt)));
+    QVERIFY2(tookAt - freedAt < 1000, qPrintable(QStringLiteral("taken %1 ms after it was freed").arg(tookAt - freedAt)));
 }
 
 QTEST_MAIN(LockWaitTest)

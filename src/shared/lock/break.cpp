@@ -36,6 +36,14 @@ QString makeBreakLock(const QString& path, const Seen& judged, Registered& regis
 {
     for (int n = 1; n <= kBreakSeriesMax; ++n) {
         const QString name = breakLockPath(path, judged.content, judged.mtimeMs, n);
+        // Looked at first, once: a breaker that waits while another is at
+        // work makes no content file at each try.
+        Retry once(0);
+        if (const auto there = look(name, once)) {
+            if (!staleSeen(*there, LockKind::Short, name))
+                break;
+            continue;
+        }
         // A token of its own for each of the series: one left by a failed
         // give-back stays in the ledger beside the next.
         const QByteArray token = newLockToken();
