@@ -287,8 +287,8 @@ std::vector<NoteFile> readNotes(const QString& folder)
         const QString name = it.fileName();
         if (!noteName.match(name).hasMatch()) {
             // A write cut short by a kill; a younger one may be under way.
-            const QString of = name.left(name.size() - 7);
-            if (noteName.match(of).hasMatch() && isWriteLitterOf(name, of)
+            const QString of = writeLitterTarget(name);
+            if (!of.isEmpty() && noteName.match(of).hasMatch()
                 && it.fileInfo().lastModified().secsTo(QDateTime::currentDateTime()) >= 60)
                 ::unlink(QFile::encodeName(it.filePath()).constData());
             continue;
