@@ -4,6 +4,7 @@
 #include "shared/platform/soundplayback.h"
 #include "shared/platform/qtprinter.h"
 #include "shared/platform/qtrecorder.h"
+#include "shared/places.h"
 #include "shared/state.h"
 #include "startup/appsetup.h"
 #include "startup/displaygone.h"
@@ -19,7 +20,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     zpb::setUpApplication();
 
-    zpb::G().Programmordner = QApplication::applicationDirPath();
+    zpb::usePlaces(zpb::findProgramPlaces(QApplication::applicationDirPath()));
     zpb::setDefaultPlaybackFactory(zpb::createSoundPlayback);
     zpb::setDefaultPrinterFactory(zpb::createQtPrinter);
     zpb::setDefaultRecorderFactory(zpb::createQtRecorder);

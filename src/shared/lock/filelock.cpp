@@ -58,12 +58,18 @@ bool FileLock::acquire(int waitMs, QString* error)
     // of a save it found running included: the rest is for what it holds.
     const auto waitOver = [&] { return waited.elapsed() >= waitMs || retryNowMs() >= endWaitUntilMs(); };
     int vanished = 0;
-    for (;;) {
+    // While another holds the lock, a try is one look at it: a content file
+    // is made only once the name is free.
+    for (Standing standing = Standing::Free;;) {
         QString why;
         QElapsedTimer making;
         making.start();
         const QDateTime wallBefore = wallNow();
-        if (makeWhole(m_lock, content, &why, m_lock, retry)) {
+        if (standing == Standing::Held)
+            standing = lookWhileHeld(m_lock, retry);
+        if (standing == Standing::Held) {
+            // Still held: wait on.
+        } else if (standing == Standing::Free && makeWhole(m_lock, content, &why, m_lock, retry)) {
             // Made slowly, or this computer slept meanwhile (its steady clock
             // stood still while the wall clock went on): it may have been
             // taken for stale already, and is this holder's only when its
@@ -75,7 +81,8 @@ bool FileLock::acquire(int waitMs, QString* error)
                 m_held = true;
                 return true;
             }
-        } else if (const int err = errno; isTransient(err) || (err != EEXIST && !QFileInfo::exists(m_lock))) {
+        } else if (const int err = errno;
+                   standing == Standing::Free && (isTransient(err) || (err != EEXIST && !QFileInfo::exists(m_lock)))) {
             // Not creatable: the folder is full, read-only or gone, or it did
             // not answer while each request was tried again (a break would
             // fare no better). The share may have made it and lost its answer.
@@ -87,6 +94,7 @@ bool FileLock::acquire(int waitMs, QString* error)
             return false;
         } else {
             int cause = 0;
+            standing = Standing::Free;
             switch (breakWithin(m_lock, LockKind::Short, &why, &cause, retry)) {
             case LockBreak::Gone:
                 // Broken, or released just between the two looks: try again at
@@ -115,6 +123,7 @@ bool FileLock::acquire(int waitMs, QString* error)
                                             cause);
                     return false;
                 }
+                standing = Standing::Held;
                 break;
             }
         }
@@ -123,7 +132,7 @@ bool FileLock::acquire(int waitMs, QString* error)
                 *error = busyText(m_lock);
             return false;
         }
-        wait.pause();
+        wait.step(waitOver);
     }
 }
 

@@ -169,6 +169,14 @@ struct MadeAnew {
     }
 };
 
+// What a pass goes over.
+struct PassOrder {
+    QString folder;     // the notes' folder
+    QString dataFolder; // the data folder of this start: its notes come first
+    MadeAnew madeAnew;
+    bool start = false; // the start's pass, which logins wait for
+};
+
 // The passes over the notes, one set of state for all: the start's pass,
 // and a pass again at the next chance. A login waits only for its own lock
 // in the start's pass.
@@ -176,9 +184,7 @@ struct Pass {
     std::mutex mutex;
     std::condition_variable settled;
     int running = 0;
-    QString folder;     // the notes' folder
-    QString dataFolder; // the data folder of this start: its notes come first
-    MadeAnew madeAnew;
+    PassOrder last; // the start's, which a pass again repeats
     // The last pass kept a note it could not settle (the share away).
     bool left = false;
     // Start's passes that have not yet read their notes.
@@ -302,13 +308,6 @@ std::vector<NoteFile> readNotes(const QString& folder)
     }
     return found;
 }
-
-struct PassOrder {
-    QString folder;
-    QString dataFolder;
-    MadeAnew madeAnew;
-    bool start = false; // the start's pass, which logins wait for
-};
 
 // True when a note stays that a later pass may settle.
 bool runPass(const PassOrder& order)
@@ -458,9 +457,7 @@ void startGivingBackLeftLoginLocks(const QString& madeAnew)
     {
         Pass& p = pass();
         const std::lock_guard<std::mutex> hold(p.mutex);
-        p.folder = order.folder;
-        p.dataFolder = order.dataFolder;
-        p.madeAnew = order.madeAnew;
+        p.last = order;
         p.waitedOut.clear();
     }
     startPass(order);
@@ -476,7 +473,8 @@ void retryLeftLoginNotes()
             return;
         // Asked for once: a pass that settles nothing is asked for again by the next chance.
         p.left = false;
-        order = PassOrder{p.folder, p.dataFolder, p.madeAnew, false};
+        order = p.last;
+        order.start = false;
     }
     startPass(order);
 }
