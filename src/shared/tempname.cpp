@@ -29,4 +29,12 @@ bool isWriteLitterOf(const QString& name, const QString& of)
         && isLitterSuffix(QStringView(name).mid(of.size() + 1));
 }
 
+QString writeLitterTarget(const QString& name)
+{
+    const qsizetype dot = name.size() - 7;
+    if (dot < 1 || name[dot] != QLatin1Char('.') || !isLitterSuffix(QStringView(name).mid(dot + 1)))
+        return {};
+    return name.left(dot);
+}
+
 } // namespace zpb

@@ -17,6 +17,10 @@ QString temporaryBeside(const QString& target);
 // removes such litter of every data file there.
 bool isWriteLitterOf(const QString& name, const QString& of);
 
+// The file such a name is litter of: "<of>" of "<of>." and six letters or
+// digits; empty for any other name.
+QString writeLitterTarget(const QString& name);
+
 // The part after "<of>." of such a name: six letters or digits, not "defekt".
 bool isLitterSuffix(QStringView suffix);
 

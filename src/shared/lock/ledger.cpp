@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace zpb::lockimpl {
 
@@ -175,6 +176,25 @@ void Ledger::tried(const QByteArray& token)
         e->trying = false;
 }
 
+void Ledger::setNote(const QByteArray& token, const QString& note)
+{
+    const std::lock_guard<std::mutex> hold(m_mutex);
+    if (LockEntry* e = find(token)) {
+        e->noted = true;
+        e->note = note;
+    }
+}
+
+QString Ledger::takeNote(const QByteArray& token)
+{
+    const std::lock_guard<std::mutex> hold(m_mutex);
+    LockEntry* e = find(token);
+    if (!e || !e->noted)
+        return {};
+    e->noted = false;
+    return std::exchange(e->note, QString());
+}
+
 void Ledger::addName(const QByteArray& token, const QString& name)
 {
     if (token.isEmpty())
@@ -204,12 +224,9 @@ void Ledger::dropName(const QString& name)
         }
 }
 
-void Ledger::forgetAll(std::vector<QByteArray>* ownLogins)
+void Ledger::forgetAll()
 {
     const std::lock_guard<std::mutex> hold(m_mutex);
-    for (const LockEntry& e : m_entries)
-        if (e.kind == Kind::Login && !e.adopted && e.state != State::GivenBack)
-            ownLogins->push_back(e.token);
     // The short and break locks of a holder further up stay registered.
     std::erase_if(m_entries, [](const LockEntry& e) {
         return e.kind == Kind::Login || e.adopted || (e.state != State::BeingMade && e.state != State::Held && e.state != State::Aside);

@@ -44,6 +44,10 @@ struct LockEntry {
     bool adopted = false;    // another process's (a killed run's), given back for it: no end tries it
     qint64 endTried = -1;    // the end's time (endUntilMs()) of the end that tried it
     bool trying = false;     // left, and being tried again on some thread just now
+    // A login lock's note on this workstation's disk (notes.h), from before
+    // its make until it is given back; `note` empty when none was written.
+    bool noted = false;
+    QString note;
     // Short locks only.
     std::thread::id thread;
     bool checkedAtWrite = false; // a whole-file write on its thread asks for it
@@ -83,6 +87,11 @@ public:
     bool claimLeft(const QByteArray& token);
     void tried(const QByteArray& token);
 
+    // Its note is (being) written at `note`; empty while not written.
+    void setNote(const QByteArray& token, const QString& note);
+    // Ends its note: the note's path, empty when none was written.
+    QString takeNote(const QByteArray& token);
+
     // `name` holds the lock with `token` as a name of this process's own;
     // `dropName`: that name is gone.
     void addName(const QByteArray& token, const QString& name);
@@ -90,7 +99,7 @@ public:
 
     // Tests: forgets what a new process would not know; the short and break
     // locks held or being made further up stay.
-    void forgetAll(std::vector<QByteArray>* ownLogins);
+    void forgetAll();
 
     // ---- questions ----
     std::vector<LockEntry> all();

@@ -71,8 +71,8 @@ LockFileName lockFileName(const QString& name)
     if (const LockFileName kind = direct(name); kind != LockFileName::None)
         return kind;
     // Set aside as a write sets its temporary file: "." and six letters or digits.
-    const QString of = name.left(name.size() - 7);
-    return isWriteLitterOf(name, of) && direct(of) != LockFileName::None ? LockFileName::Aside : LockFileName::None;
+    const QString of = writeLitterTarget(name);
+    return !of.isEmpty() && direct(of) != LockFileName::None ? LockFileName::Aside : LockFileName::None;
 }
 
 QString loginLockName(const QString& stem) { return stem + kLoginSuffix; }

@@ -2,6 +2,7 @@
 
 #include "shared/lock/content.h"
 #include "shared/lock/filelock.h"
+#include "shared/lock/ledger.h"
 #include "shared/lock/look.h"
 #include "shared/lock/names.h"
 #include "shared/lock/wait.h"
@@ -138,25 +139,8 @@ std::optional<Note> readNote(const QString& file, const QByteArray& token)
     return Note{*lock, token, holder};
 }
 
-// The login locks this process noted, by token, and where their notes lie.
-struct OwnNote {
-    QString lock;
-    QString note; // empty when none was written
-};
-std::mutex g_notedMutex;
-QHash<QByteArray, OwnNote> g_noted;
-
-void remember(const QByteArray& token, const OwnNote& noted)
-{
-    const std::lock_guard<std::mutex> hold(g_notedMutex);
-    g_noted.insert(token, noted);
-}
-
-bool isOwnNote(const QByteArray& token)
-{
-    const std::lock_guard<std::mutex> hold(g_notedMutex);
-    return g_noted.contains(token);
-}
+// A login lock this process noted and holds still: the ledger keeps its note.
+bool isOwnNote(const QByteArray& token) { return lockimpl::Ledger::get().entry(token).noted; }
 
 // A lock's path as a login compares it with a note's: the share may ignore
 // letter case.
@@ -309,8 +293,8 @@ std::vector<NoteFile> readNotes(const QString& folder)
         const QString name = it.fileName();
         if (!noteName.match(name).hasMatch()) {
             // A write cut short by a kill; a younger one may be under way.
-            const QString of = name.left(name.size() - 7);
-            if (noteName.match(of).hasMatch() && isWriteLitterOf(name, of)
+            const QString of = writeLitterTarget(name);
+            if (!of.isEmpty() && noteName.match(of).hasMatch()
                 && it.fileInfo().lastModified().secsTo(QDateTime::currentDateTime()) >= 60)
                 ::unlink(QFile::encodeName(it.filePath()).constData());
             continue;
@@ -416,7 +400,7 @@ void noteLoginLock(const QString& path, const QByteArray& token)
     // Short locks go by themselves: a minute and they count as stale.
     if (!lockimpl::isLockToken(token) || lockFileName(QFileInfo(path).fileName()) != LockFileName::LoginLock)
         return;
-    remember(token, OwnNote{path, {}});
+    lockimpl::Ledger::get().setNote(token, {});
     const QString folder = notesFolder(G().Lokalordner);
     if (folder.isEmpty())
         return;
@@ -431,36 +415,26 @@ void noteLoginLock(const QString& path, const QByteArray& token)
         std::fprintf(stderr, "Zappelbuben: Notiz zu %s nicht geschrieben: %s\n", qUtf8Printable(path), qUtf8Printable(why));
         return;
     }
-    remember(token, OwnNote{path, note});
+    lockimpl::Ledger::get().setNote(token, note);
 }
 
 void forgetLoginLock(const QByteArray& token)
 {
-    OwnNote noted;
-    {
-        const std::lock_guard<std::mutex> hold(g_notedMutex);
-        const auto it = g_noted.constFind(token);
-        if (it == g_noted.constEnd())
-            return;
-        noted = *it;
-        g_noted.erase(it);
-    }
-    if (noted.note.isEmpty())
+    const QString note = lockimpl::Ledger::get().takeNote(token);
+    if (note.isEmpty())
         return;
     QString why;
     // One left behind costs the next start a look at a lock that is gone.
-    if (!removeNote(noted.note, &why))
-        std::fprintf(stderr, "Zappelbuben: Notiz %s bleibt: %s\n", qUtf8Printable(noted.note), qUtf8Printable(why));
+    if (!removeNote(note, &why))
+        std::fprintf(stderr, "Zappelbuben: Notiz %s bleibt: %s\n", qUtf8Printable(note), qUtf8Printable(why));
 }
 
 bool loginDataFolderAway(const QString& path)
 {
     QStringList memos;
-    {
-        const std::lock_guard<std::mutex> hold(g_notedMutex);
-        for (const OwnNote& noted : std::as_const(g_noted))
-            memos << QFileInfo(noted.lock).path();
-    }
+    for (const lockimpl::LockEntry& e : lockimpl::Ledger::get().all())
+        if (e.noted)
+            memos << QFileInfo(e.path).path();
     const QString asked = QDir::cleanPath(path);
     for (const QString& memo : std::as_const(memos)) {
         const QString data = QFileInfo(memo).path();

@@ -104,11 +104,11 @@ void noteShareAway(int err)
 
 bool shareAwayInEnd() { return endTimeRuns() && g_shareAwayInEnd == endUntilMs(); }
 
-// A login lock given back, or never made: its note goes too.
+// A lock given back, or never made: a login lock's note goes too.
 void givenBack(const QByteArray& token)
 {
-    if (Ledger::get().givenBack(token))
-        forgetLoginLock(token);
+    forgetLoginLock(token);
+    Ledger::get().givenBack(token);
 }
 
 // Removes the second names of the ledger's locks that still hold their
@@ -238,10 +238,10 @@ void holdUntilReleased(const QString& path, const QByteArray& token)
     const LockEntry known = Ledger::get().entry(token);
     if (!known.token.isEmpty() && known.kind == Kind::Login && !known.adopted && known.state != State::GivenBack)
         return;
-    // Noted on this workstation's disk first: should this process be
-    // killed from here on, its next start gives the lock back.
-    noteLoginLock(path, token);
     Ledger::get().begin(path, token, Kind::Login);
+    // Noted on this workstation's disk before its first request: should this
+    // process be killed from here on, its next start gives the lock back.
+    noteLoginLock(path, token);
 }
 
 bool releaseAllAtEnd()
@@ -303,10 +303,10 @@ bool releaseAllAtEnd()
 
 void forgetLocksOfThisProcess()
 {
-    std::vector<QByteArray> logins;
-    Ledger::get().forgetAll(&logins);
-    for (const QByteArray& token : logins)
-        forgetLoginLock(token);
+    for (const LockEntry& e : Ledger::get().all())
+        if (e.noted)
+            forgetLoginLock(e.token);
+    Ledger::get().forgetAll();
 }
 
 } // namespace zpb
