@@ -2,7 +2,8 @@
 // them one round trip each: this binary runs again under strace, does a
 // login, a grading save, a logout and an idle minute at the login and at the
 // selection window, and marks each phase with a lookup of a path that names
-// it. A request is a call that names a path inside the data folder (opening,
+// it. A second run waits five seconds for a record's short lock that another
+// workstation holds, as a login does. A request is a call that names a path inside the data folder (opening,
 // looking up, creating, renaming or deleting), a listing of one of its folders
 // or a status read of a file of it already open; reads and writes on a file
 // already open are not counted.
@@ -10,6 +11,7 @@
 #include "bench/bench_requests.h"
 
 #include "selection/form2.h"
+#include "shared/lock/filelock.h"
 #include "shared/platform/controls.h"
 #include "shared/platform/form.h"
 #include "shared/platform/system.h"
@@ -183,33 +185,47 @@ int requestsChild(int argc, char** argv)
     return 0;
 }
 
-void benchRequests(const QString& self, const QString& programFolder)
-{
-    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
-    if (strace.isEmpty()) {
-        std::printf("%-44s not measured (no strace)\n", "requests to the data folder");
-        std::fflush(stdout);
-        return;
-    }
-    QTemporaryDir tmp;
-    const QString lokal = tmp.path() + QStringLiteral("/Zappelbuben");
-    const QString log = tmp.path() + QStringLiteral("/trace.txt");
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(strace, {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-e"), QStringLiteral("trace=%file,%desc"),
-                     QStringLiteral("-y"), QStringLiteral("-o"), log, self, QStringLiteral("--requests-child"), programFolder, lokal});
-    if (!p.waitForFinished(300000) || p.exitCode() != 0) {
-        std::printf("%-44s not measured (the traced run failed)\n", "requests to the data folder");
-        std::fflush(stdout);
-        return;
-    }
-    QFile f(log);
-    if (!f.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray data = QFile::encodeName(lokal + QStringLiteral("/Daten"));
+namespace {
+
+// What the trace of a run shows of the requests to the data folder, per phase.
+struct Traced {
     std::map<QByteArray, int> counts;
     std::map<QByteArray, int> namedCounts;
     std::map<QByteArray, std::map<QByteArray, int>> kinds;
+    std::map<QByteArray, int> creates; // files made (O_CREAT): a lock's content file, a probe of the server's time
+};
+
+// Runs `self` with `args` under strace into `log`; the run's standard output
+// in `out`. Prints why not and returns false when it cannot be measured.
+bool traceRun(const char* what, const QString& self, const QStringList& args, const QString& log, QByteArray* out = nullptr)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty()) {
+        std::printf("%-44s not measured (no strace)\n", what);
+        std::fflush(stdout);
+        return false;
+    }
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(strace, QStringList{QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-e"), QStringLiteral("trace=%file,%desc"),
+                                QStringLiteral("-y"), QStringLiteral("-o"), log, self}
+                        + args);
+    if (!p.waitForFinished(300000) || p.exitCode() != 0) {
+        std::printf("%-44s not measured (the traced run failed)\n", what);
+        std::fflush(stdout);
+        return false;
+    }
+    if (out)
+        *out = p.readAllStandardOutput();
+    return true;
+}
+
+Traced countRequests(const QString& log, const QByteArray& data)
+{
+    Traced t;
+    QFile f(log);
+    if (!f.open(QIODevice::ReadOnly))
+        return t;
     QByteArray phase;
     static const QRegularExpression call(QStringLiteral("^(?:\\d+\\s+)?(\\w+)\\("));
     while (!f.atEnd()) {
@@ -232,24 +248,101 @@ void benchRequests(const QString& self, const QString& programFolder)
         const bool onDescriptor = onOpen.contains(name) && line.contains('<' + data);
         if (!named && !onDescriptor)
             continue;
-        ++counts[phase];
+        ++t.counts[phase];
         if (named)
-            ++namedCounts[phase];
-        ++kinds[phase][name];
+            ++t.namedCounts[phase];
+        if (named && line.contains("O_CREAT"))
+            ++t.creates[phase];
+        ++t.kinds[phase][name];
         static const bool debug = qEnvironmentVariableIsSet("ZPB_BENCH_DEBUG");
         if (debug)
             std::fprintf(stderr, "%s: %s", phase.constData(), QByteArray(line).replace(data, "<data>").constData());
     }
+    return t;
+}
+
+QByteArray kindsOf(const std::map<QByteArray, int>& kinds)
+{
+    QByteArray how;
+    for (const auto& [name, count] : kinds)
+        how += (how.isEmpty() ? "" : ", ") + name + ' ' + QByteArray::number(count);
+    return how;
+}
+
+const int kLockWaitMs = 5000;
+
+} // namespace
+
+void benchRequests(const QString& self, const QString& programFolder)
+{
+    QTemporaryDir tmp;
+    const QString lokal = tmp.path() + QStringLiteral("/Zappelbuben");
+    const QString log = tmp.path() + QStringLiteral("/trace.txt");
+    if (!traceRun("requests to the data folder", self, {QStringLiteral("--requests-child"), programFolder, lokal}, log))
+        return;
+    const Traced t = countRequests(log, QFile::encodeName(lokal + QStringLiteral("/Daten")));
     for (const Goal& goal : kGoals) {
-        const int n = counts[goal.phase];
-        QByteArray how;
-        for (const auto& [name, count] : kinds[goal.phase])
-            how += (how.isEmpty() ? "" : ", ") + name + ' ' + QByteArray::number(count);
+        const int n = t.counts.count(goal.phase) ? t.counts.at(goal.phase) : 0;
         // The goals were set when only calls naming a path were counted.
-        const int named = namedCounts[goal.phase];
+        const int named = t.namedCounts.count(goal.phase) ? t.namedCounts.at(goal.phase) : 0;
+        const QByteArray how = t.kinds.count(goal.phase) ? kindsOf(t.kinds.at(goal.phase)) : QByteArray();
         std::printf("%-44s %5d  paths named %3d  goal %s: %s  (%s)\n", goal.label, n, named, goal.goalText,
                     goal.goal < 0 ? "no goal" : (named <= goal.goal ? "within goal" : "OVER GOAL"), how.constData());
     }
+    std::fflush(stdout);
+    benchLockWait(self);
+}
+
+int lockWaitChild(int argc, char** argv)
+{
+    if (argc < 3)
+        return 2;
+    QApplication app(argc, argv);
+    const QString data = QString::fromLocal8Bit(argv[2]) + QStringLiteral("/Daten");
+    QDir().mkpath(data + QStringLiteral("/Memo"));
+    const QString record = data + QStringLiteral("/Memo/Klasse 1_Kind 1.dat");
+    writeLines(record, {QStringLiteral("0")});
+    // Another workstation saves the child's record just now, and goes on
+    // holding its lock for longer than the wait.
+    if (!createExclusive(FileLock::lockPathOf(record),
+                         lockContent(QDate::currentDate(), QStringLiteral("ws99"), 4321, QStringLiteral("0123456789abcdef0123456789abcdef"),
+                                     QStringLiteral("b99"), newLockToken(), 123456)))
+        return 1;
+    FileLock lock(record);
+    QElapsedTimer t;
+    mark("lock-wait");
+    t.start();
+    const bool had = lock.acquire(kLockWaitMs);
+    const qint64 ms = t.elapsed();
+    mark("end");
+    std::printf("%lld %d\n", static_cast<long long>(ms), had ? 1 : 0);
+    std::fflush(stdout);
+    return 0;
+}
+
+void benchLockWait(const QString& self)
+{
+    const char* label = "requests: a 5 s wait for another's lock";
+    QTemporaryDir tmp;
+    const QString lokal = tmp.path() + QStringLiteral("/Zappelbuben");
+    const QString log = tmp.path() + QStringLiteral("/trace.txt");
+    QByteArray out;
+    if (!traceRun(label, self, {QStringLiteral("--lock-wait-child"), lokal}, log, &out))
+        return;
+    const QList<QByteArray> said = out.trimmed().split(' ');
+    const double seconds = said.value(0).toDouble() / 1000.0;
+    if (said.size() != 2 || seconds <= 0 || said.value(1) != "0") {
+        std::printf("%-44s not measured (the wait did not run its time)\n", label);
+        std::fflush(stdout);
+        return;
+    }
+    const Traced t = countRequests(log, QFile::encodeName(lokal + QStringLiteral("/Daten")));
+    const int n = t.counts.count("lock-wait") ? t.counts.at("lock-wait") : 0;
+    const int named = t.namedCounts.count("lock-wait") ? t.namedCounts.at("lock-wait") : 0;
+    const int made = t.creates.count("lock-wait") ? t.creates.at("lock-wait") : 0;
+    const QByteArray how = t.kinds.count("lock-wait") ? kindsOf(t.kinds.at("lock-wait")) : QByteArray();
+    std::printf("%-44s %5d in %.1f s: %.1f a second, paths named %.1f a second, files made %d  (%s)\n", label, n, seconds,
+                n / seconds, named / seconds, made, how.constData());
     std::fflush(stdout);
 }
 

@@ -9,4 +9,9 @@ namespace zpb {
 void benchRequests(const QString& self, const QString& programFolder);
 // That run: argv[2] the program folder, argv[3] a fresh local folder.
 int requestsChild(int argc, char** argv);
+// Prints the requests of a login's five-second wait for a record's short lock
+// that another workstation holds, counted the same way.
+void benchLockWait(const QString& self);
+// That run: argv[2] a fresh local folder.
+int lockWaitChild(int argc, char** argv);
 } // namespace zpb

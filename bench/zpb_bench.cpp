@@ -517,6 +517,8 @@ int main(int argc, char** argv)
         return startupChild(argc, argv);
     if (argc > 1 && qstrcmp(argv[1], "--requests-child") == 0)
         return requestsChild(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--lock-wait-child") == 0)
+        return lockWaitChild(argc, argv);
     if (const int child = xChild(argc, argv); child >= 0)
         return child;
     // Everything the run makes lies in one folder, removed at its end: the
@@ -539,6 +541,11 @@ int main(int argc, char** argv)
     ProgramState& g = G();
     // "--requests [folder]": only the count of requests to the data folder.
     const bool requestsOnly = argc > 1 && qstrcmp(argv[1], "--requests") == 0;
+    // "--lock-wait": only the requests of a wait for another workstation's lock.
+    if (argc > 1 && qstrcmp(argv[1], "--lock-wait") == 0) {
+        benchLockWait(QCoreApplication::applicationFilePath());
+        return 0;
+    }
     // "--x [folder]": only the figures on X.
     const bool xOnly = argc > 1 && qstrcmp(argv[1], "--x") == 0;
     // "--names [folder]": only the logins and names polls against the group's size.

@@ -24,6 +24,9 @@ pkgs+=(xvfb)
 # Benchmark: real clicks and screen grabs from outside the window
 pkgs+=(libxtst-dev libxext-dev libx11-dev)
 
+# The Debian package: its build (dpkg-shlibdeps) and its checks
+pkgs+=(dpkg-dev lintian desktop-file-utils appstream)
+
 # Rewards and printing
 pkgs+=(cups printer-driver-cups-pdf poppler-utils)
 

@@ -53,7 +53,7 @@ void Form24::Command1_Click()
     }
     QString why;
     if (!writeProfile(profile, &why)) {
-        MsgBox(QStringLiteral("Das Anforderungsprofil konnte nicht gespeichert werden.\r\n") + QDir::toNativeSeparators(profileFilePath())
+        MsgBox(QStringLiteral("Das Anforderungsprofil konnte nicht gespeichert werden.\r\n") + QDir::toNativeSeparators(profileWritePath())
                    + QStringLiteral("\r\n") + why,
                vbExclamation, QStringLiteral("Profil"));
         return;

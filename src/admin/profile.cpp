@@ -1,13 +1,34 @@
 #include "admin/profile.h"
 
+#include "shared/platform/system.h"
 #include "shared/textfile.h"
+
+#include <QFileInfo>
 
 #include <cmath>
 #include <limits>
 
 namespace zpb {
 
-QString profileFilePath() { return joinPath(G().Programmordner, QStringLiteral("Listen"), QStringLiteral("Profil.dat")); }
+QString shippedProfilePath() { return joinPath(G().Programmordner, QStringLiteral("Listen"), QStringLiteral("Profil.dat")); }
+
+QString profileWritePath()
+{
+    if (!G().ProfilImMaschinenordner)
+        return shippedProfilePath();
+    const QString machine = folders().machineDataFolder();
+    // Without a machine folder the shipped file is the only one; writing it
+    // fails and the teacher is told so.
+    return machine.isEmpty() ? shippedProfilePath() : joinPath(machine, QStringLiteral("Profil.dat"));
+}
+
+QString profileFilePath()
+{
+    // Until a teacher saves one, a workstation follows the shipped profile,
+    // also the one an upgrade brings.
+    const QString edited = profileWritePath();
+    return QFileInfo::exists(edited) ? edited : shippedProfilePath();
+}
 
 bool isProfileValue(double value) { return std::isfinite(value) && std::fabs(value) <= double(std::numeric_limits<float>::max()); }
 
@@ -62,7 +83,7 @@ bool writeProfile(const ProfilArray& profile, QString* error)
                 *error = QStringLiteral("Ein Wert ist zu groß.");
             return false;
         }
-    return writeNumbers(profileFilePath(), numbers, error);
+    return writeNumbers(profileWritePath(), numbers, error);
 }
 
 double runtimeVal(const QString& text)

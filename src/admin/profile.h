@@ -1,7 +1,8 @@
 #pragma once
-// The requirement profile file Listen/Profil.dat: 315 numbers, episode by
+// The requirement profile file Profil.dat: 315 numbers, episode by
 // episode, slot by slot, kind by kind; and the number reading of the
-// profile dialog's text boxes.
+// profile dialog's text boxes. The shipped one is Listen/Profil.dat; an
+// installed program keeps the teacher's in the machine folder.
 
 #include "shared/state.h"
 
@@ -15,7 +16,12 @@ constexpr int kProfileNumbers = kEpisodes * kGradedSlots * kKinds; // 315
 // Zero-based line of (episode, slot, kind).
 constexpr int profileLine(int episode, int slot, int kind) { return episode * 45 + slot * 3 + kind; }
 
+// The profile the start-up reads: the machine folder's once a teacher saved
+// one there, else the shipped one.
 QString profileFilePath();
+// Where "Profil erstellen" saves.
+QString profileWritePath();
+QString shippedProfilePath();
 
 // The largest minimum the profile dialog takes (what a single holds).
 bool isProfileValue(double value);

@@ -7,7 +7,11 @@
 
 namespace zpb {
 
-QString settingsFile() { return joinPath(G().Programmordner, QStringLiteral("zappelbuben.ini")); }
+QString settingsFile()
+{
+    const ProgramState& g = G();
+    return g.Einstellungsdatei.isEmpty() ? joinPath(g.Programmordner, QStringLiteral("zappelbuben.ini")) : g.Einstellungsdatei;
+}
 
 QString setting(const QString& key, const QString& defaultValue)
 {

@@ -1,6 +1,6 @@
 #pragma once
-// Our own settings, in "zappelbuben.ini" beside the program (one per
-// workstation, like the requirement profile).
+// Our own settings, in "zappelbuben.ini" (one per workstation): beside the
+// program in the build tree, under /etc when installed.
 
 #include <QString>
 

@@ -24,6 +24,8 @@ using ProfilArray = std::array<std::array<std::array<float, kKinds>, kGradedSlot
 
 struct ProgramState {
     QString Programmordner;
+    QString Einstellungsdatei;        // zappelbuben.ini; empty: beside the program
+    bool ProfilImMaschinenordner = false; // the edited profile lives in the machine folder
     QString Lokalordner;
     QString Speicherpfad;
     QString AlterSpeicherpfad;    // the data folder before a move

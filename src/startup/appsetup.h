@@ -3,7 +3,7 @@
 
 namespace zpb {
 
-// The program's name and version, Qt's own texts in German, the style and
+// The program's name, version and window icon, Qt's own texts in German, the style and
 // the size of Qt's pixmap cache. The benchmark's children start through it
 // too, to be measured as the program.
 void setUpApplication();

@@ -8,11 +8,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <unistd.h>
 
 namespace {
-std::atomic<bool> g_taking{false};
-// The end runs: an exit() asked during it ends the process at once.
-std::atomic<bool> g_taken{false};
+// The process that takes exit() as its end; 0 before takeExitAsEnd(). A
+// child forked from it has the same memory but not its locks or windows.
+std::atomic<pid_t> g_endingProcess{0};
+// Its end runs: an exit() asked during it ends the process at once.
+std::atomic<bool> g_endRuns{false};
 
 [[noreturn]] void libcExit(int code)
 {
@@ -34,7 +37,7 @@ namespace zpb {
 
 bool takeExitAsEnd()
 {
-    g_taking = true;
+    g_endingProcess = ::getpid();
     return ::dlsym(RTLD_DEFAULT, "exit") == reinterpret_cast<void*>(&::exit);
 }
 
@@ -46,8 +49,8 @@ bool takeExitAsEnd()
 // wish, and whoever started it may want to know.
 extern "C" void exit(int code) noexcept
 {
-    if (g_taking && onLivingGuiThread()) {
-        if (!g_taken.exchange(true))
+    if (g_endingProcess == ::getpid() && onLivingGuiThread()) {
+        if (!g_endRuns.exchange(true))
             zpb::endWithoutDisplay(code);
         // Past a test's end handler, or asked again while the end runs: never
         // the exit handlers, which free what a file job may still use.

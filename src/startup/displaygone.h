@@ -8,9 +8,9 @@
 
 namespace zpb {
 
-// From here on exit() called on the GUI thread while the application object
-// lives ends the program through endWithoutDisplay(); any other exit() is
-// libc's. Call once, with the application object made. True when the
+// From here on exit() called on the GUI thread of this process while the
+// application object lives ends the program through endWithoutDisplay();
+// any other exit() is libc's, also one in a child forked from this process. Call once, with the application object made. True when the
 // plugins' calls of exit() come here (the executable exports it).
 bool takeExitAsEnd();
 

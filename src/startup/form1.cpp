@@ -448,7 +448,8 @@ void Form1::Timer2_Timer()
 
 void Form1::Command1_Click()
 {
-    waitForLeftLoginLocks();
+    // A lock of this child a killed run left here may be on its way back.
+    waitForLeftLoginLock(ChildFiles::current().loginLock());
     ProgramState& g = G();
     stopSound();
 
@@ -522,7 +523,7 @@ void Form1::Command1_Click()
             const int err = errno;
             // Another workstation was quicker. Not so where the share stopped
             // answering: what stands there may be this login's own lock, made
-            // with its answer lost (given back by now, or by the end).
+            // with its answer lost (given back by now, or at the next chance).
             if (err == EEXIST || (!isShareNotAnswering(err) && QFileInfo::exists(createAt)))
                 return false;
             made = LoginLock::NotCreatable;

@@ -14,6 +14,7 @@
 #include "startup/version.h"
 
 #include <QEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QUrl>
@@ -155,11 +156,15 @@ void frmSplash::Timer3_Timer()
     Timer3->stop();
     ProgramState& g = G();
     const QString shared = Forms::get<Holepfad>().Text1->text();
+    // Looked at before anything is made: a data folder made anew holds none
+    // of the locks a killed run left, whose folder may come back.
+    const QString localData = chooseLocalFolder(folders().machineDataFolder(), shared).folder + QStringLiteral("/Daten");
+    const bool hadData = QFileInfo::exists(localData);
     g.Lokalordner = openLocalFolder(shared);
     g.Speicherpfad = dataPathFrom(g.Lokalordner);
     // Login locks a killed program of this workstation left behind go back
-    // while the verse plays; the login window waits for that.
-    startGivingBackLeftLoginLocks();
+    // while the verse plays; a login of one of their children waits for that.
+    startGivingBackLeftLoginLocks(hadData ? QString() : localData);
 
     Randomize();
     const int r = RandomInt(28, 1);

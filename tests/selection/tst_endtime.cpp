@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QtTest>
 #include <cerrno>
+#include <atomic>
+#include <memory>
 #include <optional>
 
 using namespace zpb;
@@ -47,6 +49,8 @@ class EndTimeTest : public QObject {
     Q_OBJECT
 private slots:
     void everyRequestFails();
+    void everyRequestFailsSlowly_data();
+    void everyRequestFailsSlowly();
     void saveWaitingForAnotherWorkstation();
 };
 
@@ -79,6 +83,55 @@ void EndTimeTest::everyRequestFails()
     QVERIFY2(*endedAfter <= kEndMs + 1500, qPrintable(QString::number(*endedAfter)));
     // The share answers again: nothing of this process stays (its next end,
     // here only a test's, gives back what the failed one could not).
+    QVERIFY(releaseAllAtEnd());
+    QVERIFY(!QFile::exists(s.lock()));
+}
+
+void EndTimeTest::everyRequestFailsSlowly_data()
+{
+    QTest::addColumn<int>("failsAfterMs");
+    QTest::newRow("each request fails at once") << 0;
+    QTest::newRow("each request fails after 0.5 s") << 500;
+    QTest::newRow("each request fails after 1 s") << 1000;
+}
+
+// As above, but the share holds each request a while before it fails (a
+// client that reconnects): the end is over within its time and the one
+// request it asked last, not a request for each lock after its time.
+void EndTimeTest::everyRequestFailsSlowly()
+{
+    QFETCH(int, failsAfterMs);
+    Session s;
+    QVERIFY(s.loggedIn());
+    // The share's seconds pass 20 times as fast, and a request held up
+    // moves them on by its time.
+    struct Clock {
+        QElapsedTimer real;
+        std::atomic<qint64> heldUp{0};
+        qint64 now() const { return real.elapsed() * 20 + heldUp; }
+    };
+    const auto clock = std::make_shared<Clock>();
+    clock->real.start();
+    setLockRetryClock([clock] { return clock->now(); });
+    setFileFault([](FileStep step, const QString& path) { return step == FileStep::Rename && path.endsWith(".lck") ? EIO : 0; });
+    for (const char* name : {"Gruppen.lst", "Klasse 1.txt", "Profil.dat"}) {
+        FileLock left(s.env.dataDir + "/" + name);
+        QVERIFY(left.acquire(100));
+    }
+    G().Spielstand[3][1][0] = 2;
+    setFileFault([clock, failsAfterMs](FileStep, const QString&) {
+        clock->heldUp += failsAfterMs;
+        return EIO;
+    });
+
+    std::optional<qint64> endedAfter;
+    const qint64 from = clock->now();
+    setProgramEndHandler([&](int) { endedAfter = clock->now() - from; });
+    endSession();
+    setFileFault({});
+    setLockRetryClock({});
+    QVERIFY(endedAfter);
+    QVERIFY2(*endedAfter <= kEndMs + failsAfterMs + 1500, qPrintable(QString::number(*endedAfter)));
     QVERIFY(releaseAllAtEnd());
     QVERIFY(!QFile::exists(s.lock()));
 }

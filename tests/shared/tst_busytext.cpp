@@ -141,7 +141,9 @@ QString abortedText(const QString& file)
 }
 QString elsewhereText(const QString& file)
 {
-    return QString::fromUtf8("Die Datei %1 wird gerade an einem anderen Arbeitsplatz geändert.").arg(file);
+    return QString::fromUtf8("Die Datei %1 wird gerade an einem anderen Arbeitsplatz geändert oder wurde dort geändert, bis dieser "
+                             "nicht mehr antwortete. Bitte in einer Minute noch einmal versuchen.")
+        .arg(file);
 }
 QString textFor(const QString& says, const QString& file)
 {

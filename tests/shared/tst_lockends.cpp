@@ -5,6 +5,7 @@
 
 #include "shared/lock/aside.h"
 #include "shared/lock/filelock.h"
+#include "shared/lock/notes.h"
 #include "shared/lock/wait.h"
 #include "shared/platform/files.h"
 #include "shared/platform/host.h"
@@ -71,6 +72,9 @@ private slots:
     void endWhileTheLockIsMade();
     void lostAnswerIsOurLock_data();
     void lostAnswerIsOurLock();
+    void lostLoginLockGoesAtTheNextChance_data();
+    void lostLoginLockGoesAtTheNextChance();
+    void notesPassAgainAtTheNextChance();
     void secondNamesGoAtTheEnd_data();
     void secondNamesGoAtTheEnd();
     void folderAwayAtTheEnd_data();
@@ -81,6 +85,7 @@ private slots:
     void oneTimeForABreak();
     void putBackReplacesNothing_data();
     void putBackReplacesNothing();
+    void lockMadeJustBeforeThePutBack();
 };
 
 void LockEndsTest::endWhileTheLockIsMade_data()
@@ -191,6 +196,80 @@ void LockEndsTest::lostAnswerIsOurLock()
     away = false;
     QVERIFY(releaseAllAtEnd());
     QCOMPARE(filesIn(dir.path()), QStringList());
+}
+
+void LockEndsTest::lostLoginLockGoesAtTheNextChance_data()
+{
+    QTest::addColumn<bool>("save"); // else the logout
+    QTest::newRow("next save") << true;
+    QTest::newRow("logout") << false;
+}
+
+// A login lock the share made with its answer lost while it stayed away
+// longer than the make's time refuses the child everywhere else: it goes
+// at this process's next chance once the share answers, not only at its end.
+void LockEndsTest::lostLoginLockGoesAtTheNextChance()
+{
+    QFETCH(bool, save);
+    QTemporaryDir dir;
+    const QString lock = dir.filePath("Klasse 1_Jeppo.ply");
+    const QString lockName = QFileInfo(lock).fileName();
+    bool linked = false;
+    bool away = true;
+    setFileFault([&](FileStep s, const QString& path) {
+        if (!away || (path != lock && !isSecondNameOf(QFileInfo(path).fileName(), lockName)))
+            return 0;
+        if (s == FileStep::Link && path == lock && !linked) {
+            linked = true;
+            // Done, and the answer lost.
+            if (::link(QFile::encodeName(secondNameIn(dir.path(), lockName)), QFile::encodeName(lock)) != 0)
+                return errno;
+        }
+        return linked ? EIO : 0;
+    });
+    QVERIFY(!makeLock(lock, lockContent(QDate::currentDate(), workstation())));
+    QVERIFY(isShareNotAnswering(errno));
+    QVERIFY(QFile::exists(lock));
+    away = false;
+    if (save) {
+        FileLock record(dir.filePath("Klasse 2_Ole.dat"));
+        QVERIFY(record.acquire(100));
+    } else {
+        releaseLeftLocks();
+    }
+    QCOMPARE(filesIn(dir.path()).join(","), QString());
+}
+
+// The start's pass over the notes found the share away and kept a killed
+// run's login lock: the next save of this run gives it back once the share
+// answers, not only the next start.
+void LockEndsTest::notesPassAgainAtTheNextChance()
+{
+    TestEnv env;
+    env.makeDataFolder();
+    const QString lock = env.dataDir + "/Memo/Klasse 1_Jeppo.ply";
+    Workstation& here = workstation();
+    const QByteArray token = newLockToken();
+    // A run of this workstation killed while the child played.
+    const QByteArray content = lockContent(QDate::currentDate(), here.hostName(), 2147480000LL, here.machineId(), here.bootId(), token, 12345);
+    TestEnv::writeBytes(lock, content);
+    const QString notes = env.localDir + "/Spielerkontrollen";
+    QVERIFY(QDir().mkpath(notes));
+    const QString note = notes + "/" + token + ".dat";
+    TestEnv::writeBytes(note, lock.toUtf8().toPercentEncoding("/") + "\r\n" + content);
+    setFileFault([lock](FileStep, const QString& path) { return path.startsWith(lock) ? EIO : 0; });
+    startGivingBackLeftLoginLocks();
+    waitForLeftLoginLocks();
+    setFileFault({});
+    QVERIFY(QFile::exists(lock));
+    QVERIFY(QFile::exists(note));
+    {
+        FileLock record(env.dataDir + "/Memo/Klasse 1_Ole.dat");
+        QVERIFY(record.acquire(100));
+    }
+    waitForLeftLoginLocks();
+    QVERIFY(!QFile::exists(lock));
+    QVERIFY(!QFile::exists(note));
 }
 
 void LockEndsTest::secondNamesGoAtTheEnd_data()
@@ -421,6 +500,39 @@ void LockEndsTest::putBackReplacesNothing()
         if (newLockThere)
             QCOMPARE(TestEnv::readBytes(lock), meanwhile);
     }
+}
+
+// Another workstation makes its lock in the very moment between the look
+// that found the name free and the put-back: that lock stays, and the one
+// set aside stays aside.
+void LockEndsTest::lockMadeJustBeforeThePutBack()
+{
+    QTemporaryDir dir;
+    const QString lock = dir.filePath("Klasse 1.txt.lck");
+    const QString aside = lock + ".a1b2c3";
+    const QByteArray moved = lockContent(QDate::currentDate(), "ws02", 1234, "m2", "b2", newLockToken(), 99);
+    const QByteArray meanwhile = lockContent(QDate::currentDate(), "ws03", 77, "m3", "b3", newLockToken(), 5);
+    TestEnv::writeBytes(aside, moved);
+    bool made = false;
+    int links = 0;
+    setFileFault([&](FileStep s, const QString& path) {
+        // A link first, then an exclusive rename: neither is there.
+        if (s == FileStep::Link)
+            return ++links % 2 ? EPERM : EINVAL;
+        // The put-back's own request: the other lock is made just before it.
+        if (s == FileStep::Rename && path == aside && !made) {
+            made = true;
+            TestEnv::writeBytes(lock, meanwhile);
+        }
+        return 0;
+    });
+    lockimpl::Retry retry;
+    const auto result = lockimpl::putBack(aside, lock, moved, retry);
+    setFileFault({});
+    QVERIFY(made);
+    QVERIFY(result == lockimpl::PutBack::Aside);
+    QCOMPARE(TestEnv::readBytes(lock), meanwhile);
+    QCOMPARE(TestEnv::readBytes(aside), moved);
 }
 
 int main(int argc, char** argv)

@@ -1,5 +1,6 @@
 #include "shared/lock/filelock.h"
 #include "shared/lock/notes.h"
+#include "shared/platform/filejob.h"
 #include "shared/platform/files.h"
 #include "shared/platform/host.h"
 #include "shared/state.h"
@@ -118,6 +119,44 @@ QByteArray goneContent(const QByteArray& token)
     Workstation& here = workstation();
     return lockContent(QDate::currentDate(), here.hostName(), kNoProcess, here.machineId(), here.bootId(), token, 12345);
 }
+
+// The share holds every look at `lock` off the GUI thread until released,
+// as a request hung on a server that does not answer.
+class Hang {
+public:
+    explicit Hang(const QString& lock)
+    {
+        QThread* gui = QThread::currentThread();
+        setFileFault([this, lock, gui](FileStep step, const QString& path) {
+            if (step == FileStep::Read && path == lock && QThread::currentThread() != gui) {
+                QElapsedTimer t;
+                t.start();
+                while (!m_released && t.elapsed() < 60000)
+                    QThread::msleep(10);
+            }
+            return 0;
+        });
+    }
+    ~Hang() { release(); }
+    // The pass then ends before the fault goes.
+    void release()
+    {
+        m_released = true;
+        waitForLeftLoginLocks();
+        setFileFault({});
+    }
+
+private:
+    std::atomic<bool> m_released{false};
+};
+
+// A note and its lock, as a killed run of this workstation would leave them.
+void leave(const TestEnv& env, const QString& lock, const QByteArray& token)
+{
+    TestEnv::writeBytes(lock, goneContent(token));
+    QVERIFY(QDir().mkpath(notesFolder(env)));
+    TestEnv::writeBytes(noteOf(env, token), noteText(lock, goneContent(token)));
+}
 } // namespace
 
 class LoginNotesTest : public QObject {
@@ -146,6 +185,13 @@ private slots:
     void damagedNoteIsIgnored_data();
     void damagedNoteIsIgnored();
     void writeCutShortIsSwept();
+    void lockLinesDecide_data();
+    void lockLinesDecide();
+    void ownLoginLockIsLeftAlone();
+    void loginWaitsOnlyForItsOwnLock();
+    void loginWaitsForALockOnlyOnce();
+    void endCutsTheLoginsWaitShort();
+    void leftNoteIsTriedAgainAtTheNextChance();
 
 private:
     QElapsedTimer m_retryTime;
@@ -398,6 +444,171 @@ void LoginNotesTest::writeCutShortIsSwept()
     nextStart();
     QVERIFY(!QFile::exists(old));
     QVERIFY(QFile::exists(young));
+}
+
+// The note only says where to look: the lock's own lines say whose it is,
+// and only a gone process of this machine has its lock given back. The
+// notes' folder is writable by every account of the machine.
+void LoginNotesTest::lockLinesDecide_data()
+{
+    QTest::addColumn<QByteArray>("lockBytes");
+    QTest::addColumn<QByteArray>("noteHolder");
+    QTest::addColumn<bool>("givenBack");
+    const QByteArray token(32, 'd');
+    const QDate today = QDate::currentDate();
+    Workstation& here = workstation();
+    QTest::newRow("another workstation's live lock, the note naming a gone process here")
+        << lockContent(today, "ws02", 1234, "m2", "b2", token, 777) << goneContent(token) << false;
+    const QByteArray outOfRange = lockContent(today, "ws02", 99999999999LL, "m2", "b2", token, 777);
+    QTest::newRow("a process id out of range, another host") << outOfRange << outOfRange << false;
+    QTest::newRow("a gone process here, but not the note's")
+        << goneContent(token)
+        << lockContent(today, here.hostName(), kNoProcess - 1, here.machineId(), here.bootId(), token, 12345) << false;
+    QTest::newRow("the lock's lines name a gone process here") << goneContent(token) << goneContent(token) << true;
+}
+
+void LoginNotesTest::lockLinesDecide()
+{
+    QFETCH(QByteArray, lockBytes);
+    QFETCH(QByteArray, noteHolder);
+    QFETCH(bool, givenBack);
+    TestEnv env;
+    env.makeDataFolder();
+    const QByteArray token(32, 'd');
+    const QString lock = env.dataDir + "/Memo/Klasse 1_Jeppo.ply";
+    TestEnv::writeBytes(lock, lockBytes);
+    QVERIFY(QDir().mkpath(notesFolder(env)));
+    TestEnv::writeBytes(noteOf(env, token), noteText(lock, noteHolder));
+    nextStart();
+    QCOMPARE(!QFile::exists(lock), givenBack);
+    if (!givenBack)
+        QCOMPARE(TestEnv::readBytes(lock), lockBytes);
+    // Either way the note has said all it can.
+    QVERIFY(!QFile::exists(noteOf(env, token)));
+}
+
+// A pass that runs while this process is logged in (again at a next
+// chance, or the start's while the first login goes on) finds the note of
+// this process's own lock among the others.
+void LoginNotesTest::ownLoginLockIsLeftAlone()
+{
+    TestEnv env;
+    env.makeDataFolder();
+    const QString lock = env.dataDir + "/Memo/Klasse 1_Jeppo.ply";
+    const QByteArray content = lockContent(QDate::currentDate(), workstation());
+    const QByteArray token = lockToken(content);
+    QVERIFY(makeLock(lock, content));
+    QVERIFY(QFile::exists(noteOf(env, token)));
+    nextStart();
+    QCOMPARE(TestEnv::readBytes(lock), content);
+    QVERIFY(QFile::exists(noteOf(env, token)));
+    QVERIFY(releaseLock(lock, token));
+    QVERIFY(!QFile::exists(noteOf(env, token)));
+}
+
+// The pass hangs on a note of an old data folder on a server that does
+// not answer: the login of a child whose lock it settled, and of one it
+// has no note of, go on at once.
+void LoginNotesTest::loginWaitsOnlyForItsOwnLock()
+{
+    TestEnv env;
+    env.makeDataFolder();
+    const QString old = env.root.path() + "/Alter Server/Daten";
+    QVERIFY(QDir().mkpath(old + "/Memo"));
+    const QString hung = old + "/Memo/Klasse 1_Jeppo.ply";
+    const QString jeppo = env.dataDir + "/Memo/Klasse 1_Jeppo.ply";
+    leave(env, hung, QByteArray(32, 'a'));
+    leave(env, jeppo, QByteArray(32, 'b'));
+    Hang hang(hung);
+    startGivingBackLeftLoginLocks();
+    QElapsedTimer t;
+    t.start();
+    waitForLeftLoginLock(jeppo);
+    waitForLeftLoginLock(env.dataDir + "/Memo/Klasse 1_Mira.ply");
+    const qint64 waited = t.elapsed();
+    QVERIFY(!QFile::exists(jeppo));
+    QVERIFY2(waited < 1000, qPrintable(QString("%1 ms").arg(waited)));
+    hang.release();
+    QVERIFY(!QFile::exists(hung));
+}
+
+// A pass hung on the login's own lock holds up one login for the longest
+// wait, and no later one.
+void LoginNotesTest::loginWaitsForALockOnlyOnce()
+{
+    TestEnv env;
+    env.makeDataFolder();
+    const QString jeppo = env.dataDir + "/Memo/Klasse 1_Jeppo.ply";
+    leave(env, jeppo, QByteArray(32, 'b'));
+    Hang hang(jeppo);
+    startGivingBackLeftLoginLocks();
+    QElapsedTimer t;
+    t.start();
+    waitForLeftLoginLock(jeppo);
+    const qint64 first = t.elapsed();
+    // 30 s at twenty times the pace.
+    QVERIFY2(first >= 1400, qPrintable(QString("%1 ms").arg(first)));
+    t.restart();
+    waitForLeftLoginLock(jeppo);
+    const qint64 second = t.elapsed();
+    QVERIFY2(second < 300, qPrintable(QString("%1 ms").arg(second)));
+    hang.release();
+    QVERIFY(!QFile::exists(jeppo));
+}
+
+// The program is told to end (a log-off) while the first login waits for
+// the pass: the end waits for the login's wait, which ends with it, not
+// with the pass.
+void LoginNotesTest::endCutsTheLoginsWaitShort()
+{
+    setLockRetryClock({});
+    TestEnv env;
+    env.makeDataFolder();
+    const QString jeppo = env.dataDir + "/Memo/Klasse 1_Jeppo.ply";
+    leave(env, jeppo, QByteArray(32, 'b'));
+    Hang hang(jeppo);
+    startGivingBackLeftLoginLocks();
+    qint64 endWaited = -1;
+    QTimer::singleShot(300, [&] {
+        // What an end does first: its time begins, and it waits for the file job under way.
+        beginEndTime();
+        QElapsedTimer t;
+        t.start();
+        waitForFileJobs();
+        endWaited = t.elapsed();
+    });
+    QElapsedTimer t;
+    t.start();
+    waitForLeftLoginLock(jeppo);
+    const qint64 waited = t.elapsed();
+    QTRY_VERIFY(endWaited >= 0);
+    endEndTime();
+    QVERIFY2(endWaited < 1000, qPrintable(QString("end waited %1 ms").arg(endWaited)));
+    QVERIFY2(waited < 2000, qPrintable(QString("login waited %1 ms").arg(waited)));
+    // The pass still hangs.
+    QVERIFY(QFile::exists(jeppo));
+}
+
+// A start's pass gives up while the share is away; the lock goes back at
+// this run's next chance once the share is back, without a restart.
+void LoginNotesTest::leftNoteIsTriedAgainAtTheNextChance()
+{
+    TestEnv env;
+    env.makeDataFolder();
+    const QString lock = env.dataDir + "/Memo/Klasse 1_Jeppo.ply";
+    Holder holder(env.localDir, lock);
+    QCOMPARE(holder.token.size(), 32);
+    holder.kill();
+    setFileFault([lock](FileStep, const QString& path) { return path.startsWith(lock) ? EIO : 0; });
+    nextStart();
+    setFileFault({});
+    QCOMPARE(lockToken(TestEnv::readBytes(lock)), holder.token);
+    QVERIFY(QFile::exists(noteOf(env, holder.token)));
+    // A login, logout, save or end of this run.
+    retryLeftLoginNotes();
+    waitForLeftLoginLocks();
+    QVERIFY(!QFile::exists(lock));
+    QVERIFY(!QFile::exists(noteOf(env, holder.token)));
 }
 
 int main(int argc, char** argv)

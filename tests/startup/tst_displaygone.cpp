@@ -8,6 +8,7 @@
 #include "selection/form2.h"
 #include "shared/lock/filelock.h"
 #include "shared/lock/names.h"
+#include "shared/platform/host.h"
 #include "shared/platform/filejob.h"
 #include "shared/state.h"
 #include "shared/tables.h"
@@ -28,6 +29,7 @@
 #include <csignal>
 #include <cstdio>
 #include <thread>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace zpb;
@@ -179,6 +181,7 @@ private slots:
     void shippedProgramTakesExit();
     void endsAsOnSigterm_data();
     void endsAsOnSigterm();
+    void forkedChildExitsAsItself();
 };
 
 void DisplayGoneTest::initTestCase()
@@ -260,6 +263,34 @@ void DisplayGoneTest::endsAsOnSigterm()
     QVERIFY(record);
     if (dotEpisode >= 0)
         QCOMPARE(record->at(dotIndex(dotEpisode, dotSlot)), 2.0);
+}
+
+// A child forked from the program that calls exit() ends as itself: the
+// program's end, with its save and its locks, is the parent's.
+void DisplayGoneTest::forkedChildExitsAsItself()
+{
+    QTemporaryDir dir;
+    const QString lock = dir.filePath(QStringLiteral("Klasse 1_Jeppo.ply"));
+    const QByteArray content = lockContent(QDate::currentDate(), workstation());
+    QVERIFY(makeLock(lock, content));
+    QVERIFY(takeExitAsEnd());
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::exit(7);
+    QVERIFY(child > 0);
+    int status = 0;
+    QDeadlineTimer deadline(kEndMs + 5000);
+    while (::waitpid(child, &status, WNOHANG) == 0 && !deadline.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (deadline.hasExpired()) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 7);
+    QVERIFY(QFile::exists(lock));
+    QVERIFY(releaseLock(lock, lockToken(content)));
 }
 
 int main(int argc, char** argv)

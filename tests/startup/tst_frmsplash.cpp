@@ -1,3 +1,6 @@
+#include "shared/lock/filelock.h"
+#include "shared/lock/notes.h"
+#include "shared/platform/host.h"
 #include "shared/state.h"
 #include "shared/textfile.h"
 #include "startup/firstrun.h"
@@ -66,6 +69,7 @@ private slots:
     void longVerseDelaysContinue();
     void weiterAndSmallPictureStopTheVerse();
     void publisherPageOpens();
+    void dataFolderMadeAnewKeepsTheNotes();
 };
 
 void SplashTest::loadFetchesSharedFolder()
@@ -256,6 +260,36 @@ void SplashTest::publisherPageOpens()
     st.env.shell.result = false; // no browser: nothing happens
     s.lblCompanyProduct_Click();
     QVERIFY(st.env.messages.isEmpty());
+}
+
+// A killed run's login lock lies in the local data folder, which is away at
+// the next start (renamed, say): the start makes a fresh one, which holds
+// none of the old locks, so the note stays until the real folder is back.
+void SplashTest::dataFolderMadeAnewKeepsTheNotes()
+{
+    Start st;
+    const QString data = st.env.dataDir;
+    const QString lock = data + "/Memo/Klasse 1_Jeppo.ply";
+    const QByteArray token(32, 'b');
+    Workstation& here = workstation();
+    // A process of this machine that is gone.
+    const QByteArray gone =
+        lockContent(QDate::currentDate(), here.hostName(), 2147480000LL, here.machineId(), here.bootId(), token, 12345);
+    TestEnv::writeBytes(lock, gone);
+    const QString note = st.env.localDir + "/Spielerkontrollen/" + token + ".dat";
+    TestEnv::writeBytes(note, lock.toUtf8().toPercentEncoding("/") + "\r\n" + gone);
+    QVERIFY(QDir().rename(data, data + ".weg"));
+    st.started();
+    QVERIFY(QFileInfo(data + "/Memo").isDir());
+    waitForLeftLoginLocks();
+    QVERIFY(QFile::exists(note));
+    // The real folder back, the next chance of this run gives the lock back.
+    QVERIFY(QDir(data).removeRecursively());
+    QVERIFY(QDir().rename(data + ".weg", data));
+    retryLeftLoginNotes();
+    waitForLeftLoginLocks();
+    QVERIFY(!QFile::exists(lock));
+    QVERIFY(!QFile::exists(note));
 }
 
 QTEST_MAIN(SplashTest)

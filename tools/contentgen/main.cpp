@@ -287,6 +287,14 @@ int main(int argc, char* argv[])
         QSaveFile qrc(dir + QStringLiteral("/pictures.qrc"));
         if (!qrc.open(QIODevice::WriteOnly) || qrc.write(resourceCollection(res).toUtf8()) < 0 || !qrc.commit())
             return fail(qrc.errorString());
+        // The program's icon: the desktop's (installed into the icon theme)
+        // and the windows' own.
+        const QList<PictureJob> icons = programIconJobs();
+        if (!runPictureJobs(icons, nullptr, dir, jobs, &error))
+            return fail(error);
+        QSaveFile iconQrc(dir + QStringLiteral("/programicon.qrc"));
+        if (!iconQrc.open(QIODevice::WriteOnly) || iconQrc.write(resourceCollection(icons).toUtf8()) < 0 || !iconQrc.commit())
+            return fail(iconQrc.errorString());
         out() << QStringLiteral("%1 window pictures written to %2\n").arg(res.size()).arg(dir);
         return 0;
     }

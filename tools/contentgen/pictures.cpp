@@ -1088,6 +1088,31 @@ QList<PictureJob> resourcePictureJobs()
     return j;
 }
 
+QList<PictureJob> programIconJobs()
+{
+    QList<PictureJob> j;
+    // The desktop's usual sizes; small ones keep only the beetle on its tile.
+    for (int n : kProgramIconSizes) {
+        j << icon(QStringLiteral("icon/zappelbuben-%1").arg(n), {n, n}, {256, 256}, [n](QPainter& p) {
+            QLinearGradient sky(0, 8, 0, 248);
+            sky.setColorAt(0, QColor(120, 195, 250));
+            sky.setColorAt(0.62, QColor(205, 235, 255));
+            sky.setColorAt(0.6201, QColor(150, 215, 120));
+            sky.setColorAt(1, QColor(95, 180, 85));
+            p.setPen(QPen(QColor(40, 40, 60), 8));
+            p.setBrush(sky);
+            p.drawRoundedRect(QRectF(8, 8, 240, 240), 44, 44);
+            if (n >= 48) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(QColor(255, 220, 60));
+                p.drawEllipse(QPointF(196, 60), 26, 26);
+            }
+            paintBeetle(p, n >= 32 ? QRectF(34, 96, 188, 94) : QRectF(20, 70, 216, 120));
+        });
+    }
+    return j;
+}
+
 QString resourceCollection(const QList<PictureJob>& jobs)
 {
     QString s = QStringLiteral("<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n<qresource prefix=\"/res\">\n");

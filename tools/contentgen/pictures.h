@@ -32,6 +32,9 @@ bool runPictureJobs(const QList<PictureJob>& jobs, Stamps* stamps, const QString
 
 // The windows' own pictures, as PNG files for the Qt resources.
 QList<PictureJob> resourcePictureJobs();
+// The program's icon at the desktop's usual sizes, icon/zappelbuben-<n>.png.
+inline constexpr int kProgramIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+QList<PictureJob> programIconJobs();
 // The resource collection file listing them.
 QString resourceCollection(const QList<PictureJob>& jobs);
 

@@ -3,9 +3,10 @@
 #include "shared/lock/content.h"
 #include "shared/lock/filelock.h"
 #include "shared/lock/names.h"
-#include "shared/lock/ownnames.h"
+#include "shared/lock/ledger.h"
 #include "shared/lock/take.h"
 #include "shared/lock/wait.h"
+#include "shared/platform/files.h"
 #include "shared/platform/host.h"
 #include "shared/syserror.h"
 #include "shared/textfile.h"
@@ -32,6 +33,13 @@ PutBack putBack(const QString& aside, const QString& path, const QByteArray& con
         if (content.isEmpty() || !isOtherLogin(content, workstation()))
             return PutBack::Aside;
         for (;;) {
+            // The going back is a request of its own; a lock may be made
+            // there by another workstation right up to it.
+            if (const int injected = fileFault(FileStep::Rename, aside)) {
+                if (!retry.again(injected))
+                    return PutBack::Aside;
+                continue;
+            }
             if (createExclusive(path, content)) {
                 unlinkStep(aside, retry);
                 return PutBack::Back;
@@ -67,7 +75,7 @@ Removal settleAside(const QString& aside, const QString& path, const std::functi
     while (!(removed = removeFile(aside, &r.why)) && retry.again(errno)) {
     }
     if (removed)
-        dropOwnName(aside);
+        Ledger::get().dropName(aside);
     if (!removed) {
         r.err = errno;
         r.lies = putBack(aside, path, moved->content, retry) != PutBack::Back;
@@ -102,7 +110,7 @@ Removal removeIfMeant(const QString& path, const std::function<bool(const Seen&)
     }
     // This process's lock under a name of its own until it is settled: an end
     // removes it should it stay.
-    noteOwnName(aside, ownToken);
+    Ledger::get().addName(ownToken, aside);
     return settleAside(aside, path, meant, retry);
 }
 

@@ -4,6 +4,7 @@
 #include "shared/lock/content.h"
 #include "shared/lock/filelock.h"
 #include "shared/lock/held.h"
+#include "shared/lock/ledger.h"
 #include "shared/lock/look.h"
 #include "shared/lock/names.h"
 #include "shared/lock/release.h"
@@ -28,21 +29,30 @@ constexpr int kBreakSeriesMax = 20;
 // when another breaker is at work on it (`result` Live) or none can be made
 // (NotRemovable). A break lock whose maker is gone before it broke anything
 // (it no longer runs on this machine, or it is a minute old by the share's
-// clock) gives way to the next of its series "-2", "-3", ...
-QString makeBreakLock(const QString& path, const Seen& judged, const QByteArray& token, Registered& registered,
-                      LockBreak* result, QString* why, int* cause, Retry& retry)
+// clock) gives way to the next of its series "-2", "-3", ... Its token is
+// `registered`'s then.
+QString makeBreakLock(const QString& path, const Seen& judged, Registered& registered, LockBreak* result, QString* why,
+                      int* cause, Retry& retry)
 {
-    const QByteArray content = ownContent(token);
     for (int n = 1; n <= kBreakSeriesMax; ++n) {
         const QString name = breakLockPath(path, judged.content, judged.mtimeMs, n);
-        registered.id = Registry::get().add(name, token, false);
+        // A token of its own for each of the series: one left by a failed
+        // give-back stays in the ledger beside the next.
+        const QByteArray token = newLockToken();
+        const QByteArray content = ownContent(token);
+        Ledger::get().begin(name, token, Kind::Break);
+        registered.token = token;
         QString reason;
-        if (makeWhole(name, content, &reason, path, retry))
+        if (makeWhole(name, content, &reason, path, retry)) {
+            Ledger::get().made(token);
             return name;
+        }
         const int err = errno;
-        Registry::get().remove(std::exchange(registered.id, 0));
         // The share may have made it and lost its answer.
         giveBackUnmade(name, token, err, retry);
+        // Nothing of it stands for this process any more, or a failed
+        // give-back left it: the next of the series is a lock of its own.
+        Ledger::get().letGo(std::exchange(registered.token, QByteArray()));
         if (err != EEXIST && !QFileInfo::exists(name)) {
             if (why)
                 *why = reason;
@@ -91,10 +101,10 @@ LockBreak breakWithin(const QString& path, LockKind kind, QString* why, int* err
         }
     }
     // Only the maker of this judgement's break lock acts on the lock.
-    const QByteArray token = newLockToken();
-    Registered registered{0};
+    Registered registered;
     LockBreak result = LockBreak::Live;
-    const QString guard = makeBreakLock(path, *seen, token, registered, &result, why, &cause, retry);
+    const QString guard = makeBreakLock(path, *seen, registered, &result, why, &cause, retry);
+    const QByteArray token = registered.token;
     if (guard.isEmpty())
         return done(result);
     // Judged again: only the very lock judged is set aside.
@@ -121,7 +131,7 @@ LockBreak breakWithin(const QString& path, LockKind kind, QString* why, int* err
     // others wait no more than the minute after which it gives way, and this
     // process tries it again later.
     if (!broken && !releaseWithin(guard, token, retry))
-        leaveLock(guard, token);
+        leaveLock(token);
     return done(result);
 }
 

@@ -83,7 +83,11 @@ QString busyText(const QString& lockPath)
     case Blocker::Elsewhere:
         break;
     }
-    return QStringLiteral("Die Datei %1 wird gerade an einem anderen Arbeitsplatz geändert.").arg(file);
+    // A holder that stopped answering (killed during a save, cut off) cannot
+    // be told from a slow one: its lock is stale after a minute.
+    return QStringLiteral("Die Datei %1 wird gerade an einem anderen Arbeitsplatz geändert oder wurde dort geändert, "
+                          "bis dieser nicht mehr antwortete. Bitte in einer Minute noch einmal versuchen.")
+        .arg(file);
 }
 
 } // namespace zpb::lockimpl

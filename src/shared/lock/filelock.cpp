@@ -5,6 +5,7 @@
 #include "shared/lock/busy.h"
 #include "shared/lock/content.h"
 #include "shared/lock/held.h"
+#include "shared/lock/ledger.h"
 #include "shared/lock/look.h"
 #include "shared/lock/names.h"
 #include "shared/lock/release.h"
@@ -46,7 +47,8 @@ bool FileLock::acquire(int waitMs, QString* error)
     const QByteArray content = ownContent(m_token);
     // Registered before its first request: an end that comes meanwhile gives
     // back whatever of it the share made.
-    Registered registered{Registry::get().add(m_lock, m_token, true)};
+    Ledger::get().begin(m_lock, m_token, Kind::Short, true);
+    Registered registered{m_token};
     // One time for every request of this acquire, the breaks included.
     Retry retry;
     Wait wait;
@@ -56,24 +58,31 @@ bool FileLock::acquire(int waitMs, QString* error)
     // of a save it found running included: the rest is for what it holds.
     const auto waitOver = [&] { return waited.elapsed() >= waitMs || retryNowMs() >= endWaitUntilMs(); };
     int vanished = 0;
-    for (;;) {
+    // While another holds the lock, a try is one look at it: a content file
+    // is made only once the name is free.
+    for (Standing standing = Standing::Free;;) {
         QString why;
         QElapsedTimer making;
         making.start();
         const QDateTime wallBefore = wallNow();
-        if (makeWhole(m_lock, content, &why, m_lock, retry)) {
+        if (standing == Standing::Held)
+            standing = lookWhileHeld(m_lock, retry);
+        if (standing == Standing::Held) {
+            // Still held: wait on.
+        } else if (standing == Standing::Free && makeWhole(m_lock, content, &why, m_lock, retry)) {
             // Made slowly, or this computer slept meanwhile (its steady clock
             // stood still while the wall clock went on): it may have been
             // taken for stale already, and is this holder's only when its
             // token is there.
             const qint64 took = std::max(making.elapsed(), wallBefore.msecsTo(wallNow()));
             if (took <= kAbandonedAfterMs / 2 || touchIfOurs(m_lock, m_token) != Touch::NotOwn) {
-                Registry::get().markHeld(registered.id);
-                m_registration = std::exchange(registered.id, 0);
+                Ledger::get().made(m_token);
+                registered.token.clear();
                 m_held = true;
                 return true;
             }
-        } else if (const int err = errno; isTransient(err) || (err != EEXIST && !QFileInfo::exists(m_lock))) {
+        } else if (const int err = errno;
+                   standing == Standing::Free && (isTransient(err) || (err != EEXIST && !QFileInfo::exists(m_lock)))) {
             // Not creatable: the folder is full, read-only or gone, or it did
             // not answer while each request was tried again (a break would
             // fare no better). The share may have made it and lost its answer.
@@ -85,6 +94,7 @@ bool FileLock::acquire(int waitMs, QString* error)
             return false;
         } else {
             int cause = 0;
+            standing = Standing::Free;
             switch (breakWithin(m_lock, LockKind::Short, &why, &cause, retry)) {
             case LockBreak::Gone:
                 // Broken, or released just between the two looks: try again at
@@ -113,6 +123,7 @@ bool FileLock::acquire(int waitMs, QString* error)
                                             cause);
                     return false;
                 }
+                standing = Standing::Held;
                 break;
             }
         }
@@ -121,7 +132,7 @@ bool FileLock::acquire(int waitMs, QString* error)
                 *error = busyText(m_lock);
             return false;
         }
-        wait.pause();
+        wait.step(waitOver);
     }
 }
 
@@ -139,9 +150,8 @@ void FileLock::release()
     // Removed only after its token was read there, however recently it was
     // renewed: it may have been broken and made anew meanwhile.
     if (!releaseLock(m_lock, m_token))
-        leaveLock(m_lock, m_token);
-    Registry::get().remove(m_registration);
-    m_registration = 0;
+        leaveLock(m_token);
+    Ledger::get().letGo(m_token);
     m_held = false;
 }
 

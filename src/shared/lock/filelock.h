@@ -2,7 +2,8 @@
 // The locks on the data folder and every rule about them: who makes, renews,
 // judges stale, breaks and releases a lock. The rest of the program asks
 // here; the files beside this one each keep one part of it (names.h names
-// every file the lock code makes).
+// every file the lock code makes; ledger.h keeps, by token, every lock this
+// process holds or still has to give back, and the rest act on it).
 //
 // A login lock `Memo/<Klasse>_<Spielername>.ply` exists while the child is
 // logged in somewhere. A short lock `<file>.lck` beside a shared file is held
@@ -82,8 +83,9 @@ enum class LockBreak {
 // this process's content is held (holdUntilReleased()) from the first
 // request on, so that an end while it is made gives back whatever of it
 // the share made. When the make gives up, a name that holds its token all
-// the same (the share did it and lost its answer) is given back then, or by
-// the end at the latest.
+// the same (the share did it and lost its answer) is given back then, or
+// else left in the ledger and given back at the next chance
+// (releaseLeftLocks()) or end, whichever comes first.
 bool makeLock(const QString& path, const QByteArray& content, QString* error = nullptr);
 
 // Removes the lock at `path` when it is stale. Of several workstations that
@@ -136,10 +138,14 @@ bool releaseLock(const QString& path, const QByteArray& token, QString* error = 
 // restores the steady clock.
 void setLockRetryClock(std::function<qint64()> nowMs);
 
-// A short lock whose release failed stays remembered by this process and is
-// tried once more at its next acquire of any short lock and at the logout
-// (here), and again at every end (releaseAllAtEnd()): it would block the
-// others for a minute.
+// The next chance for what this process left behind: a short lock whose
+// release failed (it would block the others for a minute), and a lock the
+// share made with its answer lost after its make gave up (a login lock so
+// left refuses the child at every other workstation). Each is tried once
+// more at the next acquire of any short lock (a save, a login) and at the
+// logout (here), and again at every end (releaseAllAtEnd()); outside an
+// end, so is what they left under names of their own, and the start's pass
+// over the login-lock notes when it could not settle one (notes.h).
 void releaseLeftLocks();
 
 // The login lock at `path` holding `token` is this process's from its
@@ -177,8 +183,12 @@ bool isShareNotAnswering(int err);
 // with the data folder: the save, the logout, every lock still held.
 constexpr int kEndMs = 10 * 1000;
 // From here on every retry of the lock code ends when the end's time is up
-// (a request is still asked once), and every wait for a lock another holds
-// when half of it is: the rest is for giving back what this process holds.
+// (a request is still asked once, until the share fails one as not
+// answering after that time: then the end asks it nothing more, so that it
+// is over within its time and the request in flight), and every wait for a
+// lock another holds when half of it is: the rest is for giving back what
+// this process holds. Every try to give back a lock in an end is the end's:
+// a lock it tried is not tried again within it.
 // A save under way when the end begins is held to it too.
 void beginEndTime(int ms = kEndMs);
 // The end's time is over (only a test's end comes back).
@@ -221,7 +231,6 @@ public:
 private:
     QString m_lock;
     QByteArray m_token;
-    quint64 m_registration = 0;
     bool m_held = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "shared/lock/advice.h"
 #include "shared/lock/filelock.h"
+#include "shared/lock/ledger.h"
 #include "shared/lock/look.h"
 #include "shared/lock/wait.h"
 #include "shared/syserror.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <fcntl.h>
-#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,42 +46,6 @@ Touch touchIfOurs(const QString& path, const QByteArray& token)
     }
 }
 
-void Registry::run()
-{
-    std::unique_lock<std::mutex> lock(m_mutex);
-    for (;;) {
-        if (m_intervalMs <= 0) {
-            m_wake.wait(lock);
-            continue;
-        }
-        const auto every = std::chrono::milliseconds(m_intervalMs);
-        std::optional<std::chrono::steady_clock::time_point> due;
-        for (const Entry& e : m_entries)
-            if (e.held && (!due || e.renewedAt + every < *due))
-                due = e.renewedAt + every;
-        if (!due) {
-            m_wake.wait(lock);
-            continue;
-        }
-        const auto now = std::chrono::steady_clock::now();
-        if (*due > now) {
-            m_wake.wait_until(lock, *due);
-            continue;
-        }
-        std::vector<Entry> renew;
-        for (Entry& e : m_entries)
-            if (e.held && e.renewedAt + every <= now) {
-                e.renewedAt = now;
-                renew.push_back(e);
-            }
-        // The share may be slow: nobody waits for the registry meanwhile.
-        lock.unlock();
-        for (const Entry& e : renew)
-            touchIfOurs(e.path, e.token);
-        lock.lock();
-    }
-}
-
 namespace {
 QString lostText(const QString& path)
 {
@@ -113,7 +77,7 @@ QString notHeldText(const QString& path, Touch touch, int err)
 // way.
 bool locksStillHeld(QString* why)
 {
-    for (const Entry& e : Registry::get().held(true)) {
+    for (const LockEntry& e : Ledger::get().heldShort(true)) {
         const Touch touch = touchIfOurs(e.path, e.token);
         if (touch == Touch::NotOwn || touch == Touch::Unreadable) {
             if (why)
@@ -129,9 +93,9 @@ using namespace lockimpl;
 
 void renewHeldLocks()
 {
-    for (const Entry& e : Registry::get().held(false))
+    for (const LockEntry& e : Ledger::get().heldShort(false))
         touchIfOurs(e.path, e.token);
 }
 
-void setLockRenewInterval(int ms) { Registry::get().setInterval(ms); }
+void setLockRenewInterval(int ms) { Ledger::get().setRenewInterval(ms); }
 } // namespace zpb

@@ -1,7 +1,7 @@
 #include "shared/lock/look.h"
 
 #include "shared/lock/content.h"
-#include "shared/lock/held.h"
+#include "shared/lock/ledger.h"
 #include "shared/lock/wait.h"
 #include "shared/platform/files.h"
 #include "shared/platform/host.h"
@@ -93,7 +93,7 @@ bool staleSeen(const Seen& s, LockKind kind, const QString& path)
         return isStaleLock(s.content, here);
     }
     const QByteArray token = lockToken(s.content);
-    if (!token.isEmpty() && Registry::get().holds(path, token))
+    if (!token.isEmpty() && Ledger::get().holds(path, token))
         return false; // held further up in this very process
     if (oldByShare(s, path))
         return true;

@@ -2,7 +2,9 @@
 
 #include "shared/lock/content.h"
 #include "shared/lock/filelock.h"
+#include "shared/lock/look.h"
 #include "shared/lock/names.h"
+#include "shared/lock/wait.h"
 #include "shared/platform/filejob.h"
 #include "shared/platform/host.h"
 #include "shared/state.h"
@@ -17,12 +19,15 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <sys/stat.h>
@@ -30,11 +35,13 @@
 #include <thread>
 #include <utility>
 #include <unistd.h>
+#include <vector>
 
 // A note "<Lokalordner>/Spielerkontrollen/<token>.dat" holds the lock's
 // path, its UTF-8 percent-encoded, on a line of its own, then the lock's
-// lines as this process writes them (date, holder, token, start time): the
-// holder tells a later start whether the note's process is gone.
+// lines as this process writes them (date, holder, token, start time). The
+// note only says where to look: a later start judges the lock by the lock's
+// own lines, and a note whose lines are not its lock's gives nothing back.
 
 namespace zpb {
 
@@ -50,7 +57,7 @@ constexpr int kMostEntries = 2000;
 constexpr int kMostNotes = 200;
 // A share that hangs in a request holds the start's pass up; the login goes
 // on after this long (the lock, if still there, refuses as before).
-constexpr auto kLongestWait = std::chrono::seconds(30);
+constexpr qint64 kLongestWaitMs = 30 * 1000;
 
 bool isDir(const QString& path)
 {
@@ -132,24 +139,76 @@ std::optional<Note> readNote(const QString& file, const QByteArray& token)
 }
 
 // The login locks this process noted, by token, and where their notes lie.
-struct Noted {
+struct OwnNote {
     QString lock;
     QString note; // empty when none was written
 };
 std::mutex g_notedMutex;
-QHash<QByteArray, Noted> g_noted;
+QHash<QByteArray, OwnNote> g_noted;
 
-void remember(const QByteArray& token, const Noted& noted)
+void remember(const QByteArray& token, const OwnNote& noted)
 {
     const std::lock_guard<std::mutex> hold(g_notedMutex);
     g_noted.insert(token, noted);
 }
 
-// One start's pass at a time; a login waits while one runs.
+bool isOwnNote(const QByteArray& token)
+{
+    const std::lock_guard<std::mutex> hold(g_notedMutex);
+    return g_noted.contains(token);
+}
+
+// A lock's path as a login compares it with a note's: the share may ignore
+// letter case.
+QString pathKey(const QString& path) { return QDir::cleanPath(path).toCaseFolded(); }
+
+bool isIn(const QString& path, const QString& folder)
+{
+    return !folder.isEmpty()
+        && (path.compare(folder, Qt::CaseInsensitive) == 0 || path.startsWith(folder + QLatin1Char('/'), Qt::CaseInsensitive));
+}
+
+// A data folder the start made because it was missing: the folder a note's
+// lock was made in may come back in its place. Known by its inode, so that
+// the real one back under the same name counts again.
+struct MadeAnew {
+    QString path;
+    dev_t dev = 0;
+    ino_t ino = 0;
+
+    bool holds(const QString& folder) const
+    {
+        if (!isIn(folder, path))
+            return false;
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 && st.st_dev == dev && st.st_ino == ino;
+    }
+};
+
+// What a pass goes over.
+struct PassOrder {
+    QString folder;     // the notes' folder
+    QString dataFolder; // the data folder of this start: its notes come first
+    MadeAnew madeAnew;
+    bool start = false; // the start's pass, which logins wait for
+};
+
+// The passes over the notes, one set of state for all: the start's pass,
+// and a pass again at the next chance. A login waits only for its own lock
+// in the start's pass.
 struct Pass {
     std::mutex mutex;
-    std::condition_variable over;
+    std::condition_variable settled;
     int running = 0;
+    PassOrder last; // the start's, which a pass again repeats
+    // The last pass kept a note it could not settle (the share away).
+    bool left = false;
+    // Start's passes that have not yet read their notes.
+    int reading = 0;
+    // The locks a start's pass has still to settle, by pathKey().
+    QHash<QString, int> unsettled;
+    // Locks a login waited for as long as it may: no login waits for them again.
+    QSet<QString> waitedOut;
 };
 
 Pass& pass()
@@ -159,37 +218,88 @@ Pass& pass()
     return *p;
 }
 
-void passOver()
+void settledOne(const QString& lock)
+{
+    Pass& p = pass();
+    {
+        const std::lock_guard<std::mutex> hold(p.mutex);
+        const QString key = pathKey(lock);
+        if (--p.unsettled[key] <= 0)
+            p.unsettled.remove(key);
+    }
+    p.settled.notify_all();
+}
+
+void passOver(bool left)
 {
     Pass& p = pass();
     {
         const std::lock_guard<std::mutex> hold(p.mutex);
         --p.running;
+        p.left = left;
     }
-    p.over.notify_all();
+    p.settled.notify_all();
 }
 
-// Gives back what a note names when its holder is gone; true when the
-// note is done with.
-bool giveBack(const Note& note)
+// The lock's lines past its date: holder, token, start time.
+QStringList holderLines(const QByteArray& content) { return splitLines(decode1252(content)).mid(1); }
+
+// The lines name a process of this very machine (never a damaged id).
+bool namesThisMachine(const QByteArray& content, Workstation& here)
 {
-    if (!isStaleLock(note.holder, workstation()))
-        return false; // its program still runs (another account's, maybe)
-    // A share that is away says "no such file" too: the lock may still be there.
-    const QString memo = QFileInfo(note.lock).path();
-    if (!isDir(memo))
+    const auto h = lockimpl::holderOf(content);
+    if (!h || h->damaged || !h->hasIds || !lockimpl::sameHost(*h, here))
         return false;
+    const QString machine = lockimpl::idField(here.machineId());
+    return machine != QStringLiteral("-") && h->machineId == machine;
+}
+
+enum class Settled {
+    Done, // the note goes: its lock is given back, gone, or never was the note's to give back
+    Kept, // its program still runs (another account's, maybe)
+    Left, // the share is away, or the lock's folder is not the one it was made in
+};
+
+// The note says where to look; the lock's own lines say whose it is: the
+// anyone-writable notes' folder never decides what is removed.
+Settled settle(const Note& note, const MadeAnew& madeAnew)
+{
+    const QString memo = QFileInfo(note.lock).path();
+    // A share that is away says "no such file" too: the lock may still be there.
+    if (!isDir(memo) || madeAnew.holds(memo))
+        return Settled::Left;
+    lockimpl::Retry retry;
+    bool missing = false;
+    const auto seen = lockimpl::look(note.lock, retry, &missing);
+    if (!seen)
+        return missing && isDir(memo) ? Settled::Done : Settled::Left;
+    Workstation& here = workstation();
+    // Another's by now (the teacher's repair, a login elsewhere since), or
+    // lines that are not the note's: nothing of it is the note's to remove.
+    if (lockToken(seen->content) != note.token || holderLines(seen->content) != holderLines(note.holder)
+        || !namesThisMachine(seen->content, here))
+        return Settled::Done;
+    if (!isOtherLogin(seen->content, here) || !isStaleLock(seen->content, here))
+        return Settled::Kept;
     QString why;
     if (!releaseLock(note.lock, note.token, &why)) {
         std::fprintf(stderr, "Zappelbuben: Spielerkontrolle %s nicht zurückgegeben: %s\n", qUtf8Printable(note.lock),
                      qUtf8Printable(why));
-        return false;
+        return Settled::Left;
     }
-    return isDir(memo);
+    return isDir(memo) ? Settled::Done : Settled::Left;
 }
 
-void giveBackAllIn(const QString& folder)
+struct NoteFile {
+    QString file;
+    Note note;
+};
+
+// Every note a process of this workstation left, this process's own not
+// counted; litter of a note's write cut short by a kill goes.
+std::vector<NoteFile> readNotes(const QString& folder)
 {
+    std::vector<NoteFile> found;
     const QRegularExpression noteName(QStringLiteral("^[0-9a-f]{32}\\.dat$"));
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System);
     int entries = 0;
@@ -207,13 +317,97 @@ void giveBackAllIn(const QString& folder)
         }
         ++notes;
         const QByteArray token = name.left(32).toLatin1();
-        const auto note = readNote(it.filePath(), token);
-        if (note && giveBack(*note)) {
-            QString why;
-            if (!removeNote(it.filePath(), &why))
-                std::fprintf(stderr, "Zappelbuben: Notiz %s bleibt: %s\n", qUtf8Printable(it.filePath()), qUtf8Printable(why));
-        }
+        if (isOwnNote(token))
+            continue;
+        if (auto note = readNote(it.filePath(), token))
+            found.push_back(NoteFile{it.filePath(), std::move(*note)});
     }
+    return found;
+}
+
+// True when a note stays that a later pass may settle.
+bool runPass(const PassOrder& order)
+{
+    Pass& p = pass();
+    std::vector<NoteFile> notes = readNotes(order.folder);
+    // The data folder logins go to first; a share that hangs elsewhere holds none of them up.
+    std::stable_partition(notes.begin(), notes.end(),
+                          [&order](const NoteFile& n) { return isIn(QDir::cleanPath(n.note.lock), order.dataFolder); });
+    if (order.start) {
+        {
+            const std::lock_guard<std::mutex> hold(p.mutex);
+            for (const NoteFile& n : notes)
+                ++p.unsettled[pathKey(n.note.lock)];
+            --p.reading;
+        }
+        p.settled.notify_all();
+    }
+    bool left = false;
+    for (const NoteFile& n : notes) {
+        // A login of this process may have made its own lock there meanwhile.
+        const Settled settled = isOwnNote(n.note.token) ? Settled::Kept : settle(n.note, order.madeAnew);
+        if (settled == Settled::Done) {
+            QString why;
+            if (!removeNote(n.file, &why))
+                std::fprintf(stderr, "Zappelbuben: Notiz %s bleibt: %s\n", qUtf8Printable(n.file), qUtf8Printable(why));
+        }
+        left = left || settled == Settled::Left;
+        if (order.start)
+            settledOne(n.note.lock);
+    }
+    return left;
+}
+
+void startPass(const PassOrder& order)
+{
+    Pass& p = pass();
+    {
+        const std::lock_guard<std::mutex> hold(p.mutex);
+        ++p.running;
+        if (order.start)
+            ++p.reading;
+    }
+    try {
+        std::thread([order] { passOver(runPass(order)); }).detach();
+    } catch (const std::system_error& e) {
+        std::fprintf(stderr, "Zappelbuben: Spielerkontrollen nicht geprüft: %s\n", e.what());
+        if (order.start) {
+            const std::lock_guard<std::mutex> hold(p.mutex);
+            --p.reading;
+        }
+        passOver(true);
+    }
+}
+
+// Waits until `done` or until `now` (in ms) says the longest wait is over,
+// whichever is first; an end that begins meanwhile ends it: the end has its
+// own time, for what this process holds. False when the time ran out.
+bool waitForPass(const std::function<bool(Pass&)>& done, const std::function<qint64()>& now)
+{
+    Pass& p = pass();
+    {
+        const std::lock_guard<std::mutex> hold(p.mutex);
+        if (done(p))
+            return true;
+    }
+    return runFileJob([&p, &done, &now] {
+        const qint64 until = now() + kLongestWaitMs;
+        std::unique_lock<std::mutex> hold(p.mutex);
+        while (!done(p)) {
+            if (endTimeRuns())
+                return true;
+            if (now() >= until)
+                return false;
+            // An end's beginning is not told here: looked at this often.
+            p.settled.wait_for(hold, std::chrono::milliseconds(50));
+        }
+        return true;
+    });
+}
+
+qint64 steadyNowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 } // namespace
 
@@ -222,7 +416,7 @@ void noteLoginLock(const QString& path, const QByteArray& token)
     // Short locks go by themselves: a minute and they count as stale.
     if (!lockimpl::isLockToken(token) || lockFileName(QFileInfo(path).fileName()) != LockFileName::LoginLock)
         return;
-    remember(token, Noted{path, {}});
+    remember(token, OwnNote{path, {}});
     const QString folder = notesFolder(G().Lokalordner);
     if (folder.isEmpty())
         return;
@@ -237,12 +431,12 @@ void noteLoginLock(const QString& path, const QByteArray& token)
         std::fprintf(stderr, "Zappelbuben: Notiz zu %s nicht geschrieben: %s\n", qUtf8Printable(path), qUtf8Printable(why));
         return;
     }
-    remember(token, Noted{path, note});
+    remember(token, OwnNote{path, note});
 }
 
 void forgetLoginLock(const QByteArray& token)
 {
-    Noted noted;
+    OwnNote noted;
     {
         const std::lock_guard<std::mutex> hold(g_notedMutex);
         const auto it = g_noted.constFind(token);
@@ -264,7 +458,7 @@ bool loginDataFolderAway(const QString& path)
     QStringList memos;
     {
         const std::lock_guard<std::mutex> hold(g_notedMutex);
-        for (const Noted& noted : std::as_const(g_noted))
+        for (const OwnNote& noted : std::as_const(g_noted))
             memos << QFileInfo(noted.lock).path();
     }
     const QString asked = QDir::cleanPath(path);
@@ -277,39 +471,60 @@ bool loginDataFolderAway(const QString& path)
     return false;
 }
 
-void startGivingBackLeftLoginLocks()
+void startGivingBackLeftLoginLocks(const QString& madeAnew)
 {
     const QString folder = notesFolder(G().Lokalordner);
     if (folder.isEmpty())
         return;
-    Pass& p = pass();
+    PassOrder order{folder, QDir::cleanPath(G().Speicherpfad), {}, true};
+    struct stat st {};
+    if (!madeAnew.isEmpty() && ::stat(QFile::encodeName(madeAnew).constData(), &st) == 0)
+        order.madeAnew = MadeAnew{QDir::cleanPath(madeAnew), st.st_dev, st.st_ino};
     {
+        Pass& p = pass();
         const std::lock_guard<std::mutex> hold(p.mutex);
-        ++p.running;
+        p.last = order;
+        p.waitedOut.clear();
     }
-    try {
-        std::thread([folder] {
-            giveBackAllIn(folder);
-            passOver();
-        }).detach();
-    } catch (const std::system_error& e) {
-        std::fprintf(stderr, "Zappelbuben: Spielerkontrollen nicht geprüft: %s\n", e.what());
-        passOver();
+    startPass(order);
+}
+
+void retryLeftLoginNotes()
+{
+    PassOrder order;
+    {
+        Pass& p = pass();
+        const std::lock_guard<std::mutex> hold(p.mutex);
+        if (p.running > 0 || !p.left)
+            return;
+        // Asked for once: a pass that settles nothing is asked for again by the next chance.
+        p.left = false;
+        order = p.last;
+        order.start = false;
     }
+    startPass(order);
+}
+
+void waitForLeftLoginLock(const QString& lock)
+{
+    const QString key = pathKey(lock);
+    {
+        Pass& p = pass();
+        const std::lock_guard<std::mutex> hold(p.mutex);
+        if (p.waitedOut.contains(key))
+            return;
+    }
+    // By the lock code's clock, which tests make go faster.
+    if (waitForPass([&key](Pass& p) { return p.reading == 0 && !p.unsettled.contains(key); }, lockimpl::retryNowMs))
+        return;
+    Pass& p = pass();
+    const std::lock_guard<std::mutex> hold(p.mutex);
+    p.waitedOut.insert(key);
 }
 
 void waitForLeftLoginLocks()
 {
-    Pass& p = pass();
-    {
-        const std::lock_guard<std::mutex> hold(p.mutex);
-        if (p.running == 0)
-            return;
-    }
-    runFileJob([&p] {
-        std::unique_lock<std::mutex> hold(p.mutex);
-        p.over.wait_for(hold, kLongestWait, [&p] { return p.running == 0; });
-    });
+    waitForPass([](Pass& p) { return p.running == 0; }, steadyNowMs);
 }
 
 } // namespace zpb

@@ -7,17 +7,16 @@
 #include "shared/lock/held.h"
 #include "shared/lock/look.h"
 #include "shared/lock/notes.h"
-#include "shared/lock/ownnames.h"
+#include "shared/lock/ledger.h"
+#include "shared/lock/take.h"
 #include "shared/lock/sweep.h"
 #include "shared/lock/wait.h"
 #include "shared/syserror.h"
 
 #include <QFileInfo>
-#include <QHash>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
-#include <mutex>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -79,124 +78,100 @@ ReleaseTry releaseOnce(const QString& path, const QByteArray& token, const QStri
     return t;
 }
 
-// A list of locks of this process, safe to use from any thread.
-struct Kept {
-    QString path;
-    QByteArray token;
-};
-
-class KeptLocks {
-public:
-    void add(const QString& path, const QByteArray& token)
-    {
-        const std::lock_guard<std::mutex> hold(m_mutex);
-        m_locks.push_back(Kept{path, token});
-    }
-    void remove(const QString& path, const QByteArray& token)
-    {
-        const std::lock_guard<std::mutex> hold(m_mutex);
-        std::erase_if(m_locks, [&](const Kept& k) { return k.path == path && k.token == token; });
-    }
-    bool contains(const QByteArray& token)
-    {
-        const std::lock_guard<std::mutex> hold(m_mutex);
-        return std::any_of(m_locks.begin(), m_locks.end(), [&](const Kept& k) { return k.token == token; });
-    }
-    std::vector<Kept> take()
-    {
-        const std::lock_guard<std::mutex> hold(m_mutex);
-        return std::exchange(m_locks, {});
-    }
-    std::vector<Kept> all()
-    {
-        const std::lock_guard<std::mutex> hold(m_mutex);
-        return m_locks;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<Kept> m_locks;
-};
-
-// Short locks whose release failed: this process tries again at its next
-// acquire and at every end, rather than leave them blocking the others for
-// a minute.
-KeptLocks& leftLocks()
-{
-    static auto* l = new KeptLocks;
-    return *l;
-}
-
-// Login locks this process made and has not released yet.
-KeptLocks& ownLocks()
-{
-    static auto* l = new KeptLocks;
-    return *l;
-}
-
-// A login lock given back, or never made: its note goes too.
-void dropOwn(const QString& path, const QByteArray& token)
-{
-    if (!ownLocks().contains(token))
-        return;
-    ownLocks().remove(path, token);
-    forgetLoginLock(token);
-}
-
-// Tokens whose release the end running now has tried already (by the end's
-// time): not tried a second time within it.
-std::mutex g_endTriedMutex;
-QHash<QByteArray, qint64> g_endTried;
+// The running end tried this lock already (by the end's time): not tried
+// a second time within it.
+bool endTried(const LockEntry& e) { return endTimeRuns() && e.endTried == endUntilMs(); }
 
 void noteEndTried(const QByteArray& token)
 {
-    if (!endTimeRuns())
+    if (endTimeRuns())
+        Ledger::get().endTries(token, endUntilMs());
+}
+
+// The end (by its time, endUntilMs()) whose share failed a request as not
+// answering once that time was up: that end asks the share nothing more,
+// so that it is over within its time and the request then in flight.
+std::atomic<qint64> g_shareAwayInEnd{-1};
+std::atomic<int> g_shareAwayErr{0};
+
+void noteShareAway(int err)
+{
+    if (!endTimeRuns() || retryNowMs() < endUntilMs() || !isTransient(err))
         return;
-    const std::lock_guard<std::mutex> hold(g_endTriedMutex);
-    g_endTried.insert(token, endUntilMs());
+    g_shareAwayErr = err;
+    g_shareAwayInEnd = endUntilMs();
 }
 
-bool endTried(const QByteArray& token)
+bool shareAwayInEnd() { return endTimeRuns() && g_shareAwayInEnd == endUntilMs(); }
+
+// A login lock given back, or never made: its note goes too.
+void givenBack(const QByteArray& token)
 {
-    const std::lock_guard<std::mutex> hold(g_endTriedMutex);
-    return endTimeRuns() && g_endTried.value(token, -1) == endUntilMs();
+    if (Ledger::get().givenBack(token))
+        forgetLoginLock(token);
 }
 
-// Where a release under way left a lock aside, by token: an end that comes
-// while the release waits goes on from there.
-std::mutex g_asidesMutex;
-QHash<QByteArray, QString> g_asides; // token -> the name its lock lies under
-
-QString asideOf(const QByteArray& token)
+// Removes the second names of the ledger's locks that still hold their
+// token; one that holds something else is not this process's any more and
+// stays. At an end every one; otherwise only those of locks whose make or
+// release is over, never a content file a make is using. False when one of
+// this process's could not be removed.
+bool removeSecondNames(Retry& retry, bool atEnd)
 {
-    const std::lock_guard<std::mutex> hold(g_asidesMutex);
-    return g_asides.value(token);
-}
-
-void noteAside(const QByteArray& token, const QString& aside)
-{
-    const std::lock_guard<std::mutex> hold(g_asidesMutex);
-    if (aside.isEmpty())
-        g_asides.remove(token);
-    else
-        g_asides.insert(token, aside);
+    bool removed = true;
+    for (const LockEntry& e : Ledger::get().all()) {
+        if (!atEnd && e.state != State::Left && e.state != State::GivenBack)
+            continue;
+        for (const QString& name : e.secondNames) {
+            if (shareAwayInEnd()) {
+                removed = false;
+                qWarning("Sperrdatei nicht entfernt: %s", qUtf8Printable(name));
+                continue;
+            }
+            bool missing = false;
+            const auto seen = look(name, retry, &missing, Away::NotAnswering);
+            bool gone = missing;
+            // Only what still holds this process's token is this process's to remove.
+            if (seen)
+                gone = !isOwn(seen->content, e.token) || unlinkStep(name, retry);
+            if (!gone) {
+                removed = false;
+                qWarning("Sperrdatei nicht entfernt: %s", qUtf8Printable(name));
+                continue;
+            }
+            Ledger::get().dropName(name);
+        }
+    }
+    return removed;
 }
 } // namespace
 
 bool releaseWithin(const QString& path, const QByteArray& token, Retry& retry, QString* error)
 {
     installChecks();
-    QString aside = asideOf(token);
+    Ledger& ledger = Ledger::get();
+    ledger.releasing(path, token);
+    // Whoever tries it in an end tries it for the end.
+    noteEndTried(token);
+    if (shareAwayInEnd()) {
+        ledger.releaseFailed(token);
+        errno = g_shareAwayErr.load();
+        if (error)
+            *error = systemErrorText(errno);
+        return false;
+    }
+    QString aside = ledger.asideOf(token);
     for (;;) {
         const ReleaseTry t = releaseOnce(path, token, aside, retry);
         if (t.gone) {
-            noteAside(token, {});
-            dropOwn(path, token);
+            givenBack(token);
             return true;
         }
         aside = t.aside;
-        noteAside(token, aside);
+        ledger.setAside(token, aside);
         if (!retry.again(t.err)) {
+            noteShareAway(t.err);
+            ledger.releaseFailed(token);
             if (error)
                 *error = !t.stranded ? t.why
                                      // Neither removed nor back: under its name there is no lock any more.
@@ -208,21 +183,22 @@ bool releaseWithin(const QString& path, const QByteArray& token, Retry& retry, Q
     }
 }
 
-void leaveLock(const QString& path, const QByteArray& token) { leftLocks().add(path, token); }
+void leaveLock(const QByteArray& token) { Ledger::get().leave(token); }
 
 void giveBackUnmade(const QString& path, const QByteArray& token, int err, Retry& retry)
 {
+    noteShareAway(err);
     // Another's lock has the name: nothing of this process's is there.
     if (err == EEXIST) {
-        dropOwn(path, token);
+        givenBack(token);
         return;
     }
     // The share may have made it and lost its answer: a name that holds this
     // process's token is this process's to give back.
-    if (releaseWithin(path, token, retry))
-        return;
-    if (!ownLocks().contains(token))
-        leaveLock(path, token);
+    // Otherwise it is given back at the next chance: a login lock left
+    // so refuses the child everywhere else meanwhile.
+    if (!releaseWithin(path, token, retry))
+        leaveLock(token);
 }
 
 } // namespace lockimpl
@@ -231,101 +207,106 @@ using namespace lockimpl;
 
 bool releaseLock(const QString& path, const QByteArray& token, QString* error)
 {
-    noteEndTried(token);
     Retry retry(kRetryMs, Retry::Spells::TransientReadOnly);
     return releaseWithin(path, token, retry, error);
 }
 
 void releaseLeftLocks()
 {
-    // One try each: the save that asks waits for none of them.
-    for (const Kept& left : leftLocks().take()) {
+    // One try each: the save that asks waits for none of them. In an end,
+    // that try is the end's: a lock the end tried is not tried again.
+    for (const LockEntry& e : Ledger::get().all()) {
+        if (endTried(e) || !Ledger::get().claimLeft(e.token))
+            continue;
         Retry once(0);
-        if (!releaseWithin(left.path, left.token, once))
-            leftLocks().add(left.path, left.token);
+        releaseWithin(e.path, e.token, once);
+        Ledger::get().tried(e.token);
+    }
+    // What a make or a release that gave up left under names of its own; in
+    // an end, the end's walk takes them. A pass over the notes that gave up
+    // runs again, on a thread of its own; not in an end, which would cut it
+    // short halfway.
+    if (!endTimeRuns()) {
+        Retry once(0);
+        removeSecondNames(once, false);
+        retryLeftLoginNotes();
     }
 }
 
 void holdUntilReleased(const QString& path, const QByteArray& token)
 {
-    if (ownLocks().contains(token))
+    const LockEntry known = Ledger::get().entry(token);
+    if (!known.token.isEmpty() && known.kind == Kind::Login && !known.adopted && known.state != State::GivenBack)
         return;
     // Noted on this workstation's disk first: should this process be
     // killed from here on, its next start gives the lock back.
     noteLoginLock(path, token);
-    ownLocks().add(path, token);
+    Ledger::get().begin(path, token, Kind::Login);
 }
 
 bool releaseAllAtEnd()
 {
     // Login locks from their first request on, short and break locks held or
-    // being made, and the short locks a failed release left.
-    std::vector<Kept> all = ownLocks().all();
-    for (const Entry& e : Registry::get().all())
-        all.push_back(Kept{e.path, e.token});
-    const std::vector<Kept> left = leftLocks().all();
-    all.insert(all.end(), left.begin(), left.end());
+    // being made, and the locks a failed release left: the whole ledger, once.
+    std::vector<LockEntry> all = Ledger::get().all();
+    // The child's login lock first, the locks left by failed releases last.
+    std::stable_sort(all.begin(), all.end(), [](const LockEntry& a, const LockEntry& b) {
+        const auto rank = [](const LockEntry& e) { return e.kind == Kind::Login ? 0 : e.state == State::Left ? 2 : 1; };
+        return rank(a) < rank(b);
+    });
     bool released = true;
-    std::set<QByteArray> seen;
-    std::vector<Kept> pending;
-    for (const Kept& k : all) {
-        if (!seen.insert(k.token).second)
+    std::vector<LockEntry> pending;
+    for (const LockEntry& e : all) {
+        // One a next chance tries just now is that one's.
+        if (e.adopted || e.state == State::GivenBack || e.trying)
             continue;
         // A release this end tried already had its share of the time.
-        if (endTried(k.token)) {
+        if (endTried(e)) {
             released = false;
-            qWarning("Sperrdatei nicht entfernt: %s", qUtf8Printable(k.path));
+            qWarning("Sperrdatei nicht entfernt: %s", qUtf8Printable(e.path));
             continue;
         }
-        noteEndTried(k.token);
-        pending.push_back(k);
+        noteEndTried(e.token);
+        pending.push_back(e);
     }
     // One time for all of them, in rounds: a lock whose share does not answer
     // does not use up the time of the others.
     Retry time(kRetryMs, Retry::Spells::TransientReadOnly);
     while (!pending.empty()) {
-        std::vector<Kept> again;
-        for (const Kept& k : pending) {
+        std::vector<LockEntry> again;
+        for (const LockEntry& e : pending) {
             Retry once(0);
             QString why;
-            if (releaseWithin(k.path, k.token, once, &why)) {
-                leftLocks().remove(k.path, k.token);
+            if (releaseWithin(e.path, e.token, once, &why))
                 continue;
-            }
             const int err = errno;
             if (isTransient(err) || err == EROFS || isMissing(err)) {
-                again.push_back(k);
+                again.push_back(e);
                 continue;
             }
             released = false;
-            qWarning("Sperrdatei nicht entfernt: %s (%s)", qUtf8Printable(k.path), qUtf8Printable(why));
+            qWarning("Sperrdatei nicht entfernt: %s (%s)", qUtf8Printable(e.path), qUtf8Printable(why));
         }
         pending = std::move(again);
         if (!pending.empty() && !time.againWhileAway(EIO))
             break;
     }
-    for (const Kept& k : pending) {
+    for (const LockEntry& e : pending) {
         released = false;
-        qWarning("Sperrdatei nicht entfernt: %s", qUtf8Printable(k.path));
+        qWarning("Sperrdatei nicht entfernt: %s", qUtf8Printable(e.path));
     }
     // What the lock code made under names of its own and could not remove.
-    if (!removeOwnNames(time))
+    if (!removeSecondNames(time, true))
         released = false;
     return released;
 }
 
 void forgetLocksOfThisProcess()
 {
-    for (const Kept& k : ownLocks().take())
-        forgetLoginLock(k.token);
-    leftLocks().take();
-    forgetOwnNames();
-    {
-        const std::lock_guard<std::mutex> hold(g_asidesMutex);
-        g_asides.clear();
-    }
-    const std::lock_guard<std::mutex> hold(g_endTriedMutex);
-    g_endTried.clear();
+    std::vector<QByteArray> logins;
+    Ledger::get().forgetAll(&logins);
+    for (const QByteArray& token : logins)
+        forgetLoginLock(token);
 }
 
 } // namespace zpb

@@ -14,8 +14,8 @@ class Retry;
 // going on and a busy cursor.
 bool releaseWithin(const QString& path, const QByteArray& token, Retry& retry, QString* error = nullptr);
 
-// Remembers a short lock whose release failed, to be tried again.
-void leaveLock(const QString& path, const QByteArray& token);
+// A lock of the ledger whose release failed, to be tried again.
+void leaveLock(const QByteArray& token);
 
 // After a make of the lock at `path` with `token` gave up with errno `err`:
 // where the share did it all the same and lost its answer, the name holds

@@ -3,6 +3,7 @@
 #include "shared/lock/content.h"
 #include "shared/lock/filelock.h"
 #include "shared/lock/held.h"
+#include "shared/lock/ledger.h"
 #include "shared/lock/look.h"
 #include "shared/lock/names.h"
 #include "shared/lock/wait.h"
@@ -38,7 +39,7 @@ bool keepLockLitter(const QString& path, qint64 ageSeconds)
     if (!seen)
         return !missing;
     const QByteArray token = lockToken(seen->content);
-    if (!token.isEmpty() && Registry::get().holdsToken(token))
+    if (!token.isEmpty() && Ledger::get().holdsToken(token))
         return true;
     Workstation& here = workstation();
     const auto h = holderOf(seen->content);

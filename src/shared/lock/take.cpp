@@ -3,7 +3,7 @@
 #include "shared/lock/filelock.h"
 #include "shared/lock/look.h"
 #include "shared/lock/names.h"
-#include "shared/lock/ownnames.h"
+#include "shared/lock/ledger.h"
 #include "shared/lock/release.h"
 #include "shared/lock/sweep.h"
 #include "shared/lock/wait.h"
@@ -42,7 +42,7 @@ bool unlinkStep(const QString& path, Retry& retry)
             err = ::unlink(name.constData()) == 0 ? 0 : errno;
         // Tried again, an unlink done before finds nothing left.
         if (!err || (err == ENOENT && again)) {
-            dropOwnName(path);
+            Ledger::get().dropName(path);
             return true;
         }
         if (!retry.again(err))
@@ -112,14 +112,14 @@ Took takeName(const QString& from, const QString& to, const QByteArray& content,
         return ::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0 ? 0 : errno;
     });
     if (!err) {
-        dropOwnName(from);
+        Ledger::get().dropName(from);
         return Took::Renamed;
     }
     // Tried again, a rename done before finds nothing left to rename.
     if ((err == EEXIST || (err == ENOENT && tries > 1)) && !content.isEmpty() && doneAfterAll(from, to, content, retry)) {
         if (QFileInfo::exists(from))
             return Took::Linked;
-        dropOwnName(from);
+        Ledger::get().dropName(from);
         return Took::Renamed;
     }
     errno = err;
@@ -144,7 +144,7 @@ bool makeWhole(const QString& path, const QByteArray& content, QString* error, c
         written = createExclusive(temp, content, error, path);
         if (written) {
             // This process's from here on: an end removes it should it stay.
-            noteOwnName(temp, lockToken(content));
+            Ledger::get().addName(lockToken(content), temp);
             break;
         }
         const int err = errno;
@@ -196,8 +196,11 @@ bool makeLock(const QString& path, const QByteArray& content, QString* error)
     const QByteArray token = !isOtherLogin(content, workstation()) ? lockToken(content) : QByteArray();
     if (!token.isEmpty())
         holdUntilReleased(path, token);
-    if (lockimpl::makeWhole(path, content, error, path, retry))
+    if (lockimpl::makeWhole(path, content, error, path, retry)) {
+        if (!token.isEmpty())
+            lockimpl::Ledger::get().made(token);
         return true;
+    }
     const int err = errno;
     if (!token.isEmpty())
         lockimpl::giveBackUnmade(path, token, err, retry);

@@ -3,8 +3,10 @@
 #include "shared/lock/advice.h"
 
 #include "shared/lock/filelock.h"
+#include "shared/lock/look.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
@@ -57,6 +59,26 @@ void Wait::pause(int ms)
     QTimer::singleShot(ms, app, [&due] { due = true; });
     while (!due)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void Wait::step(const std::function<bool()>& over)
+{
+    // In short pauses, so that an end that begins meanwhile is not kept
+    // waiting for the rest of a long step.
+    QElapsedTimer paused;
+    paused.start();
+    while (paused.elapsed() < m_stepMs && !over())
+        pause(int(std::min<qint64>(kPauseMs, m_stepMs - paused.elapsed())));
+    m_stepMs = std::min(m_stepMs * 2, kWaitStepMaxMs);
+}
+
+Standing lookWhileHeld(const QString& path, Retry& retry)
+{
+    bool missing = false;
+    const auto seen = look(path, retry, &missing);
+    if (!seen)
+        return missing ? Standing::Free : Standing::Judge;
+    return staleSeen(*seen, LockKind::Short, path) ? Standing::Judge : Standing::Held;
 }
 
 Retry::Retry(int forMs, Spells spells)

@@ -7,12 +7,19 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 #include <optional>
 
 namespace zpb::lockimpl {
 
-// A holder's lock is looked at this often while waiting for it.
+class Retry;
+
+// The first pause of a wait, and of a request's retries.
 constexpr int kPauseMs = 20;
+// While another holds the lock, the tries grow apart from kPauseMs up to
+// this: a holder that keeps it for seconds is asked about three times a
+// second, and a lock freed is taken within one such step.
+constexpr int kWaitStepMaxMs = 300;
 // A share that reconnects fails every request for some seconds: a lock is
 // made, renewed, broken or released within this long, or given up.
 constexpr int kRetryMs = 10 * 1000;
@@ -37,10 +44,27 @@ qint64 endWaitUntilMs();
 class Wait {
 public:
     void pause(int ms = kPauseMs);
+    // The next step of a wait for another holder: a pause that grows with
+    // each step, from kPauseMs to kWaitStepMaxMs, and ends as soon as `over`
+    // says the wait is over (its time, or an end's), so that the wait takes
+    // no longer than its time.
+    void step(const std::function<bool()>& over);
 
 private:
     std::optional<Busy> m_busy; // from the first pause on
+    int m_stepMs = kPauseMs;
 };
+
+// What one look finds at a lock that another held at the last try.
+enum class Standing {
+    Free, // gone: the lock may be made now
+    Held, // held by a live holder: wait on
+    Judge, // stale, or unreadable: for the break to judge
+};
+// One request while the holder keeps its lock: no content file is made
+// until the name is free. A look the share fails for a moment is tried
+// again within `retry`.
+Standing lookWhileHeld(const QString& path, Retry& retry);
 
 // The time one operation (making, renewing, breaking or releasing a lock)
 // has for its requests, shared by all of them: each request the share

@@ -1,0 +1,51 @@
+#pragma once
+// The view from outside a program on X: a private Xvfb, and the top-level
+// windows mapped on it as another X client sees them. Xlib stays inside
+// xwindows.cpp (its macros clash with Qt's).
+
+#include <QProcess>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace zpb::test {
+
+// A private X server for as long as this object lives.
+class Xvfb {
+public:
+    explicit Xvfb(const QString& screen = QStringLiteral("1920x1080x24"));
+    ~Xvfb();
+    QString display; // empty when it did not start
+
+private:
+    QProcess m_server;
+};
+
+class XWindows {
+public:
+    explicit XWindows(const QString& display);
+    ~XWindows();
+    XWindows(const XWindows&) = delete;
+    XWindows& operator=(const XWindows&) = delete;
+    bool ok() const;
+
+    struct Mapped {
+        qint64 atNs = 0; // CLOCK_MONOTONIC when the map was seen
+        int width = 0;
+        int height = 0;
+        QString title;
+    };
+    // The next top-level window mapped (menus and tips left out), waiting
+    // at most timeoutMs.
+    std::optional<Mapped> nextMapped(int timeoutMs);
+    int screenWidth() const;
+    int screenHeight() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+qint64 monotonicNowNs();
+
+} // namespace zpb::test
