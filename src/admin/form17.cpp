@@ -264,6 +264,7 @@ Form17::Form17()
     // or the next "zurück" would store a switch the teacher never set.
     const auto* login = qobject_cast<Form1*>(Forms::find(QStringLiteral("Form1")));
     Check1->setChecked(!login || !login->image1->isHidden());
+    widenLists(groups, names);
     fitToScreen();
 
     connect(List1, &ListBox::Click, this, &Form17::List1_Click);
@@ -276,6 +277,22 @@ Form17::Form17()
     connect(Command12, &QPushButton::clicked, this, &Form17::Command12_Click);
     connect(Command13, &QPushButton::clicked, this, &Form17::Command13_Click);
     connect(Command14, &QPushButton::clicked, this, &Form17::Command14_Click);
+}
+
+void Form17::widenLists(QWidget* groups, QWidget* names)
+{
+    // As wide as the longest name they accept, in their type; what stands
+    // right of them moves over.
+    const int wider = std::max(0, List1->nameWidth() - List1->width());
+    if (wider == 0)
+        return;
+    const int right = groups->geometry().right();
+    for (QWidget* c : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (c->x() > right)
+            c->move(c->x() + wider, c->y());
+    for (QWidget* w : std::initializer_list<QWidget*>{groups, List1, Command12, names, List2, Command11})
+        w->resize(w->width() + wider, w->height());
+    setFixedSize(width() + wider, height());
 }
 
 void Form17::fitToScreen()

@@ -92,6 +92,7 @@ protected:
 
 private:
     // Shrinks the laid-out window, fonts and all, to a screen too small for it.
+    void widenLists(QWidget* groups, QWidget* names);
     void fitToScreen();
     // In the middle of the screen, its frame (if any) on it.
     void centre();

@@ -61,8 +61,6 @@ ListenEditor::ListenEditor(const Texts& texts, bool childNames) : m_texts(texts)
     // No close box: "O.K." is the only way out.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(toPixels(6000), toPixels(4560));
-    if (QScreen* s = QGuiApplication::primaryScreen())
-        move(s->geometry().center() - rect().center());
 
     Text1 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
@@ -82,6 +80,16 @@ ListenEditor::ListenEditor(const Texts& texts, bool childNames) : m_texts(texts)
         setTwGeometry(b, 3120, 120 + i * 600 + (i == 5 ? 480 : 0), 2760, 495);
         *buttons[i] = b;
     }
+    // The list and the typed entry as wide as the longest name, in their
+    // type; the buttons move over.
+    const int wider = std::max(0, List1->nameWidth() - List1->width());
+    for (QWidget* w : std::initializer_list<QWidget*>{Text1, List1})
+        w->resize(w->width() + wider, w->height());
+    for (Button** b : buttons)
+        (*b)->move((*b)->x() + wider, (*b)->y());
+    setFixedSize(width() + wider, height());
+    if (QScreen* s = QGuiApplication::primaryScreen())
+        move(s->geometry().center() - rect().center());
     connect(Command1, &QPushButton::clicked, this, &ListenEditor::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &ListenEditor::Command2_Click);
     connect(Command3, &QPushButton::clicked, this, &ListenEditor::Command3_Click);

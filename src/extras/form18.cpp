@@ -4,6 +4,7 @@
 #include "shared/state.h"
 #include "shared/textfile.h"
 #include "startup/mp3player.h"
+#include "shared/platform/beetle.h"
 
 #include <cmath>
 
@@ -90,6 +91,7 @@ void Form18::Form_Activate()
     setTwTop(Kaefer, l.beetleTop);
     Kaefer->raise();
     setTwGeometry(Command6, 200, 200, twWidth(Command6), twHeight(Command6));
+    keepOffButtons(Kaefer, RichTextBox1);
     Image1->show();
     RichTextBox1->show();
     RichTextBox2->show();
@@ -105,6 +107,7 @@ void Form18::Command6_Click()
 void Form18::Kaefer_Click()
 {
     setTwLeft(Kaefer, std::floor(Rnd() * (twWidth(RichTextBox1) - twWidth(Kaefer))) + twLeft(RichTextBox1));
+    keepOffButtons(Kaefer, RichTextBox1);
     G().Tondatei = joinPath(G().Programmordner, QStringLiteral("Toene"), QStringLiteral("LT"), QStringLiteral("E1.mp3"));
     if (G().Tonlaeuft)
         stopSound();

@@ -6,6 +6,7 @@
 #include "shared/textfile.h"
 #include "startup/meldung.h"
 #include "startup/mp3player.h"
+#include "shared/platform/beetle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -168,6 +169,7 @@ void RewardViewer::Zentrieren()
     if (!m_design.beetleKeepsLeft)
         setTwLeft(Kaefer, twLeft(Image1) + std::floor(Rnd() * (twWidth(Image1) - twWidth(Kaefer))));
     setTwTop(Kaefer, twTop(Image1) - twHeight(Kaefer));
+    keepOffButtons(Kaefer, Image1);
     if (Label2)
         setTwTop(Label2, twTop(Kaefer) - twHeight(Label2));
     Kaefer->show();
@@ -263,6 +265,7 @@ void RewardViewer::Command6_Click()
 void RewardViewer::Kaefer_Click()
 {
     setTwLeft(Kaefer, twLeft(Image1) + std::floor(Rnd() * (twWidth(Image1) - twWidth(Kaefer))));
+    keepOffButtons(Kaefer, Image1);
     G().Tondatei = joinPath(G().Programmordner, QStringLiteral("Toene"), QStringLiteral("LT"), m_design.hint);
     if (G().Tonlaeuft)
         stopSound();

@@ -9,6 +9,7 @@
 #include "shared/state.h"
 #include "shared/textfile.h"
 #include "startup/mp3player.h"
+#include "shared/platform/beetle.h"
 
 namespace zpb {
 
@@ -225,6 +226,7 @@ void GapWindow::Zentrieren()
     }
     setTwLeft(Kaefer, l.beetle.left);
     setTwTop(Kaefer, l.beetle.top);
+    keepOffButtons(Kaefer, answers() ? static_cast<QWidget*>(Image1) : RichTextBox1);
     RichTextBox1->show();
     Kaefer->show();
     Kaefer->raise();
@@ -307,6 +309,7 @@ void GapWindow::Kaefer_Click()
 {
     const reading::Box image{twLeft(Image1), twTop(Image1), twWidth(Image1), twHeight(Image1)};
     setTwLeft(Kaefer, beetleOn(image, twWidth(Kaefer), twHeight(Kaefer), Rnd()).left);
+    keepOffButtons(Kaefer, Image1);
     playSound(hintSound(answers() ? QStringLiteral("K3") : QStringLiteral("K2")));
 }
 

@@ -6,6 +6,7 @@
 #include "shared/state.h"
 #include "shared/textfile.h"
 #include "startup/mp3player.h"
+#include "shared/platform/beetle.h"
 
 namespace zpb {
 
@@ -97,6 +98,7 @@ void SentenceWindow::placeBeetle()
     const Point p = beetleOn(ref, twWidth(Kaefer), twHeight(Kaefer), Rnd());
     setTwLeft(Kaefer, p.left);
     setTwTop(Kaefer, p.top);
+    keepOffButtons(Kaefer, r);
     Kaefer->show();
     Kaefer->raise();
 }
@@ -106,6 +108,7 @@ void SentenceWindow::Kaefer_Click()
     const QWidget* r = beetleReference();
     const reading::Box ref{twLeft(r), twTop(r), twWidth(r), twHeight(r)};
     setTwLeft(Kaefer, beetleOn(ref, twWidth(Kaefer), twHeight(Kaefer), Rnd()).left);
+    keepOffButtons(Kaefer, r);
     playSound(hintSound(hintCode()));
 }
 

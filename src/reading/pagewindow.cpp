@@ -5,6 +5,7 @@
 #include "reading/form3.h"
 #include "reading/layout.h"
 #include "selection/form2.h"
+#include "shared/platform/beetle.h"
 #include "shared/platform/system.h"
 #include "shared/state.h"
 #include "shared/textfile.h"
@@ -201,6 +202,7 @@ void PageWindow::Kaefer_Click()
 {
     const reading::Box image{twLeft(Image1), twTop(Image1), twWidth(Image1), twHeight(Image1)};
     setTwLeft(Kaefer, reading::beetleLeft(Rnd(), image, twWidth(Kaefer)));
+    keepOffButtons(Kaefer, Image1);
     playSound(hintPath());
 }
 
@@ -210,6 +212,7 @@ void PageWindow::placeBeetle(bool keepLeft)
     setTwTop(Kaefer, reading::beetleTop(image, twHeight(Kaefer)));
     if (!keepLeft)
         setTwLeft(Kaefer, reading::beetleLeft(Rnd(), image, twWidth(Kaefer)));
+    keepOffButtons(Kaefer, Image1);
     Kaefer->show();
     Kaefer->raise();
 }

@@ -15,6 +15,7 @@
 #include "startup/form1.h"
 #include "startup/meldung.h"
 #include "startup/mp3player.h"
+#include "shared/platform/beetle.h"
 
 #include <QEvent>
 #include <utility>
@@ -354,21 +355,20 @@ void Form2::unsichtbar()
         Image1[i]->setVisible(i == G().Uebung);
 }
 
-double Form2::beetleLeft(double r, double command5Left) const
+void Form2::placeBeetle(double r)
 {
-    // On a low screen the beetle's row comes down beside "zurück": it lands right of it.
-    double left = kaeferLeft(r, command5Left, currentSizes());
-    const int gap = toPixels(60);
-    const QRect back = Command6->geometry().adjusted(-gap, -gap, gap, gap);
-    const QRect beetle(toPixels(left), Kaefer->y(), Kaefer->width(), Kaefer->height());
-    if (beetle.intersects(back))
-        left = toTwips(back.right() + 1);
-    return left;
+    const SelectionSizes s = currentSizes();
+    const double min = twLeft(Command5);
+    setTwLeft(Kaefer, kaeferLeft(r, min, s));
+    // Where the walk above the row meets a button ("zurück" on a low screen),
+    // the beetle goes beside it.
+    const double last = kaeferLeft(0.9999999, min, s);
+    keepOffButtons(Kaefer, toPixels(min), std::max(toPixels(min), toPixels(last)), toPixels(60));
 }
 
 void Form2::Kaefer_Click()
 {
-    setTwLeft(Kaefer, beetleLeft(Rnd(), twLeft(Command5)));
+    placeBeetle(Rnd());
     playSound(joinPath(G().Programmordner, QStringLiteral("Toene"), QStringLiteral("LT"), QStringLiteral("F2.mp3")));
 }
 
@@ -423,7 +423,6 @@ void Form2::firstLayout()
     place(Image2, l.image2);
     place(List1, l.list1);
     setTwTop(Kaefer, l.kaeferTop);
-    setTwLeft(Kaefer, beetleLeft(Rnd(), l.command5.left));
     place(Command2, l.command2);
     place(Command3, l.command3);
     place(Command4, l.command4);
@@ -431,6 +430,7 @@ void Form2::firstLayout()
         place(f, l.frame);
     setTwLeft(Command1, l.command1.left);
     place(Label1, l.label1);
+    placeBeetle(Rnd());
     Image3->lower();
     setUpdatesEnabled(true);
     LayoutFertig = True;

@@ -67,8 +67,8 @@ public:
     void prefetchChosen();
     void Label2_MouseMove(int index);
     void Kaefer_Click();
-    // Where the beetle lands for a random fraction r.
-    double beetleLeft(double r, double command5Left) const;
+    // The beetle over the row of column buttons, at a random place clear of every button.
+    void placeBeetle(double r);
 
     // The caption of the classmates' exercise, with the child's name: in
     // readable type, on a second line where one is too short.

@@ -13,6 +13,12 @@ CaptionType captionType(const std::function<double(double points)>& heightAt, do
         points -= 0.5;
         need = heightAt(points);
     }
+    // A name too long even so (a word of the widest letters): smaller still
+    // rather than cut.
+    while (need > room && points > kCaptionLastResortPoints) {
+        points -= 0.5;
+        need = heightAt(points);
+    }
     // Too long for the room even so: readable all the same, cut at the room's end.
     return {points, std::max(oneLine, std::min(need, room))};
 }

@@ -37,6 +37,8 @@ double kaeferLeft(double r, double command5Left, const SelectionSizes& s);
 // The smallest type a slot's caption takes: a child still reads it, with
 // the other captions in 18 points beside it.
 constexpr double kCaptionSmallestPoints = 12;
+// Below that only for a name that would not show whole otherwise.
+constexpr double kCaptionLastResortPoints = 7;
 
 struct CaptionType {
     double points = 0;
@@ -44,8 +46,9 @@ struct CaptionType {
 };
 
 // The type of a caption that may take a line more where it has room below:
-// the largest size from `largest` down to kCaptionSmallestPoints, in half
-// points, whose text fits `room` in height. `heightAt` gives the height the
+// the largest size from `largest` down to kCaptionSmallestPoints (or, where
+// none fits, down to kCaptionLastResortPoints), in half points, whose text
+// fits `room` in height. `heightAt` gives the height the
 // text needs at a size, wrapped in the caption's width (infinite for a word
 // wider than that). The caption keeps at least `oneLine` in height.
 CaptionType captionType(const std::function<double(double points)>& heightAt, double oneLine, double room, double largest);

@@ -7,6 +7,9 @@
 
 namespace zpb {
 
+// The most letters a group or child name may have.
+constexpr int kLongestNameLength = 25;
+
 // A line of a group list or names file that can be offered: not blank and
 // fit to become part of a file name (isSafeName).
 bool isOfferedName(const QString& line);

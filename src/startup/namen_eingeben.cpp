@@ -132,11 +132,25 @@ NamenEingeben::NamenEingeben()
     Shape1->lower();
 }
 
+namespace {
+// Spoken: "Leider!"
+const QString kNoGroupYet = QStringLiteral("Leider gibt es noch keine Klasse.\r\n\r\n"
+                                           "Deine Lehrerin oder dein Lehrer kann eine Klasse anlegen.");
+} // namespace
+
 void NamenEingeben::Command1_Click()
 {
     ListBox* names = Forms::get<Form1>().List2;
     const NameCheck check = checkNewName(Text1->text(), entries(names));
     if (check.rule == NameRule::Empty) {
+        Hide();
+        return;
+    }
+    if (G().Klasse.isEmpty()) {
+        // No group in the data folder yet: there is no list to write the
+        // name into, and a file name without a group means nothing to a child.
+        G().Meldungspraefix = QStringLiteral("QXT");
+        showMessage(kNoGroupYet, 1, 100);
         Hide();
         return;
     }

@@ -10,6 +10,7 @@
 #include "voice/layout.h"
 #include "voice/parts.h"
 #include "voice/recordings.h"
+#include "shared/platform/beetle.h"
 
 namespace zpb {
 
@@ -69,6 +70,7 @@ void Form13::Zentrieren()
     setTwGeometry(Image1, b.left, b.top, b.width, b.height);
     setTwTop(Kaefer, b.top - twHeight(Kaefer));
     setTwLeft(Kaefer, RandomInt(int(b.width - twWidth(Kaefer))) + b.left);
+    keepOffButtons(Kaefer, Image1);
     Kaefer->show();
     Kaefer->raise();
     Image1->show();
@@ -105,6 +107,7 @@ void Form13::Command6_Click()
 void Form13::Kaefer_Click()
 {
     setTwLeft(Kaefer, RandomInt(int(twWidth(Image1) - twWidth(Kaefer))) + twLeft(Image1));
+    keepOffButtons(Kaefer, Image1);
     playSound(joinPath(G().Programmordner, QStringLiteral("Toene"), QStringLiteral("LT"), QStringLiteral("E6.mp3")));
 }
 

@@ -11,6 +11,7 @@
 #include "voice/layout.h"
 #include "voice/parts.h"
 #include "voice/recordings.h"
+#include "shared/platform/beetle.h"
 
 #include <algorithm>
 
@@ -124,6 +125,7 @@ void Form14::Zentrieren()
     setTwGeometry(Image1, b.left, b.top, b.width, b.height);
     setTwTop(Kaefer, twTop(List2) - twHeight(Kaefer));
     setTwLeft(Kaefer, RandomInt(int(twWidth(List2) - twWidth(Kaefer))) + twLeft(List2));
+    keepOffButtons(Kaefer, List2);
     Kaefer->raise();
 }
 
@@ -212,6 +214,7 @@ void Form14::Command4_Click()
     Label1->show();
     Image1->hide();
     Ende = true;
+    keepOffButtons(Kaefer, List2);
     Kaefer->show();
 }
 
@@ -236,6 +239,7 @@ void Form14::Command6_Click()
 void Form14::Kaefer_Click()
 {
     setTwLeft(Kaefer, RandomInt(int(twWidth(List2) - twWidth(Kaefer))) + twLeft(List2));
+    keepOffButtons(Kaefer, List2);
     playSound(joinPath(G().Programmordner, QStringLiteral("Toene"), QStringLiteral("LT"), QStringLiteral("K5.mp3")));
 }
 

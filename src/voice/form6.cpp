@@ -11,6 +11,7 @@
 #include "voice/layout.h"
 #include "voice/parts.h"
 #include "voice/recordings.h"
+#include "shared/platform/beetle.h"
 
 #include <unistd.h>
 
@@ -188,6 +189,7 @@ void Form6::Command6_Click()
 void Form6::Kaefer_Click()
 {
     setTwLeft(Kaefer, RandomInt(int(twWidth(Image1) - twWidth(Kaefer))) + twLeft(Image1));
+    keepOffButtons(Kaefer, Image1);
     playSound(joinPath(G().Programmordner, QStringLiteral("Toene"), QStringLiteral("LT"), QStringLiteral("K1.mp3")));
 }
 
@@ -232,6 +234,7 @@ void Form6::Zentrieren()
     Image1->show();
     setTwTop(Kaefer, b.top - twHeight(Kaefer));
     setTwLeft(Kaefer, RandomInt(int(b.width - twWidth(Kaefer))) + b.left);
+    keepOffButtons(Kaefer, Image1);
     Kaefer->show();
     Kaefer->raise();
 }

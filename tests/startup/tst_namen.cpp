@@ -3,9 +3,11 @@
 #include "startup/form1.h"
 #include "startup/meldung.h"
 #include "startup/namen_eingeben.h"
+#include "support/fakeplayback.h"
 #include "support/testenv.h"
 
 #include <QApplication>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QSet>
@@ -102,6 +104,7 @@ private slots:
     void escapeLeavesWithNothingRegistered_data();
     void escapeLeavesWithNothingRegistered();
     void twoWorkstationsRegisteringAtOnceLoseNoName();
+    void noGroupYet();
 };
 
 void NamenTest::rules_data()
@@ -339,6 +342,60 @@ void NamenTest::twoWorkstationsRegisteringAtOnceLoseNoName()
     for (const QString& n : mine + names("B"))
         QVERIFY2(stored.contains(n), qPrintable(n + " lost"));
     QVERIFY(!QFile::exists(fx.file + ".lck"));
+}
+
+// A data folder without a group: "ich bin neu" is offered, but its OK
+// writes nothing and tells the child, in the child's message window, that
+// there is no group yet and who can make one; no path, no message box.
+void NamenTest::noGroupYet()
+{
+    TestEnv env;
+    zpb::test::FakeAudio audio;
+    audio.install();
+    QDir().mkpath(env.dataDir + "/Memo");
+    TestEnv::writeFile(env.dataDir + "/Anmeldung.dat", {" 1 "});
+    auto files = [&] {
+        QStringList out;
+        QDirIterator it(env.root.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            out << it.next();
+        out.sort();
+        return out;
+    };
+    Form1& login = Forms::get<Form1>();
+    login.Show();
+    env.messages.clear(); // the load's note on the data folder
+    QCOMPARE(login.List1->ListCount(), 0);
+    QVERIFY(G().Klasse.isEmpty());
+    QVERIFY(login.image1->isVisibleTo(&login));
+    const QStringList before = files();
+    QStringList shown;
+    QVariant phrase, prefix;
+    Forms::setModalHook([&](Form& f) {
+        if (auto* m = qobject_cast<Meldung*>(&f)) {
+            shown << m->Meldungstext->Text();
+            phrase = G().Meldungston1;
+            prefix = G().Meldungspraefix;
+            m->Hide();
+        }
+    });
+    login.image1->click();
+    NamenEingeben& dialog = Forms::get<NamenEingeben>();
+    QVERIFY(dialog.isVisible());
+    dialog.Text1->setText("Ida");
+    dialog.Command1_Click();
+    Forms::setModalHook({});
+    QVERIFY(!dialog.isVisible());
+    QVERIFY2(env.messages.isEmpty(), qPrintable(env.messages.isEmpty() ? QString() : env.messages.first().text));
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown[0].contains("noch keine Klasse") && shown[0].contains("Lehrer"), qPrintable(shown[0]));
+    QVERIFY(!shown[0].contains("/") && !shown[0].contains(".txt"));
+    // "Leider!"
+    QCOMPARE(prefix.toString(), QString("QXT"));
+    QCOMPARE(phrase.toInt(), 1);
+    QCOMPARE(files(), before);
+    QCOMPARE(login.List2->ListCount(), 0);
+    Forms::unloadAll();
 }
 
 int main(int argc, char** argv)

@@ -1,6 +1,7 @@
 #include "shared/platform/controls.h"
 
 #include "shared/platform/form.h"
+#include "shared/names.h"
 #include "shared/tables.h"
 #include "shared/textfile.h"
 
@@ -333,10 +334,28 @@ void Button::setPicture(const QPixmap& p)
     update();
 }
 
+QFont Button::captionFont() const
+{
+    if (text().isEmpty())
+        return font();
+    // A little room between the caption and the button's edges.
+    return fitEntryFont(font(), text(), width() - 2 * toPixels(kCaptionMargin));
+}
+
 void Button::paintEvent(QPaintEvent* e)
 {
+    const QFont caption = captionFont();
     if (m_picture.isNull()) {
-        QPushButton::paintEvent(e);
+        if (caption == font()) {
+            QPushButton::paintEvent(e);
+            return;
+        }
+        QStylePainter p(this);
+        QStyleOptionButton opt;
+        initStyleOption(&opt);
+        p.setFont(caption);
+        opt.fontMetrics = QFontMetrics(caption);
+        p.drawControl(QStyle::CE_PushButton, opt);
         return;
     }
     // A picture button: the picture above its caption, both centred, scaled
@@ -350,8 +369,10 @@ void Button::paintEvent(QPaintEvent* e)
     const QRect inner = rect().adjusted(4, 4, -4, -4);
     QRect picArea = inner;
     QRect textArea;
+    const QFontMetrics fm(caption);
+    p.setFont(caption);
     if (!text().isEmpty()) {
-        const int textHeight = fontMetrics().height();
+        const int textHeight = fm.height();
         textArea = QRect(inner.left(), inner.bottom() - textHeight, inner.width(), textHeight);
         picArea.setBottom(textArea.top() - 2);
     }
@@ -365,7 +386,7 @@ void Button::paintEvent(QPaintEvent* e)
     }
     if (!textArea.isNull()) {
         p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
-        p.drawText(textArea, Qt::AlignCenter | Qt::TextSingleLine, fontMetrics().elidedText(text(), Qt::ElideNone, textArea.width()));
+        p.drawText(textArea, Qt::AlignCenter | Qt::TextSingleLine, fm.elidedText(text(), Qt::ElideNone, textArea.width()));
     }
 }
 
@@ -525,7 +546,88 @@ protected:
 private:
     QListView* m_view;
 };
+
+// Each entry on one line in the list's width: one that would not fit shows in
+// smaller type. The row keeps the list's height.
+class FitEntriesDelegate : public QStyledItemDelegate {
+public:
+    explicit FitEntriesDelegate(ListBox* view) : QStyledItemDelegate(view), m_view(view) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        s.setWidth(std::min(s.width(), m_view->viewport()->width() - 2 * m_view->spacing()));
+        return s;
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->font = fitEntryFont(option->font, option->text, m_view->entryRoom());
+        option->fontMetrics = QFontMetrics(option->font);
+    }
+
+private:
+    ListBox* m_view;
+};
 } // namespace
+
+QFont fitEntryFont(const QFont& font, const QString& text, int room)
+{
+    QFont f = font;
+    double size = f.pointSizeF();
+    if (size <= 0)
+        return f;
+    // A window scaled down for a small screen may already use smaller type.
+    const double smallest = std::min(kSmallestEntryPoints, size * 0.75);
+    while (size > smallest && QFontMetrics(f).horizontalAdvance(text) > room) {
+        size = std::max(smallest, size - 0.5);
+        f.setPointSizeF(size);
+    }
+    return f;
+}
+
+int longestNameWidth(const QFontMetrics& fm)
+{
+    // Every letter a names file can hold (Windows-1252).
+    int widest = 0;
+    for (int b = 0x20; b <= 0xFF; ++b) {
+        const QString c = decode1252(QByteArray(1, char(b)));
+        if (c.size() == 1 && c[0].isLetter())
+            widest = std::max(widest, fm.horizontalAdvance(c[0]));
+    }
+    return widest * kLongestNameLength;
+}
+
+int ListBox::nameWidth() const
+{
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    // A little to spare: a window scaled down for a small screen narrows its
+    // text less than its boxes.
+    const int name = longestNameWidth(fontMetrics());
+    return name + name / 20 + 2 * margin + 2 * spacing() + 2 * frameWidth() + bar;
+}
+
+int ListBox::entryRoom() const
+{
+    // The style keeps this margin on either side of an item's text.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    return viewport()->width() - 2 * spacing() - 2 * margin;
+}
+
+QFont ListBox::entryFont(int i) const
+{
+    const QListWidgetItem* it = item(i);
+    if (!it)
+        return font();
+    const QVariant own = it->data(Qt::FontRole);
+    const QFont f = own.isValid() ? own.value<QFont>() : font();
+    if (wordWrap())
+        return f;
+    return fitEntryFont(f, it->text(), entryRoom());
+}
 
 void ListBox::wrapLongEntries()
 {
@@ -540,6 +642,11 @@ void ListBox::wrapLongEntries()
 ListBox::ListBox(QWidget* parent) : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setTextElideMode(Qt::ElideNone);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Laid out again when the room changes, e.g. as the scroll bar comes.
+    setResizeMode(QListView::Adjust);
+    setItemDelegate(new FitEntriesDelegate(this));
     // Selection, not the finished click: keys and drags choose too, and a
     // click that chooses reports once.
     connect(this, &QListWidget::itemSelectionChanged, this, &ListBox::selectionChangedByUser);

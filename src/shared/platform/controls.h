@@ -117,6 +117,10 @@ public:
     explicit Button(const QString& text = QString(), QWidget* parent = nullptr);
     void setPicture(const QPixmap& p);
     QPixmap picture() const { return m_picture; }
+    // The type of its caption: its own, or a smaller one where that would
+    // come closer to its edges than kCaptionMargin.
+    QFont captionFont() const;
+    static constexpr double kCaptionMargin = 90; // twips
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -141,6 +145,15 @@ public:
     int SelAlignment() const;
 };
 
+// The smallest type a list entry takes to show whole.
+constexpr double kSmallestEntryPoints = 6;
+// `font`, or a smaller size of it at which `text` fits `room` pixels.
+QFont fitEntryFont(const QFont& font, const QString& text, int room);
+
+// The widest name a list may have to show: as many of the font's widest
+// letter as a name may hold (25), in pixels.
+int longestNameWidth(const QFontMetrics& fm);
+
 // A list box whose Click runs whenever the chosen entry changes: by mouse,
 // keyboard, dragging or code, once per change. A selection in code always
 // runs it, also when that entry was chosen already. Once an entry is chosen
@@ -160,6 +173,14 @@ public:
     // needs: wrapped at blanks and hyphens, and a word longer than the list
     // is wide anywhere inside it. No scrolling sideways.
     void wrapLongEntries();
+    // Otherwise each entry shows on one line, in the list's type or, where
+    // that would not fit, in a smaller one: the type it shows in, and the
+    // width its text has.
+    QFont entryFont(int i) const;
+    int entryRoom() const;
+    // The width at which the longest name shows on one line in the list's
+    // own type, beside a vertical scroll bar.
+    int nameWidth() const;
 
 signals:
     void Click();
