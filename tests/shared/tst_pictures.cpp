@@ -83,16 +83,23 @@ QImage noise(int side)
 // a slow share, says so and ends the way the program ends, by returning
 // from main.
 const char* kChildPicture = "ZPB_PICTURES_CHILD";
+const char* kChildShown = "ZPB_PICTURES_SHOWN";
 const QByteArray kDecoding = "decoding";
 
 int runDecodingChild(int argc, char** argv)
 {
     QApplication app(argc, argv);
     Pictures::setReadPause(200);
+    // As in the program: the picture cache first, then a picture scaled
+    // for the screen, which starts Qt's global thread pool.
+    Pictures::settle();
+    QImage(1600, 1600, QImage::Format_RGB32).scaled(700, 700, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const auto info = Pictures::probe(qEnvironmentVariable(kChildPicture));
     if (!info)
         return 3;
-    Pictures::prefetch({{*info, info->size}});
+    const QStringList shown = qEnvironmentVariable(kChildShown).split(QLatin1Char('x'));
+    const QSize size = shown.size() == 2 ? QSize(shown[0].toInt(), shown[1].toInt()) : info->size;
+    Pictures::prefetch({{*info, size}});
     for (int i = 0; i < 500 && Pictures::decodeCount() == 0; ++i)
         QThread::msleep(10);
     if (Pictures::decodeCount() == 0)
@@ -112,6 +119,7 @@ private slots:
     void pixelCapAtTheProbe();
     void decodedPicturesKeptWithinTheirBytes_data();
     void decodedPicturesKeptWithinTheirBytes();
+    void endWaitsForNoDecode_data();
     void endWaitsForNoDecode();
 };
 
@@ -199,19 +207,37 @@ void PicturesTest::decodedPicturesKeptWithinTheirBytes()
     QCOMPARE(Pictures::decodeCount(), decodes);
 }
 
+void PicturesTest::endWaitsForNoDecode_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QSize>("shown");
+    QTest::newRow("png, own size") << "png" << QSize();
+    // The cut-off read leaves the decoder a short picture that it then
+    // scales, which asks Qt's global thread pool at the very end.
+    QTest::newRow("jpeg, scaled") << "jpeg" << QSize(700, 700);
+}
+
 void PicturesTest::endWaitsForNoDecode()
 {
+    QFETCH(QString, format);
+    QFETCH(QSize, shown);
     TestEnv env;
-    const QString path = env.programDir + "/Bilder/1streich-1.png";
-    const QByteArray png = encodedPng(noise(512));
-    TestEnv::writeBytes(path, png);
+    const QString path = env.programDir + "/Bilder/1streich-1." + format;
+    QBuffer buf;
+    buf.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buf, format.toLatin1());
+    writer.setQuality(100);
+    QVERIFY(writer.write(noise(format == "png" ? 512 : 1024)));
+    TestEnv::writeBytes(path, buf.data());
     // Read 16 KiB at a time, 200 ms each: the whole decode would take this long.
-    const qint64 wholeDecodeMs = png.size() / 16384 * 200;
+    const qint64 wholeDecodeMs = buf.data().size() / 16384 * 200;
     QVERIFY(wholeDecodeMs >= 8000);
 
     QProcess child;
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     e.insert(kChildPicture, path);
+    if (shown.isValid())
+        e.insert(kChildShown, QStringLiteral("%1x%2").arg(shown.width()).arg(shown.height()));
     e.insert("QT_QPA_PLATFORM", "offscreen");
     child.setProcessEnvironment(e);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -222,7 +248,11 @@ void PicturesTest::endWaitsForNoDecode()
     QVERIFY2(out.contains(kDecoding), out.constData());
     QElapsedTimer t;
     t.start();
-    QVERIFY(child.waitForFinished(30000));
+    if (!child.waitForFinished(30000)) {
+        child.kill();
+        child.waitForFinished();
+        QFAIL("the end hangs on a decode under way");
+    }
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 0);
     QVERIFY2(t.elapsed() < 3000, qPrintable(QString::number(t.elapsed())));

@@ -173,10 +173,14 @@ struct Cache {
         // window.
         pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 3));
     }
-    ~Cache()
+    ~Cache() { stop(); }
+
+    // The program's end waits for no decode: those not begun are dropped,
+    // those under way fail at their next read. Run while the application
+    // still exists: a decode that scales asks Qt's global thread pool,
+    // which is gone by the time static objects are destroyed.
+    void stop()
     {
-        // The program's end waits for no decode: those not begun are
-        // dropped, those under way fail at their next read.
         g_stopping = true;
         {
             std::lock_guard lock(mutex);
@@ -312,6 +316,11 @@ struct Cache {
 Cache& cache()
 {
     static Cache c;
+    static const bool stopsWithTheApplication = [] {
+        qAddPostRoutine([] { cache().stop(); });
+        return true;
+    }();
+    Q_UNUSED(stopsWithTheApplication);
     return c;
 }
 
