@@ -3,6 +3,7 @@
 #include "shared/lock/names.h"
 #include "shared/platform/files.h"
 #include "shared/syserror.h"
+#include "shared/tempname.h"
 
 #include <QDir>
 #include <QHash>
@@ -490,13 +491,11 @@ bool isWriteLitter(const QString& name)
     case LockFileName::None:
         break;
     }
-    if (name.size() < 8 || name[name.size() - 7] != QLatin1Char('.'))
-        return false;
-    const QString of = name.left(name.size() - 7);
+    const QString of = writeLitterTarget(name);
     static const QStringList kinds{QStringLiteral(".dat"), QStringLiteral(".txt"), QStringLiteral(".lst"), QStringLiteral(".wav")};
     for (const QString& kind : kinds)
         if (of.endsWith(kind, Qt::CaseInsensitive))
-            return isWriteLitterOf(name, of);
+            return true;
     return false;
 }
 

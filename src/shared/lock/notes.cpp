@@ -438,8 +438,7 @@ bool loginDataFolderAway(const QString& path)
     const QString asked = QDir::cleanPath(path);
     for (const QString& memo : std::as_const(memos)) {
         const QString data = QFileInfo(memo).path();
-        if ((asked.compare(data, Qt::CaseInsensitive) == 0 || asked.startsWith(data + QLatin1Char('/'), Qt::CaseInsensitive))
-            && !isDir(memo))
+        if (isIn(asked, data) && !isDir(memo))
             return true;
     }
     return false;
