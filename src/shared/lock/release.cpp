@@ -123,17 +123,15 @@ bool removeSecondNames(Retry& retry, bool atEnd)
         if (!atEnd && e.state != State::Left && e.state != State::GivenBack)
             continue;
         for (const QString& name : e.secondNames) {
-            if (shareAwayInEnd()) {
-                removed = false;
-                qWarning("Sperrdatei nicht entfernt: %s", qUtf8Printable(name));
-                continue;
+            bool gone = false;
+            if (!shareAwayInEnd()) {
+                bool missing = false;
+                const auto seen = look(name, retry, &missing, Away::NotAnswering);
+                gone = missing;
+                // Only what still holds this process's token is this process's to remove.
+                if (seen)
+                    gone = !isOwn(seen->content, e.token) || unlinkStep(name, retry);
             }
-            bool missing = false;
-            const auto seen = look(name, retry, &missing, Away::NotAnswering);
-            bool gone = missing;
-            // Only what still holds this process's token is this process's to remove.
-            if (seen)
-                gone = !isOwn(seen->content, e.token) || unlinkStep(name, retry);
             if (!gone) {
                 removed = false;
                 qWarning("Sperrdatei nicht entfernt: %s", qUtf8Printable(name));
