@@ -7,6 +7,7 @@
 #include "shared/places.h"
 #include "shared/state.h"
 #include "shared/textfile.h"
+#include "support/testenv.h"
 
 #include <sys/stat.h>
 
@@ -27,15 +28,6 @@ bool installed()
 {
     const Run r = run(QStringLiteral("dpkg-query"), {QStringLiteral("-W"), QStringLiteral("-f=${Status}"), QStringLiteral("zappelbuben")});
     return r.code == 0 && !r.out.contains(QStringLiteral("not-installed")) && !r.out.trimmed().isEmpty();
-}
-
-ProfilArray profileOf(float value)
-{
-    ProfilArray p{};
-    for (auto& e : p)
-        for (auto& k : e)
-            k.fill(value);
-    return p;
 }
 } // namespace
 

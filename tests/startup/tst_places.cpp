@@ -10,6 +10,7 @@
 
 using namespace zpb;
 using zpb::test::TestEnv;
+using zpb::test::profileOf;
 
 class PlacesTest : public QObject {
     Q_OBJECT
@@ -98,15 +99,6 @@ void PlacesTest::settingsAreReadFromTheInstalledPlace()
 }
 
 namespace {
-
-ProfilArray profileOf(float value)
-{
-    ProfilArray p{};
-    for (auto& e : p)
-        for (auto& k : e)
-            k.fill(value);
-    return p;
-}
 
 // An installed program in a scratch root whose machine folder is `machine`.
 struct Installed {

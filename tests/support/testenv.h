@@ -87,4 +87,14 @@ public:
     void makeProfile(float value = 0.0f);
 };
 
+// A requirement profile with every minimum `value`.
+inline ProfilArray profileOf(float value)
+{
+    ProfilArray p{};
+    for (auto& e : p)
+        for (auto& k : e)
+            k.fill(value);
+    return p;
+}
+
 } // namespace zpb::test
