@@ -266,6 +266,12 @@ bool heldHere(const LockEntry& e)
     return e.kind != Kind::Login && !e.adopted
         && (e.state == State::BeingMade || e.state == State::Held || e.state == State::Aside);
 }
+
+// A short lock made and not yet given back: renewed while it stands.
+bool heldShortLock(const LockEntry& e)
+{
+    return e.kind == Kind::Short && !e.adopted && (e.state == State::Held || e.state == State::Aside);
+}
 } // namespace
 
 bool Ledger::holds(const QString& path, const QByteArray& token)
@@ -287,8 +293,7 @@ std::vector<LockEntry> Ledger::heldShort(bool thisThreadsWrites)
     const std::lock_guard<std::mutex> hold(m_mutex);
     std::vector<LockEntry> out;
     for (const LockEntry& e : m_entries)
-        if (e.kind == Kind::Short && !e.adopted && (e.state == State::Held || e.state == State::Aside)
-            && (!thisThreadsWrites || (e.checkedAtWrite && e.thread == std::this_thread::get_id())))
+        if (heldShortLock(e) && (!thisThreadsWrites || (e.checkedAtWrite && e.thread == std::this_thread::get_id())))
             out.push_back(e);
     return out;
 }
@@ -314,9 +319,6 @@ void Ledger::startThread()
 void Ledger::run()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    const auto renewed = [](const LockEntry& e) {
-        return e.kind == Kind::Short && !e.adopted && (e.state == State::Held || e.state == State::Aside);
-    };
     for (;;) {
         if (m_intervalMs <= 0) {
             m_wake.wait(lock);
@@ -325,7 +327,7 @@ void Ledger::run()
         const auto every = std::chrono::milliseconds(m_intervalMs);
         std::optional<std::chrono::steady_clock::time_point> due;
         for (const LockEntry& e : m_entries)
-            if (renewed(e) && (!due || e.renewedAt + every < *due))
+            if (heldShortLock(e) && (!due || e.renewedAt + every < *due))
                 due = e.renewedAt + every;
         if (!due) {
             m_wake.wait(lock);
@@ -338,7 +340,7 @@ void Ledger::run()
         }
         std::vector<LockEntry> renew;
         for (LockEntry& e : m_entries)
-            if (renewed(e) && e.renewedAt + every <= now) {
+            if (heldShortLock(e) && e.renewedAt + every <= now) {
                 e.renewedAt = now;
                 renew.push_back(e);
             }

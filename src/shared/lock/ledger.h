@@ -83,7 +83,7 @@ public:
     // The running end tried it (nothing when no end runs).
     void endTries(const QByteArray& token, qint64 endUntil);
     // A lock left is tried again by one thread at a time: false when another
-    // tries it just now, or it is not left (any more). `done` ends the try.
+    // tries it just now, or it is not left (any more). `tried` ends the try.
     bool claimLeft(const QByteArray& token);
     void tried(const QByteArray& token);
 
