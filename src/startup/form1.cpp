@@ -631,8 +631,11 @@ void reportLockNotDeleted(const QString& error)
     const bool stays = QFileInfo::exists(lock);
     MsgBox(QStringLiteral("Die Spielerkontrolle") + crlf() + QDir::toNativeSeparators(lock) + crlf()
                + QString::fromUtf8("konnte nicht gelöscht werden: ") + error + crlf() + crlf() + G().Spielername
+               // Left in the ledger, it goes at this workstation's next chance.
                + (stays ? QString::fromUtf8(" kann sich an diesem Arbeitsplatz wieder anmelden, an anderen erst, wenn "
-                                            "die Spielerkontrolle repariert ist (Verwaltung).")
+                                            "die Spielerkontrolle gelöscht ist. Das versucht das Programm hier wieder bei "
+                                            "der nächsten Anmeldung, Abmeldung oder Speicherung, spätestens beim Beenden; "
+                                            "sonst kann sie in der Verwaltung repariert werden.")
                         : QString::fromUtf8(" kann sich an jedem Arbeitsplatz wieder anmelden.")),
            vbExclamation, kTitle);
 }

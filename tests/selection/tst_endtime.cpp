@@ -51,6 +51,8 @@ private slots:
     void everyRequestFails();
     void everyRequestFailsSlowly_data();
     void everyRequestFailsSlowly();
+    void everyRequestAnsweredSlowly_data();
+    void everyRequestAnsweredSlowly();
     void saveWaitingForAnotherWorkstation();
 };
 
@@ -134,6 +136,68 @@ void EndTimeTest::everyRequestFailsSlowly()
     QVERIFY2(*endedAfter <= kEndMs + failsAfterMs + 1500, qPrintable(QString::number(*endedAfter)));
     QVERIFY(releaseAllAtEnd());
     QVERIFY(!QFile::exists(s.lock()));
+}
+
+void EndTimeTest::everyRequestAnsweredSlowly_data()
+{
+    QTest::addColumn<int>("answersAfterMs");
+    QTest::newRow("each request answered after 0.5 s") << 500;
+    QTest::newRow("each request answered after 1 s") << 1000;
+}
+
+// A slow share that answers every request: the end saves the child's dot
+// first, then gives back its login lock, and the locks left by failed
+// releases last; it asks nothing once its time is up, whatever is left.
+void EndTimeTest::everyRequestAnsweredSlowly()
+{
+    QFETCH(int, answersAfterMs);
+    Session s;
+    QVERIFY(s.loggedIn());
+    struct Clock {
+        QElapsedTimer real;
+        std::atomic<qint64> heldUp{0};
+        qint64 now() const { return real.elapsed() * 20 + heldUp; }
+    };
+    const auto clock = std::make_shared<Clock>();
+    clock->real.start();
+    setLockRetryClock([clock] { return clock->now(); });
+    setFileFault([](FileStep step, const QString& path) { return step == FileStep::Rename && path.endsWith(".lck") ? EIO : 0; });
+    for (const char* name : {"Gruppen.lst", "Klasse 1.txt", "Profil.dat"}) {
+        FileLock left(s.env.dataDir + "/" + name);
+        QVERIFY(left.acquire(100));
+    }
+    G().Spielstand[3][1][0] = 2;
+    // When the record took its place, and when the login lock went.
+    std::optional<qint64> saved;
+    std::optional<qint64> loggedOut;
+    const qint64 from = clock->now();
+    const QString record = s.record();
+    const QString lock = s.lock();
+    setFileFault([=, &saved, &loggedOut](FileStep step, const QString& path) {
+        clock->heldUp += answersAfterMs;
+        if (step == FileStep::Rename && path == record)
+            saved = clock->now() - from;
+        if (step == FileStep::Remove && path.startsWith(lock))
+            loggedOut = clock->now() - from;
+        return 0;
+    });
+
+    std::optional<qint64> endedAfter;
+    setProgramEndHandler([&](int) { endedAfter = clock->now() - from; });
+    endSession();
+    setFileFault({});
+    setLockRetryClock({});
+    QVERIFY(endedAfter);
+    QVERIFY2(*endedAfter <= kEndMs + answersAfterMs + 1500, qPrintable(QString::number(*endedAfter)));
+    QVERIFY(saved);
+    if (loggedOut)
+        QVERIFY(*loggedOut > *saved);
+    if (answersAfterMs <= 500)
+        QVERIFY2(loggedOut && !QFile::exists(lock), qPrintable(loggedOut ? QString::number(*loggedOut) : QString("stays")));
+    G().Spielstand = {};
+    QVERIFY(SpielstandLaden());
+    QCOMPARE(G().Spielstand[3][1][0], int16_t(2));
+    QVERIFY(releaseAllAtEnd());
 }
 
 // SIGTERM while a grading save waits for another workstation's lock on the

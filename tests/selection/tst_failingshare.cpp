@@ -16,6 +16,7 @@
 #include "support/testenv.h"
 #include "support/tmpfs.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
 #include <atomic>
 #include <cerrno>
@@ -90,6 +91,8 @@ private slots:
     void lockThatCannotBeDeletedIsReported_data();
     void lockThatCannotBeDeletedIsReported();
     void leftShortLockGoesAtTheLogout();
+    void loginLockLeftAtLogoutGoesAtTheNextChance_data();
+    void loginLockLeftAtLogoutGoesAtTheNextChance();
     void leftShortLockGoesAtTheEnd_data();
     void leftShortLockGoesAtTheEnd();
 };
@@ -213,7 +216,8 @@ void FailingShareTest::lockThatCannotBeDeletedIsReported()
     QVERIFY(text.contains("Klasse 1_Jeppo.ply"));
     QVERIFY(text.contains(QString::fromUtf8("konnte nicht gelöscht werden")));
     QCOMPARE(QFile::exists(s.lock()), !putBackRefused);
-    QCOMPARE(text.contains(QString::fromUtf8("an anderen erst, wenn die Spielerkontrolle repariert ist")), !putBackRefused);
+    QCOMPARE(text.contains(QString::fromUtf8("an anderen erst, wenn die Spielerkontrolle gelöscht ist")), !putBackRefused);
+    QCOMPARE(text.contains(QString::fromUtf8("spätestens beim Beenden")), !putBackRefused);
     QCOMPARE(text.contains(QString::fromUtf8("kann sich an jedem Arbeitsplatz wieder anmelden")), putBackRefused);
     if (putBackRefused)
         QVERIFY2(text.contains("sperrt nichts mehr"), qPrintable(text));
@@ -249,6 +253,56 @@ void FailingShareTest::leftShortLockGoesAtTheLogout()
     G().Spielstand = {};
     QVERIFY(SpielstandLaden());
     QCOMPARE(G().Spielstand[3][1][0], int16_t(2));
+}
+
+void FailingShareTest::loginLockLeftAtLogoutGoesAtTheNextChance_data()
+{
+    QTest::addColumn<bool>("login"); // the next chance is a login, else a save
+    QTest::newRow("next save") << false;
+    QTest::newRow("next login") << true;
+}
+
+// The share is away for longer than a release tries while the child logs
+// out: the login lock stays, and would refuse the child at every other
+// workstation. It goes at this workstation's next save or login once the
+// share answers again, with its note, not only at the program's end.
+void FailingShareTest::loginLockLeftAtLogoutGoesAtTheNextChance()
+{
+    QFETCH(bool, login);
+    Session s(false);
+    START_SESSION(s);
+    const QByteArray token = lockToken(TestEnv::readBytes(s.lock()));
+    QVERIFY(!token.isEmpty());
+    const QString note = s.env.localDir + "/Spielerkontrollen/" + token + ".dat";
+    QVERIFY(QFile::exists(note));
+    QElapsedTimer clock; // 20 times as fast: the release gives up after half a second
+    clock.start();
+    setLockRetryClock([clock] { return clock.elapsed() * 20; });
+    // The record is saved; then every request about the login lock fails.
+    setFileFault([](FileStep, const QString& path) { return path.contains("Klasse 1_Jeppo.ply") ? EIO : 0; });
+    G().Spielstand[4][2][0] = 2;
+    s.selection().Command6_Click();
+    QVERIFY(!s.loggedIn());
+    QCOMPARE(s.env.messages.size(), 1);
+    QVERIFY(s.env.messages[0].text.contains(QString::fromUtf8("konnte nicht gelöscht werden")));
+    QVERIFY(QFile::exists(s.lock()));
+
+    s.mendShare();
+    setLockRetryClock({});
+    if (login) {
+        s.login().Command1_Click();
+        QVERIFY(s.loggedIn());
+        QVERIFY(lockToken(TestEnv::readBytes(s.lock())) != token);
+    } else {
+        FileLock save(s.env.dataDir + "/Gruppen.lst");
+        QVERIFY(save.acquire(100));
+        QVERIFY(!QFile::exists(s.lock()));
+    }
+    QVERIFY(!QFile::exists(note));
+    QCOMPARE(s.env.messages.size(), 1);
+    G().Spielstand = {};
+    QVERIFY(SpielstandLaden());
+    QCOMPARE(G().Spielstand[4][2][0], int16_t(2));
 }
 
 void FailingShareTest::leftShortLockGoesAtTheEnd_data()

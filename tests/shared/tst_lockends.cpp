@@ -4,6 +4,7 @@
 // made with its answer lost is this process's; an end has one time.
 
 #include "shared/lock/aside.h"
+#include "shared/lock/content.h"
 #include "shared/lock/filelock.h"
 #include "shared/lock/notes.h"
 #include "shared/lock/wait.h"
@@ -83,9 +84,14 @@ private slots:
     void waitForAHolderEndsWithTheEnd();
     void oneTimeForABreak_data();
     void oneTimeForABreak();
+    void lostAnswerThenUnreadable();
+    void lostAnswerThenRefused_data();
+    void lostAnswerThenRefused();
     void putBackReplacesNothing_data();
     void putBackReplacesNothing();
     void lockMadeJustBeforeThePutBack();
+    void releaseSetsAsideAnotherThreadsLock_data();
+    void releaseSetsAsideAnotherThreadsLock();
 };
 
 void LockEndsTest::endWhileTheLockIsMade_data()
@@ -458,14 +464,103 @@ void LockEndsTest::oneTimeForABreak()
     QVERIFY2(took <= 10000 + 1000, qPrintable(QString::number(took)));
 }
 
+// The share makes a login lock and loses its answer; the link asked again
+// finds the name taken, and then neither the content file nor the lock can
+// be looked at for the rest of the make's time. The lock may be this
+// process's: it stays in the ledger with its note, and goes at the next
+// chance once the share answers.
+void LockEndsTest::lostAnswerThenUnreadable()
+{
+    TestEnv env;
+    env.makeDataFolder();
+    const QString lock = env.dataDir + "/Memo/Klasse 1_Jeppo.ply";
+    const QString lockName = QFileInfo(lock).fileName();
+    const QString memo = QFileInfo(lock).path();
+    bool made = false;
+    bool away = true;
+    setFileFault([&](FileStep s, const QString& path) {
+        if (!away || (path != lock && !isSecondNameOf(QFileInfo(path).fileName(), lockName)))
+            return 0;
+        if (s == FileStep::Link && path == lock) {
+            if (made)
+                return 0; // asked again: the name is taken by the first one's work
+            // Done, and the answer lost; the content file itself cannot be
+            // told from the lock by its links any more.
+            made = true;
+            TestEnv::writeBytes(lock, TestEnv::readBytes(secondNameIn(memo, lockName)));
+            return EIO;
+        }
+        return made ? EIO : 0;
+    });
+    const QByteArray content = lockContent(QDate::currentDate(), workstation());
+    const QString note = env.localDir + "/Spielerkontrollen/" + lockToken(content) + ".dat";
+    QVERIFY(!makeLock(lock, content));
+    QVERIFY(made);
+    QCOMPARE(TestEnv::readBytes(lock), content);
+    QVERIFY(QFile::exists(note));
+    away = false;
+    releaseLeftLocks();
+    QVERIFY(!QFile::exists(lock));
+    QVERIFY(!QFile::exists(note));
+    QCOMPARE(filesIn(memo).filter(lockName), QStringList());
+}
+
+void LockEndsTest::lostAnswerThenRefused_data()
+{
+    QTest::addColumn<int>("refusal"); // how the share refuses the link asked again
+    QTest::newRow("read-only") << EROFS;
+    QTest::newRow("full") << ENOSPC;
+    QTest::newRow("not answering") << EIO;
+}
+
+// A short lock's link is done and its answer lost; the link asked again is
+// refused, and the share keeps refusing changes for a while. The lock there
+// is this acquire's own, not a live lock of another workstation: no wait,
+// the folder's fault is named, and the lock goes at the next chance.
+void LockEndsTest::lostAnswerThenRefused()
+{
+    QFETCH(int, refusal);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Klasse 1.txt");
+    const QString lock = FileLock::lockPathOf(file);
+    const QString lockName = QFileInfo(lock).fileName();
+    bool linked = false;
+    bool away = true;
+    setFileFault([&](FileStep s, const QString& path) {
+        if (!away || (path != lock && !isSecondNameOf(QFileInfo(path).fileName(), lockName)))
+            return 0;
+        if (s == FileStep::Link && path == lock && !linked) {
+            linked = true;
+            if (::link(QFile::encodeName(secondNameIn(dir.path(), lockName)), QFile::encodeName(lock)) != 0)
+                return errno;
+            return EIO;
+        }
+        return linked && s != FileStep::Read ? refusal : 0;
+    });
+    FileLock shortLock(file);
+    QString why;
+    QElapsedTimer took;
+    took.start();
+    QVERIFY(!shortLock.acquire(3000, &why));
+    QVERIFY(linked);
+    QVERIFY2(took.elapsed() < 2000, qPrintable(QString::number(took.elapsed())));
+    QVERIFY2(!why.contains("anderen Arbeitsplatz"), qPrintable(why));
+    QVERIFY2(why.contains(systemErrorText(refusal)), qPrintable(why));
+    away = false;
+    releaseLeftLocks();
+    QCOMPARE(filesIn(dir.path()), QStringList());
+}
+
 void LockEndsTest::putBackReplacesNothing_data()
 {
-    QTest::addColumn<bool>("own");          // the lock set aside is this process's
+    QTest::addColumn<bool>("own");          // the lock set aside is the one being released
+    QTest::addColumn<bool>("ourProcess");   // else another workstation's
     QTest::addColumn<bool>("newLockThere"); // another lock was made meanwhile
     QTest::addColumn<bool>("back");
-    QTest::newRow("own lock: stays aside, locks nothing") << true << false << false;
-    QTest::newRow("another's, name free: made anew there") << false << false << true;
-    QTest::newRow("another's, a new lock there: that one stays") << false << true << false;
+    QTest::newRow("the lock released: stays aside, locks nothing") << true << true << false << false;
+    QTest::newRow("this process's other lock: made anew there") << false << true << false << true;
+    QTest::newRow("another's, name free: made anew there") << false << false << false << true;
+    QTest::newRow("another's, a new lock there: that one stays") << false << false << true << false;
 }
 
 // On a share with neither hard links nor exclusive renames a lock goes back
@@ -473,13 +568,15 @@ void LockEndsTest::putBackReplacesNothing_data()
 void LockEndsTest::putBackReplacesNothing()
 {
     QFETCH(bool, own);
+    QFETCH(bool, ourProcess);
     QFETCH(bool, newLockThere);
     QFETCH(bool, back);
     QTemporaryDir dir;
     const QString lock = dir.filePath("Klasse 1.txt.lck");
     const QString aside = lock + ".a1b2c3";
-    const QByteArray moved = own ? lockContent(QDate::currentDate(), workstation())
-                                 : lockContent(QDate::currentDate(), "ws02", 1234, "m2", "b2", newLockToken(), 99);
+    const QByteArray moved = ourProcess ? lockContent(QDate::currentDate(), workstation())
+                                        : lockContent(QDate::currentDate(), "ws02", 1234, "m2", "b2", newLockToken(), 99);
+    const QByteArray releasing = own ? lockToken(moved) : newLockToken();
     const QByteArray meanwhile = lockContent(QDate::currentDate(), "ws03", 77, "m3", "b3", newLockToken(), 5);
     TestEnv::writeBytes(aside, moved);
     if (newLockThere)
@@ -488,7 +585,7 @@ void LockEndsTest::putBackReplacesNothing()
     // A link first, then an exclusive rename: neither is there.
     setFileFault([&](FileStep s, const QString&) { return s != FileStep::Link ? 0 : ++calls % 2 ? EPERM : EINVAL; });
     lockimpl::Retry retry;
-    const auto result = lockimpl::putBack(aside, lock, moved, retry);
+    const auto result = lockimpl::putBack(aside, lock, moved, retry, releasing);
     setFileFault({});
     QCOMPARE(result == lockimpl::PutBack::Back, back);
     if (back) {
@@ -533,6 +630,47 @@ void LockEndsTest::lockMadeJustBeforeThePutBack()
     QVERIFY(result == lockimpl::PutBack::Aside);
     QCOMPARE(TestEnv::readBytes(lock), meanwhile);
     QCOMPARE(TestEnv::readBytes(aside), moved);
+}
+
+void LockEndsTest::releaseSetsAsideAnotherThreadsLock_data()
+{
+    QTest::addColumn<bool>("links"); // else a share with neither links nor exclusive renames
+    QTest::newRow("links") << true;
+    QTest::newRow("no links") << false;
+}
+
+// One thread releases its short lock; between its look and its set-aside the
+// lock goes, and another thread of this process (a save) makes its own. The
+// release sets that one aside by mistake: it goes back under its name, since
+// it is not the lock released, though this process holds it.
+void LockEndsTest::releaseSetsAsideAnotherThreadsLock()
+{
+    QFETCH(bool, links);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Klasse 1_Jeppo.dat");
+    FileLock released(file);
+    QVERIFY(released.acquire(100));
+    const QString lock = released.lockPath();
+    const QByteArray saveToken = newLockToken();
+    const QByteArray saveLock = lockimpl::ownContent(saveToken);
+    int linkCalls = 0;
+    bool swapped = false;
+    setFileFault([&](FileStep s, const QString& path) {
+        if (s == FileStep::Link && !links)
+            return ++linkCalls % 2 ? EPERM : EINVAL;
+        if (s == FileStep::Rename && path == lock && !swapped) {
+            // The released lock is broken, and the save makes its own.
+            swapped = true;
+            QFile::remove(lock);
+            TestEnv::writeBytes(lock, saveLock);
+        }
+        return 0;
+    });
+    released.release();
+    setFileFault({});
+    QVERIFY(swapped);
+    QCOMPARE(TestEnv::readBytes(lock), saveLock);
+    QCOMPARE(filesIn(dir.path()), QStringList{QFileInfo(lock).fileName()});
 }
 
 int main(int argc, char** argv)

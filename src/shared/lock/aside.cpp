@@ -18,7 +18,7 @@
 
 namespace zpb::lockimpl {
 
-PutBack putBack(const QString& aside, const QString& path, const QByteArray& content, Retry& retry)
+PutBack putBack(const QString& aside, const QString& path, const QByteArray& content, Retry& retry, const QByteArray& releasing)
 {
     switch (takeName(aside, path, content, retry)) {
     case Took::Linked:
@@ -27,15 +27,17 @@ PutBack putBack(const QString& aside, const QString& path, const QByteArray& con
     case Took::Renamed:
         return PutBack::Back;
     case Took::Unsupported:
-        // A plain rename would replace a lock made meanwhile. This process's
-        // own lock locks nothing aside and the sweep takes it; another's goes
-        // back the way a lock is made on such a share: created where nothing is.
-        if (content.isEmpty() || !isOtherLogin(content, workstation()))
+        // A plain rename would replace a lock made meanwhile. The lock being
+        // released locks nothing aside and the sweep takes it; any other goes
+        // back the way a lock is made on such a share: created where nothing
+        // is. Told by its token, not its holder: another thread of this
+        // process may have made its own lock in the gap.
+        if (content.isEmpty() || (!releasing.isEmpty() && lockToken(content) == releasing))
             return PutBack::Aside;
         for (;;) {
             // The going back is a request of its own; a lock may be made
             // there by another workstation right up to it.
-            if (const int injected = fileFault(FileStep::Rename, aside)) {
+            if (const int injected = requestFault(FileStep::Rename, aside)) {
                 if (!retry.again(injected))
                     return PutBack::Aside;
                 continue;
@@ -54,7 +56,8 @@ PutBack putBack(const QString& aside, const QString& path, const QByteArray& con
     return PutBack::Aside;
 }
 
-Removal settleAside(const QString& aside, const QString& path, const std::function<bool(const Seen&)>& meant, Retry& retry)
+Removal settleAside(const QString& aside, const QString& path, const std::function<bool(const Seen&)>& meant, Retry& retry,
+                    const QByteArray& releasing)
 {
     Removal r;
     r.aside = aside;
@@ -68,17 +71,25 @@ Removal settleAside(const QString& aside, const QString& path, const std::functi
         r.what = moved ? SetAside::Other : SetAside::Unreadable;
         r.err = errno;
         r.why = systemErrorText(r.err);
-        r.lies = putBack(aside, path, moved ? moved->content : QByteArray(), retry) != PutBack::Back;
+        r.lies = putBack(aside, path, moved ? moved->content : QByteArray(), retry, releasing) != PutBack::Back;
         return r;
     }
     bool removed = false;
-    while (!(removed = removeFile(aside, &r.why)) && retry.again(errno)) {
+    const auto remove = [&] {
+        if (const int refused = endRefuses()) {
+            errno = refused;
+            r.why = systemErrorText(refused);
+            return false;
+        }
+        return removeFile(aside, &r.why);
+    };
+    while (!(removed = remove()) && retry.again(errno)) {
     }
     if (removed)
         Ledger::get().dropName(aside);
     if (!removed) {
         r.err = errno;
-        r.lies = putBack(aside, path, moved->content, retry) != PutBack::Back;
+        r.lies = putBack(aside, path, moved->content, retry, releasing) != PutBack::Back;
         r.what = r.lies ? SetAside::Stranded : SetAside::Kept;
     }
     return r;
@@ -111,7 +122,7 @@ Removal removeIfMeant(const QString& path, const std::function<bool(const Seen&)
     // This process's lock under a name of its own until it is settled: an end
     // removes it should it stay.
     Ledger::get().addName(ownToken, aside);
-    return settleAside(aside, path, meant, retry);
+    return settleAside(aside, path, meant, retry, ownToken);
 }
 
 } // namespace zpb::lockimpl

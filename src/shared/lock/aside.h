@@ -19,10 +19,13 @@ enum class PutBack {
 // Puts a lock set aside back where nothing stands now. Where a new lock
 // stands it stays aside, under its name of its own, for its holder: nobody
 // else removes it (the litter sweep does once its holder is gone). On a
-// share with neither links nor exclusive renames, this process's own lock
-// stays aside (it locks nothing there) and another's is created anew where
-// nothing stands, never renamed over a lock made meanwhile.
-PutBack putBack(const QString& aside, const QString& path, const QByteArray& content, Retry& retry);
+// share with neither links nor exclusive renames, the lock being released
+// (the one holding `releasing`) stays aside (it locks nothing there) and
+// any other, this process's other locks included, is created anew where
+// nothing stands, never renamed over a lock made meanwhile: its holder
+// must find it under its name.
+PutBack putBack(const QString& aside, const QString& path, const QByteArray& content, Retry& retry,
+                const QByteArray& releasing = {});
 
 // What became of a lock set aside to be removed if it is the one meant.
 enum class SetAside {
@@ -48,8 +51,10 @@ struct Removal {
 //
 // Reads the lock set aside at `aside` and removes it when `meant` says it is
 // the one meant; anything else goes back to `path`, or where a new lock
-// stands by then, stays aside for its holder.
-Removal settleAside(const QString& aside, const QString& path, const std::function<bool(const Seen&)>& meant, Retry& retry);
+// stands by then, stays aside for its holder. `releasing`: the token of
+// the lock a release sets aside (see putBack()).
+Removal settleAside(const QString& aside, const QString& path, const std::function<bool(const Seen&)>& meant, Retry& retry,
+                    const QByteArray& releasing = {});
 
 // Sets the lock at `path` aside under a name of its own, reads it there and
 // removes it only when `meant` says it is the one meant: what goes is what

@@ -37,12 +37,24 @@ FileLock::~FileLock() { release(); }
 
 QString FileLock::lockPathOf(const QString& file) { return shortLockPath(file); }
 
+namespace {
+// The lock at `path` holds `token`: one look.
+bool holdsToken(const QString& path, const QByteArray& token, Retry& retry)
+{
+    const auto seen = look(path, retry);
+    return seen && lockToken(seen->content) == token;
+}
+} // namespace
+
 bool FileLock::acquire(int waitMs, QString* error)
 {
     if (m_held)
         return true;
     installChecks();
-    releaseLeftLocks();
+    // An end gives back what it holds after the child's record and login
+    // lock (releaseAllAtEnd()), not before its save.
+    if (!endTimeRuns())
+        releaseLeftLocks();
     m_token = newLockToken();
     const QByteArray content = ownContent(m_token);
     // Registered before its first request: an end that comes meanwhile gives
@@ -57,6 +69,19 @@ bool FileLock::acquire(int waitMs, QString* error)
     // An end waits for another holder only within half its time, the waits
     // of a save it found running included: the rest is for what it holds.
     const auto waitOver = [&] { return waited.elapsed() >= waitMs || retryNowMs() >= endWaitUntilMs(); };
+    const auto held = [&] {
+        Ledger::get().made(m_token);
+        registered.token.clear();
+        m_held = true;
+        return true;
+    };
+    const auto cannotMake = [&](const QString& why, int err) {
+        if (error)
+            *error = withAdvice(QStringLiteral("Die Sperrdatei %1 kann nicht angelegt werden (%2).")
+                                    .arg(QDir::toNativeSeparators(m_lock), why),
+                                err);
+        return false;
+    };
     int vanished = 0;
     // While another holds the lock, a try is one look at it: a content file
     // is made only once the name is free.
@@ -65,8 +90,17 @@ bool FileLock::acquire(int waitMs, QString* error)
         QElapsedTimer making;
         making.start();
         const QDateTime wallBefore = wallNow();
+        QByteArray holder;
         if (standing == Standing::Held)
-            standing = lookWhileHeld(m_lock, retry);
+            standing = lookWhileHeld(m_lock, retry, &holder);
+        if (standing == Standing::Held && holder == m_token) {
+            // This acquire's own make, its answer lost: held, when it still
+            // is this holder's after so long.
+            if (touchIfOurs(m_lock, m_token) != Touch::NotOwn)
+                return held();
+            standing = Standing::Free;
+            continue;
+        }
         if (standing == Standing::Held) {
             // Still held: wait on.
         } else if (standing == Standing::Free && makeWhole(m_lock, content, &why, m_lock, retry)) {
@@ -75,23 +109,21 @@ bool FileLock::acquire(int waitMs, QString* error)
             // taken for stale already, and is this holder's only when its
             // token is there.
             const qint64 took = std::max(making.elapsed(), wallBefore.msecsTo(wallNow()));
-            if (took <= kAbandonedAfterMs / 2 || touchIfOurs(m_lock, m_token) != Touch::NotOwn) {
-                Ledger::get().made(m_token);
-                registered.token.clear();
-                m_held = true;
-                return true;
-            }
+            if (took <= kAbandonedAfterMs / 2 || touchIfOurs(m_lock, m_token) != Touch::NotOwn)
+                return held();
         } else if (const int err = errno;
                    standing == Standing::Free && (isTransient(err) || (err != EEXIST && !QFileInfo::exists(m_lock)))) {
             // Not creatable: the folder is full, read-only or gone, or it did
             // not answer while each request was tried again (a break would
             // fare no better). The share may have made it and lost its answer.
             giveBackUnmade(m_lock, m_token, err, retry);
-            if (error)
-                *error = withAdvice(QStringLiteral("Die Sperrdatei %1 kann nicht angelegt werden (%2).")
-                                        .arg(QDir::toNativeSeparators(m_lock), why),
-                                    err);
-            return false;
+            return cannotMake(why, err);
+        } else if (standing == Standing::Free && err != EEXIST && holdsToken(m_lock, m_token, retry)) {
+            // The share made it, lost its answer, and refused the request
+            // asked again as full or read-only: this holder's own, not a
+            // live lock of another.
+            giveBackUnmade(m_lock, m_token, err, retry);
+            return cannotMake(why, err);
         } else {
             int cause = 0;
             standing = Standing::Free;
@@ -123,6 +155,8 @@ bool FileLock::acquire(int waitMs, QString* error)
                                             cause);
                     return false;
                 }
+                // Held by a live holder, or this process's own: the next
+                // look tells which.
                 standing = Standing::Held;
                 break;
             }
@@ -147,10 +181,15 @@ void FileLock::release()
 {
     if (!m_held)
         return;
+    // In an end the child's record comes first, then its login lock: this
+    // one is given back after that, with the end's other locks.
+    if (endTimeRuns())
+        leaveLock(m_token);
     // Removed only after its token was read there, however recently it was
     // renewed: it may have been broken and made anew meanwhile.
-    if (!releaseLock(m_lock, m_token))
-        leaveLock(m_token);
+    // One that cannot be removed is left for the next chance (releaseLock()).
+    else
+        releaseLock(m_lock, m_token);
     Ledger::get().letGo(m_token);
     m_held = false;
 }

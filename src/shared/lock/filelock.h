@@ -132,16 +132,19 @@ bool isLiveLock(const QString& path);
 // afterwards; false with a reason when it could not be removed: it then went
 // back to its name, or, when the folder lets it neither go nor go back, lies
 // aside under a name of its own (locking nothing) and the reason says so.
+// Either way this process's lock was not seen gone: the ledger keeps it, left
+// for the next chance (releaseLeftLocks()) and every end, a login lock with
+// its note on this workstation's disk.
 bool releaseLock(const QString& path, const QByteArray& token, QString* error = nullptr);
 // The clock, in ms, by which the lock code measures how long it has tried
 // a request again; tests make its time go faster. An empty function
 // restores the steady clock.
 void setLockRetryClock(std::function<qint64()> nowMs);
 
-// The next chance for what this process left behind: a short lock whose
-// release failed (it would block the others for a minute), and a lock the
-// share made with its answer lost after its make gave up (a login lock so
-// left refuses the child at every other workstation). Each is tried once
+// The next chance for what this process left behind: a lock whose release
+// failed (a short one would block the others for a minute, a login lock
+// refuses the child at every other workstation), and a lock the share made
+// with its answer lost after its make gave up. Each is tried once
 // more at the next acquire of any short lock (a save, a login) and at the
 // logout (here), and again at every end (releaseAllAtEnd()); outside an
 // end, so is what they left under names of their own, and the start's pass
@@ -149,7 +152,7 @@ void setLockRetryClock(std::function<qint64()> nowMs);
 void releaseLeftLocks();
 
 // The login lock at `path` holding `token` is this process's from its
-// first request on (makeLock() says so here); releaseLock() of it ends that.
+// first request on (makeLock() says so here) until a release saw it gone.
 // Every end of the program gives it back (releaseAllAtEnd()), and while it
 // is held a note on this workstation's own disk lets the next start give
 // it back should this process end without its end (notes.h).
@@ -182,14 +185,18 @@ bool isShareNotAnswering(int err);
 // An end of the program has about this long for everything it still does
 // with the data folder: the save, the logout, every lock still held.
 constexpr int kEndMs = 10 * 1000;
-// From here on every retry of the lock code ends when the end's time is up
-// (a request is still asked once, until the share fails one as not
-// answering after that time: then the end asks it nothing more, so that it
-// is over within its time and the request in flight), and every wait for a
-// lock another holds when half of it is: the rest is for giving back what
-// this process holds. Every try to give back a lock in an end is the end's:
-// a lock it tried is not tried again within it.
-// A save under way when the end begins is held to it too.
+// From here on every retry of the lock code ends when the end's time is up,
+// and every wait for a lock another holds when half of it is: the rest is
+// for giving back what this process holds. The end's order: the child's
+// record first (its save gives back nothing before it, and its short lock
+// after the login lock), then the login lock, then every other lock. Every
+// try to give back a lock in an end is the end's: a lock it tried is not
+// tried again within it. Once the time is up, a give-back asks the share
+// nothing more (nor once the share failed a request as not answering after
+// that time), so that the end is over within its time and the request in
+// flight: a login lock not given back by then is given back by its note at
+// the next start, a short lock goes stale. Other requests (a save's) are
+// still asked once. A save under way when the end begins is held to it too.
 void beginEndTime(int ms = kEndMs);
 // The end's time is over (only a test's end comes back).
 void endEndTime();

@@ -36,16 +36,10 @@ void Ledger::forgetIfDone(const QByteArray& token)
 void Ledger::begin(const QString& path, const QByteArray& token, Kind kind, bool checkedAtWrite)
 {
     const std::lock_guard<std::mutex> hold(m_mutex);
-    if (LockEntry* e = find(token)) {
-        // A name of its own came first (the adopted entry of a release).
-        if (e->state == State::GivenBack) {
-            e->path = path;
-            e->kind = kind;
-            e->state = State::BeingMade;
-            e->adopted = false;
-        }
+    // A token is new before its first request: a known one is never made
+    // anew, least of all one given back.
+    if (find(token))
         return;
-    }
     LockEntry e;
     e.token = token;
     e.path = path;
@@ -60,7 +54,9 @@ void Ledger::made(const QByteArray& token)
     {
         const std::lock_guard<std::mutex> hold(m_mutex);
         LockEntry* e = find(token);
-        if (!e)
+        // Only a make under way: an end that gave it back (or left it)
+        // meanwhile keeps it so.
+        if (!e || e->state != State::BeingMade)
             return;
         e->state = State::Held;
         e->renewedAt = std::chrono::steady_clock::now();
@@ -83,14 +79,13 @@ void Ledger::letGo(const QByteArray& token)
 void Ledger::releasing(const QString& path, const QByteArray& token)
 {
     const std::lock_guard<std::mutex> hold(m_mutex);
-    LockEntry* e = find(token);
-    if (e && e->state != State::GivenBack)
+    // A known token keeps its state: one given back stays so, whatever a
+    // second release finds.
+    if (find(token))
         return;
-    if (!e) {
-        m_entries.push_back(LockEntry{});
-        e = &m_entries.back();
-        e->token = token;
-    }
+    m_entries.push_back(LockEntry{});
+    LockEntry* e = &m_entries.back();
+    e->token = token;
     e->path = path;
     switch (lockFileName(QFileInfo(path).fileName())) {
     case LockFileName::LoginLock:
@@ -125,7 +120,8 @@ void Ledger::setAside(const QByteArray& token, const QString& aside)
 void Ledger::leave(const QByteArray& token)
 {
     const std::lock_guard<std::mutex> hold(m_mutex);
-    if (LockEntry* e = find(token); e && e->state != State::GivenBack)
+    // An adopted lock's failed release is settled by releaseFailed().
+    if (LockEntry* e = find(token); e && !e->adopted && e->state != State::GivenBack)
         e->state = State::Left;
 }
 

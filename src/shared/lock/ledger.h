@@ -60,16 +60,31 @@ public:
     static Ledger& get();
 
     // ---- changes of state ----
+    // These, and no others:
+    //   (new)      -> BeingMade  begin()
+    //   (new)      -> Held       releasing(), adopted: another process's lock given back for it
+    //   BeingMade  -> Held       made()
+    //   BeingMade, Held -> Aside  setAside() (a release, an end's of one being made);
+    //                            Aside -> Held when it is under its name again
+    //   any but GivenBack -> Left  leave(), own locks only: a make or release gave up
+    //                            without seeing its token gone from the share
+    //   any but GivenBack -> GivenBack  givenBack(): seen gone, or another's token there
+    //   BeingMade, Held -> GivenBack  letGo(): its holder is done with it, nothing of
+    //                            it left to give back
+    //   adopted, not aside -> GivenBack  releaseFailed()
+    // An entry leaves the ledger only as GivenBack with no second names left.
+    //
     // Before the lock's first request (BeingMade); nothing for a token known.
     void begin(const QString& path, const QByteArray& token, Kind kind, bool checkedAtWrite = false);
-    // It has its name (Held); a short one is renewed from now on.
+    // It has its name (Held); a short one is renewed from now on. Nothing
+    // unless it is being made.
     void made(const QByteArray& token);
     // Its holder is done with it without a give-back left to do (nothing
     // made, a tombstone kept, its release already settled): it goes, unless
     // a failed give-back left it or a second name of it stays.
     void letGo(const QByteArray& token);
     // A release begins; a token not in the ledger is another process's
-    // lock given back for it (adopted).
+    // lock given back for it (adopted). A known token keeps its state.
     void releasing(const QString& path, const QByteArray& token);
     // A release set it aside under `aside`; empty: it is under its name again.
     void setAside(const QByteArray& token, const QString& aside);

@@ -23,7 +23,7 @@ bool isMissing(int err) { return err == ENOENT || err == ENOTDIR; }
 
 int openLock(const QString& path)
 {
-    if (const int injected = fileFault(FileStep::Read, path)) {
+    if (const int injected = requestFault(FileStep::Read, path)) {
         errno = injected;
         return -1;
     }

@@ -56,7 +56,7 @@ ReleaseTry releaseOnce(const QString& path, const QByteArray& token, const QStri
         }
         r = removeIfMeant(path, own, retry, token);
     } else {
-        r = settleAside(aside, path, own, retry);
+        r = settleAside(aside, path, own, retry, token);
     }
     switch (r.what) {
     case SetAside::Removed:
@@ -118,6 +118,7 @@ void givenBack(const QByteArray& token)
 // this process's could not be removed.
 bool removeSecondNames(Retry& retry, bool atEnd)
 {
+    const GivingBack givingBack;
     bool removed = true;
     for (const LockEntry& e : Ledger::get().all()) {
         if (!atEnd && e.state != State::Left && e.state != State::GivenBack)
@@ -147,6 +148,7 @@ bool removeSecondNames(Retry& retry, bool atEnd)
 bool releaseWithin(const QString& path, const QByteArray& token, Retry& retry, QString* error)
 {
     installChecks();
+    const GivingBack givingBack;
     Ledger& ledger = Ledger::get();
     ledger.releasing(path, token);
     // Whoever tries it in an end tries it for the end.
@@ -186,15 +188,12 @@ void leaveLock(const QByteArray& token) { Ledger::get().leave(token); }
 void giveBackUnmade(const QString& path, const QByteArray& token, int err, Retry& retry)
 {
     noteShareAway(err);
-    // Another's lock has the name: nothing of this process's is there.
-    if (err == EEXIST) {
-        givenBack(token);
-        return;
-    }
-    // The share may have made it and lost its answer: a name that holds this
-    // process's token is this process's to give back.
-    // Otherwise it is given back at the next chance: a login lock left
-    // so refuses the child everywhere else meanwhile.
+    // The share may have made it and lost its answer, whatever it said: only
+    // a look that finds another token there, or nothing, lets it go (one
+    // look where another's lock has the name). A name that holds this
+    // process's token is this process's to give back; one that cannot be
+    // read is given back at the next chance: a login lock left so refuses
+    // the child everywhere else meanwhile.
     if (!releaseWithin(path, token, retry))
         leaveLock(token);
 }
@@ -206,7 +205,14 @@ using namespace lockimpl;
 bool releaseLock(const QString& path, const QByteArray& token, QString* error)
 {
     Retry retry(kRetryMs, Retry::Spells::TransientReadOnly);
-    return releaseWithin(path, token, retry, error);
+    if (releaseWithin(path, token, retry, error))
+        return true;
+    // Not seen gone: this process's lock may still stand, and would refuse
+    // the child (or the file) everywhere else until the end.
+    const int err = errno;
+    leaveLock(token);
+    errno = err;
+    return false;
 }
 
 void releaseLeftLocks()
@@ -233,8 +239,8 @@ void releaseLeftLocks()
 
 void holdUntilReleased(const QString& path, const QByteArray& token)
 {
-    const LockEntry known = Ledger::get().entry(token);
-    if (!known.token.isEmpty() && known.kind == Kind::Login && !known.adopted && known.state != State::GivenBack)
+    // Once for a token: one given back meanwhile (by an end) gets no note again.
+    if (!Ledger::get().entry(token).token.isEmpty())
         return;
     Ledger::get().begin(path, token, Kind::Login);
     // Noted on this workstation's disk before its first request: should this

@@ -26,7 +26,7 @@ namespace lockimpl {
 
 bool renameStep(const QString& from, const QString& to)
 {
-    if (const int injected = fileFault(FileStep::Rename, from)) {
+    if (const int injected = requestFault(FileStep::Rename, from)) {
         errno = injected;
         return false;
     }
@@ -37,7 +37,7 @@ bool unlinkStep(const QString& path, Retry& retry)
 {
     const QByteArray name = QFile::encodeName(path);
     for (bool again = false;; again = true) {
-        int err = fileFault(FileStep::Unlink, path);
+        int err = requestFault(FileStep::Unlink, path);
         if (!err)
             err = ::unlink(name.constData()) == 0 ? 0 : errno;
         // Tried again, an unlink done before finds nothing left.
@@ -60,18 +60,24 @@ bool exclusiveRenameUnsupported(int err) { return err == EINVAL || err == ENOTSU
 // A request answered "there already" may have been done: NFS sends it again
 // when its reply was lost, and the second one finds the first one's work.
 // Done when `from` has its second name `to`, or `to` holds `content` (a
-// token makes it this holder's and no one else's).
-bool doneAfterAll(const QString& from, const QString& to, const QByteArray& content, Retry& retry)
+// token makes it this holder's and no one else's); not done only when `to`
+// was read and holds something else, or nothing is there. Unknown when it
+// could not be read: errno tells why.
+enum class Done { Yes, No, Unknown };
+Done doneAfterAll(const QString& from, const QString& to, const QByteArray& content, Retry& retry)
 {
     struct stat f {};
     struct stat t {};
     if (::stat(QFile::encodeName(from).constData(), &f) == 0 && f.st_nlink == 2
         && ::stat(QFile::encodeName(to).constData(), &t) == 0 && f.st_dev == t.st_dev && f.st_ino == t.st_ino)
-        return true;
+        return Done::Yes;
     if (content.isEmpty())
-        return false;
-    const auto there = look(to, retry);
-    return there && there->content == content;
+        return Done::No;
+    bool missing = false;
+    const auto there = look(to, retry, &missing);
+    if (!there)
+        return missing ? Done::No : Done::Unknown;
+    return there->content == content ? Done::Yes : Done::No;
 }
 
 // Asks `once` again while the share fails it for a moment; 0 or the errno
@@ -93,21 +99,31 @@ Took takeName(const QString& from, const QString& to, const QByteArray& content,
     const QByteArray t = QFile::encodeName(to);
     int tries = 0;
     int err = askedAgain(retry, tries, [&] {
-        if (const int injected = fileFault(FileStep::Link, to))
+        if (const int injected = requestFault(FileStep::Link, to))
             return injected;
         return ::link(f.constData(), t.constData()) == 0 ? 0 : errno;
     });
     if (!err)
         return Took::Linked;
-    if (err == EEXIST)
-        return doneAfterAll(from, to, content, retry) ? Took::Linked : Took::Taken;
+    if (err == EEXIST) {
+        switch (doneAfterAll(from, to, content, retry)) {
+        case Done::Yes:
+            return Took::Linked;
+        case Done::No:
+            errno = EEXIST;
+            return Took::Taken;
+        case Done::Unknown:
+            // It may be this holder's own, made with its answer lost.
+            return Took::Failed;
+        }
+    }
     if (!linkUnsupported(err)) {
         errno = err;
         return Took::Failed;
     }
     tries = 0;
     err = askedAgain(retry, tries, [&] {
-        if (const int injected = fileFault(FileStep::Link, to))
+        if (const int injected = requestFault(FileStep::Link, to))
             return injected;
         return ::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0 ? 0 : errno;
     });
@@ -116,11 +132,18 @@ Took takeName(const QString& from, const QString& to, const QByteArray& content,
         return Took::Renamed;
     }
     // Tried again, a rename done before finds nothing left to rename.
-    if ((err == EEXIST || (err == ENOENT && tries > 1)) && !content.isEmpty() && doneAfterAll(from, to, content, retry)) {
-        if (QFileInfo::exists(from))
-            return Took::Linked;
-        Ledger::get().dropName(from);
-        return Took::Renamed;
+    if ((err == EEXIST || (err == ENOENT && tries > 1)) && !content.isEmpty()) {
+        switch (doneAfterAll(from, to, content, retry)) {
+        case Done::Yes:
+            if (QFileInfo::exists(from))
+                return Took::Linked;
+            Ledger::get().dropName(from);
+            return Took::Renamed;
+        case Done::No:
+            break;
+        case Done::Unknown:
+            return Took::Failed;
+        }
     }
     errno = err;
     if (err == EEXIST)

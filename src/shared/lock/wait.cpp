@@ -36,6 +36,28 @@ std::atomic<qint64> g_endWaitUntil{std::numeric_limits<qint64>::max()};
 
 qint64 endUntilMs() { return g_endUntil; }
 
+namespace {
+thread_local int t_givingBack = 0;
+} // namespace
+
+GivingBack::GivingBack() { ++t_givingBack; }
+
+GivingBack::~GivingBack() { --t_givingBack; }
+
+int endRefuses()
+{
+    if (t_givingBack == 0 || g_endUntil == std::numeric_limits<qint64>::max() || retryNowMs() < g_endUntil)
+        return 0;
+    return ETIMEDOUT;
+}
+
+int requestFault(FileStep step, const QString& path)
+{
+    if (const int refused = endRefuses())
+        return refused;
+    return fileFault(step, path);
+}
+
 qint64 endWaitUntilMs() { return g_endWaitUntil; }
 
 qint64 retryNowMs()
@@ -72,12 +94,14 @@ void Wait::step(const std::function<bool()>& over)
     m_stepMs = std::min(m_stepMs * 2, kWaitStepMaxMs);
 }
 
-Standing lookWhileHeld(const QString& path, Retry& retry)
+Standing lookWhileHeld(const QString& path, Retry& retry, QByteArray* holder)
 {
     bool missing = false;
     const auto seen = look(path, retry, &missing);
     if (!seen)
         return missing ? Standing::Free : Standing::Judge;
+    if (holder)
+        *holder = lockToken(seen->content);
     return staleSeen(*seen, LockKind::Short, path) ? Standing::Judge : Standing::Held;
 }
 

@@ -4,6 +4,7 @@
 // a moment (internal).
 
 #include "shared/platform/filejob.h"
+#include "shared/platform/files.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -37,6 +38,23 @@ qint64 endUntilMs();
 // time, whoever began the wait): the largest value while no end runs.
 qint64 endWaitUntilMs();
 
+// In an end whose time is up, a give-back of a lock on this thread asks the
+// share nothing more: what it has not given back by then is left (a login
+// lock's note gives it back at the next start, a short lock goes stale).
+// The errno such a request fails with without being asked (ETIMEDOUT), 0
+// otherwise.
+int endRefuses();
+// A give-back runs on this thread while it lives (endRefuses()).
+class GivingBack {
+public:
+    GivingBack();
+    ~GivingBack();
+    GivingBack(const GivingBack&) = delete;
+    GivingBack& operator=(const GivingBack&) = delete;
+};
+// A request of the lock code: endRefuses(), else the injected fault (files.h).
+int requestFault(FileStep step, const QString& path);
+
 // The window repaints and its timers run while another workstation holds
 // the lock or the share fails a request for a moment; input given meanwhile
 // is dropped (delivered later, it would start the waiting action a second
@@ -63,8 +81,8 @@ enum class Standing {
 };
 // One request while the holder keeps its lock: no content file is made
 // until the name is free. A look the share fails for a moment is tried
-// again within `retry`.
-Standing lookWhileHeld(const QString& path, Retry& retry);
+// again within `retry`. `holder`: the token the lock holds, where read.
+Standing lookWhileHeld(const QString& path, Retry& retry, QByteArray* holder = nullptr);
 
 // The time one operation (making, renewing, breaking or releasing a lock)
 // has for its requests, shared by all of them: each request the share
