@@ -44,6 +44,20 @@ bool holdsToken(const QString& path, const QByteArray& token, Retry& retry)
     const auto seen = look(path, retry);
     return seen && lockToken(seen->content) == token;
 }
+
+// Gives back this process's locks at `path` that a failed or deferred
+// release left; true when one of them went.
+bool giveBackLeftHere(const QString& path, Retry& retry)
+{
+    bool gone = false;
+    for (const LockEntry& e : Ledger::get().all()) {
+        if (e.path != path || !Ledger::get().claimLeft(e.token))
+            continue;
+        gone = releaseWithin(path, e.token, retry) || gone;
+        Ledger::get().tried(e.token);
+    }
+    return gone;
+}
 } // namespace
 
 bool FileLock::acquire(int waitMs, QString* error)
@@ -124,6 +138,10 @@ bool FileLock::acquire(int waitMs, QString* error)
             // live lock of another.
             giveBackUnmade(m_lock, m_token, err, retry);
             return cannotMake(why, err);
+        } else if (standing == Standing::Free && giveBackLeftHere(m_lock, retry)) {
+            // This process's own lock, left by an earlier release (in an end,
+            // the save before this one): given back, not broken, and made anew.
+            continue;
         } else {
             int cause = 0;
             standing = Standing::Free;
