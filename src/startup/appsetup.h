@@ -3,9 +3,10 @@
 
 namespace zpb {
 
-// The program's name, version and window icon, Qt's own texts in German, the style and
-// the size of Qt's pixmap cache. The benchmark's children start through it
-// too, to be measured as the program.
+// The program's name and version, Qt's own texts in German, the style and
+// the size of Qt's pixmap cache; the window icon follows once the first
+// window has been painted. The benchmark's children start through it too, to
+// be measured as the program.
 void setUpApplication();
 
 } // namespace zpb

@@ -1,9 +1,11 @@
 // Pictures are read with the one image plugin of their format, told by their
-// content: the first window loads no plugin (its pictures are PNG, built
-// into Qt), a page picture only JPEG's.
+// content: the first window, with the application set up as the program sets
+// it and its window icon, loads no plugin (its pictures are PNG, built into
+// Qt), a page picture only JPEG's.
 
 #include "shared/platform/pictures.h"
 #include "shared/platform/style.h"
+#include "startup/appsetup.h"
 #include "startup/form1.h"
 #include "startup/frmsplash.h"
 #include "support/fakeplayback.h"
@@ -71,12 +73,16 @@ void ImagePluginsTest::firstWindowLoadsNoPluginAndAPageOnlyJpeg()
     audio.install();
     env.makeDataFolder();
     env.makeProfile();
+    setUpApplication();
     QCOMPARE(mappedImagePlugins(), QStringList());
 
     frmSplash& splash = Forms::get<frmSplash>();
     splash.Show();
     QVERIFY(QTest::qWaitForWindowExposed(&splash));
     splash.repaint();
+    // The window icon, set after the first paint.
+    QCoreApplication::processEvents();
+    QVERIFY(!QApplication::windowIcon().isNull());
     QCOMPARE(mappedImagePlugins(), QStringList());
     // A sample page: writing one here would load every plugin that can write.
     const QString page = ZPB_CONTENT_DIR "/Bilder/1streich-1.jpg";

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
@@ -67,6 +68,40 @@ bool XWindows::ok() const { return d->dpy != nullptr; }
 
 int XWindows::screenWidth() const { return d->dpy ? DisplayWidth(d->dpy, DefaultScreen(d->dpy)) : 0; }
 int XWindows::screenHeight() const { return d->dpy ? DisplayHeight(d->dpy, DefaultScreen(d->dpy)) : 0; }
+
+QList<QImage> XWindows::icon(quint64 window)
+{
+    QList<QImage> pictures;
+    if (!d->dpy)
+        return pictures;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const Atom netWmIcon = XInternAtom(d->dpy, "_NET_WM_ICON", False);
+    if (XGetWindowProperty(d->dpy, Window(window), netWmIcon, 0, 1 << 22, False, XA_CARDINAL, &type, &format, &count,
+                           &after, &data) != Success)
+        return pictures;
+    if (data && format == 32) {
+        // Xlib hands 32-bit items as longs: width, height, then ARGB pixels.
+        const auto* items = reinterpret_cast<const unsigned long*>(data);
+        for (unsigned long i = 0; i + 2 <= count;) {
+            const unsigned long w = items[i], h = items[i + 1];
+            i += 2;
+            if (w == 0 || h == 0 || w * h > count - i)
+                break;
+            QImage img(int(w), int(h), QImage::Format_ARGB32);
+            for (unsigned long y = 0; y < h; ++y)
+                for (unsigned long x = 0; x < w; ++x)
+                    img.setPixel(int(x), int(y), QRgb(items[i + y * w + x]));
+            i += w * h;
+            pictures << img;
+        }
+    }
+    if (data)
+        XFree(data);
+    return pictures;
+}
 
 std::optional<XWindows::Mapped> XWindows::nextMapped(int timeoutMs)
 {

@@ -3,6 +3,8 @@
 // windows mapped on it as another X client sees them. Xlib stays inside
 // xwindows.cpp (its macros clash with Qt's).
 
+#include <QImage>
+#include <QList>
 #include <QProcess>
 #include <QString>
 #include <memory>
@@ -38,6 +40,9 @@ public:
     // The next top-level window mapped (menus and tips left out), waiting
     // at most timeoutMs.
     std::optional<Mapped> nextMapped(int timeoutMs);
+    // The pictures of a window's icon as the window manager reads them
+    // (_NET_WM_ICON), in their order; empty when it has none.
+    QList<QImage> icon(quint64 window);
     int screenWidth() const;
     int screenHeight() const;
 
