@@ -24,6 +24,9 @@ pkgs+=(xvfb)
 # Benchmark: real clicks and screen grabs from outside the window
 pkgs+=(libxtst-dev libxext-dev libx11-dev)
 
+# Modal windows: their offer to the window manager (xcb); tests under openbox
+pkgs+=(libxcb1-dev openbox)
+
 # The Debian package: its build (dpkg-shlibdeps) and its checks
 pkgs+=(dpkg-dev lintian desktop-file-utils appstream)
 

@@ -106,6 +106,7 @@ std::optional<QString> chooseDataFolderFile(const QString& title, const QString&
     // The file need not exist: only the folder it lies in counts.
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.selectFile(proposedName);
+    prepareModal(&dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().first();

@@ -2,8 +2,11 @@
 #include "shared/platform/form.h"
 #include "support/testenv.h"
 
+#include <QAbstractEventDispatcher>
 #include <QImage>
 #include <QTimer>
+#include <QWindow>
+#include <xcb/xcb.h>
 #include <QtTest>
 
 using namespace zpb;
@@ -43,6 +46,10 @@ private slots:
     void oneInstanceLoadedOnFirstUse();
     void modalShowAndActivationOrder();
     void blockingModalReturnsWhenHidden();
+    void modalWindowIsADialogOverTheWindowItBlocks();
+    void minimisedModalComesBack_data();
+    void minimisedModalComesBack();
+    void windowMinimisedWithNothingModalStays();
     void unloadRespectsQueryUnload();
     void listSelectionInCodeRunsClick();
     void listChoiceByUserRunsClickOncePerChange_data();
@@ -98,6 +105,95 @@ void FormsTest::blockingModalReturnsWhenHidden()
     b.ShowModal();
     g_log << "returned";
     QCOMPARE(g_log, (QStringList{"A.load", "A.activate", "B.load", "B.activate", "tick", "A.activate", "returned"}));
+}
+
+void FormsTest::modalWindowIsADialogOverTheWindowItBlocks()
+{
+    TestEnv env;
+    FormA& a = Forms::get<FormA>();
+    a.Show();
+    FormB& b = Forms::get<FormB>();
+    b.ShowModal();
+    FormC& c = Forms::get<FormC>();
+    c.setBorderStyleNone();
+    c.ShowModal();
+    for (Form* f : {static_cast<Form*>(&b), static_cast<Form*>(&c)}) {
+        QCOMPARE(f->windowType(), Qt::Dialog);
+        QVERIFY(!(f->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    }
+    QCOMPARE(b.windowHandle()->transientParent(), a.windowHandle());
+    QCOMPARE(c.windowHandle()->transientParent(), b.windowHandle());
+    QVERIFY(c.windowFlags() & Qt::FramelessWindowHint);
+    c.Hide();
+    b.Hide();
+    // Made borderless after a modal show, as the selection window's load does with the administration.
+    b.setBorderStyleNone();
+    QVERIFY(b.windowFlags() & Qt::FramelessWindowHint);
+    // A full-screen exercise stays the normal window it is.
+    QVERIFY(Forms::unload(QStringLiteral("FormB"), true));
+    FormB& exercise = Forms::get<FormB>();
+    exercise.makeFullScreen();
+    exercise.ShowModal();
+    QCOMPARE(exercise.windowType(), Qt::Window);
+    QVERIFY(exercise.isFullScreen());
+}
+
+void FormsTest::minimisedModalComesBack_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("blockedToo"); // the window manager took the blocked window along
+    QTest::addColumn<bool>("back");
+    QTest::newRow("blocked window activated") << "activate" << false << true;
+    QTest::newRow("click on a blocked window") << "press" << false << true;
+    QTest::newRow("key on a blocked window") << "key" << false << true;
+    QTest::newRow("blocked window minimised with it") << "" << true << true;
+    QTest::newRow("nothing done") << "" << false << false;
+    QTest::newRow("pointer moved") << "motion" << false << false;
+}
+
+void FormsTest::minimisedModalComesBack()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, blockedToo);
+    QFETCH(bool, back);
+    TestEnv env;
+    FormA& a = Forms::get<FormA>();
+    a.Show();
+    FormB& b = Forms::get<FormB>();
+    b.ShowModal();
+    QCOMPARE(QApplication::activeModalWidget(), &b);
+    b.setWindowState(b.windowState() | Qt::WindowMinimized);
+    if (blockedToo)
+        a.setWindowState(a.windowState() | Qt::WindowMinimized);
+    if (how == QLatin1String("activate")) {
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(&a, &activate);
+    } else if (!how.isEmpty()) {
+        // What the X server sends for the blocked window; Qt drops it before any event of its own.
+        xcb_generic_event_t e{};
+        e.response_type = how == QLatin1String("press") ? XCB_BUTTON_PRESS
+            : how == QLatin1String("key")               ? XCB_KEY_PRESS
+                                                        : XCB_MOTION_NOTIFY;
+        QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &e, nullptr);
+    }
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(b.isMinimized(), !back);
+    QVERIFY(!a.isMinimized() || !back);
+}
+
+void FormsTest::windowMinimisedWithNothingModalStays()
+{
+    TestEnv env;
+    FormA& a = Forms::get<FormA>();
+    a.Show();
+    a.setWindowState(a.windowState() | Qt::WindowMinimized);
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&a, &activate);
+    xcb_generic_event_t e{};
+    e.response_type = XCB_BUTTON_PRESS;
+    QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &e, nullptr);
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(a.isMinimized());
 }
 
 void FormsTest::unloadRespectsQueryUnload()

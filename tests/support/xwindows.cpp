@@ -2,9 +2,12 @@
 
 #include <QElapsedTimer>
 
+#include <QStringList>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <poll.h>
 #include <time.h>
 
@@ -101,6 +104,111 @@ QList<QImage> XWindows::icon(quint64 window)
     if (data)
         XFree(data);
     return pictures;
+}
+
+namespace {
+// A property's 32-bit items (longs in Xlib's buffer).
+QList<unsigned long> items(Display* dpy, Window w, const char* property, Atom type = AnyPropertyType)
+{
+    QList<unsigned long> out;
+    Atom gotType = None;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(dpy, w, XInternAtom(dpy, property, False), 0, 1024, False, type, &gotType, &format, &n,
+                           &after, &data)
+            == Success
+        && data) {
+        if (format == 32)
+            for (unsigned long i = 0; i < n; ++i)
+                out << reinterpret_cast<unsigned long*>(data)[i];
+        XFree(data);
+    }
+    return out;
+}
+} // namespace
+
+bool XWindows::windowManagerRunning() const
+{
+    return d->dpy && !items(d->dpy, DefaultRootWindow(d->dpy), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).isEmpty();
+}
+
+quint64 XWindows::transientFor(quint64 window) const
+{
+    Window to = None;
+    return d->dpy && XGetTransientForHint(d->dpy, Window(window), &to) ? quint64(to) : 0;
+}
+
+XWindows::MotifHints XWindows::motifHints(quint64 window) const
+{
+    MotifHints h;
+    if (!d->dpy)
+        return h;
+    const QList<unsigned long> v = items(d->dpy, Window(window), "_MOTIF_WM_HINTS");
+    if (v.size() >= 3) {
+        h.present = true;
+        h.flags = quint32(v[0]);
+        h.functions = quint32(v[1]);
+        h.decorations = quint32(v[2]);
+    }
+    return h;
+}
+
+QStringList XWindows::atoms(quint64 window, const char* property) const
+{
+    QStringList out;
+    if (!d->dpy)
+        return out;
+    for (unsigned long a : items(d->dpy, Window(window), property, XA_ATOM))
+        if (char* name = XGetAtomName(d->dpy, Atom(a))) {
+            out << QString::fromLatin1(name);
+            XFree(name);
+        }
+    return out;
+}
+
+int XWindows::wmState(quint64 window) const
+{
+    if (!d->dpy)
+        return -1;
+    const QList<unsigned long> v = items(d->dpy, Window(window), "WM_STATE");
+    return v.isEmpty() ? -1 : int(v[0]);
+}
+
+bool XWindows::viewable(quint64 window) const
+{
+    XWindowAttributes a;
+    return d->dpy && XGetWindowAttributes(d->dpy, Window(window), &a) && a.map_state == IsViewable;
+}
+
+void XWindows::iconify(quint64 window)
+{
+    if (!d->dpy)
+        return;
+    XIconifyWindow(d->dpy, Window(window), DefaultScreen(d->dpy));
+    XFlush(d->dpy);
+}
+
+void XWindows::playIconify(quint64 window)
+{
+    if (!d->dpy)
+        return;
+    const Atom wmState = XInternAtom(d->dpy, "WM_STATE", False);
+    const long state[2] = {IconicState, None};
+    XUnmapWindow(d->dpy, Window(window));
+    XChangeProperty(d->dpy, Window(window), wmState, wmState, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(state), 2);
+    XFlush(d->dpy);
+}
+
+void XWindows::click(int x, int y)
+{
+    if (!d->dpy)
+        return;
+    XTestFakeMotionEvent(d->dpy, DefaultScreen(d->dpy), x, y, CurrentTime);
+    XTestFakeButtonEvent(d->dpy, 1, True, CurrentTime);
+    XTestFakeButtonEvent(d->dpy, 1, False, CurrentTime);
+    XFlush(d->dpy);
 }
 
 std::optional<XWindows::Mapped> XWindows::nextMapped(int timeoutMs)

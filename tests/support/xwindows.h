@@ -7,6 +7,7 @@
 #include <QList>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -45,6 +46,26 @@ public:
     QList<QImage> icon(quint64 window);
     int screenWidth() const;
     int screenHeight() const;
+
+    // What a window manager reads from a client window and writes on it.
+    bool windowManagerRunning() const; // _NET_SUPPORTING_WM_CHECK on the root
+    quint64 transientFor(quint64 window) const; // 0 when none
+    struct MotifHints {
+        bool present = false;
+        quint32 flags = 0, functions = 0, decorations = 0;
+    };
+    MotifHints motifHints(quint64 window) const;
+    QStringList atoms(quint64 window, const char* property) const; // _NET_WM_STATE, _NET_WM_ALLOWED_ACTIONS
+    int wmState(quint64 window) const; // 1 normal, 3 iconic, -1 none
+    bool viewable(quint64 window) const;
+    // Minimises through the window manager as its menu or a shortcut does:
+    // WM_CHANGE_STATE to the root.
+    void iconify(quint64 window);
+    // Plays a window manager that minimises `window` alone (there must be
+    // none running): unmaps it and marks it iconic.
+    void playIconify(quint64 window);
+    // A real click of the X server's own pointer, through XTest.
+    void click(int x, int y);
 
 private:
     struct Impl;

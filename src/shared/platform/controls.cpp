@@ -798,6 +798,7 @@ int MsgBox(const QString& text, int flags, const QString& title)
     const int def = (flags & vbDefaultButton3) ? 2 : (flags & vbDefaultButton2) ? 1 : 0;
     if (def < made.size())
         box.setDefaultButton(qobject_cast<QPushButton*>(made[def]));
+    prepareModal(&box);
     box.exec();
     const int idx = made.indexOf(box.clickedButton());
     if (idx < 0) // closed with Escape: Cancel where there is one, else the only button

@@ -2,6 +2,7 @@
 
 #include "shared/platform/controls.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QBackingStore>
 #include <QCloseEvent>
@@ -14,8 +15,12 @@
 #include <QStyleHints>
 #include <QTimer>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <xcb/xcb.h>
 
 namespace zpb {
 
@@ -130,12 +135,210 @@ void noteActivation()
     if (DoubleClickGuard* guard = doubleClickGuard())
         ++guard->activations;
 }
+
+// The windows of ours that a window manager minimised while a modal window
+// is up. Not every window manager follows the hints (openbox offers
+// minimise on every window), and one that does still minimises through its
+// menu or a shortcut.
+QList<QWidget*> minimisedWhileModal()
+{
+    QList<QWidget*> out;
+    if (!QApplication::activeModalWidget())
+        return out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->isMinimized())
+            out << w;
+    return out;
+}
+
+xcb_connection_t* xcbConnection()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+uint8_t xinputOpcode()
+{
+    static int opcode = -1;
+    if (opcode < 0) {
+        opcode = 0;
+        static const char name[] = "XInputExtension";
+        if (xcb_connection_t* c = xcbConnection())
+            if (auto* r = xcb_query_extension_reply(c, xcb_query_extension(c, sizeof name - 1, name), nullptr)) {
+                if (r->present)
+                    opcode = r->major_opcode;
+                std::free(r);
+            }
+    }
+    return uint8_t(opcode);
+}
+
+// A minimised modal window leaves every other window blocked, and on a
+// desktop without a task bar nothing would bring it back: it comes back as
+// soon as a blocked window is clicked, typed at or activated. A click or a
+// key on a blocked window never reaches Qt's events, so the X server's are
+// watched. A window manager that minimises a transient window together with
+// the windows under it (openbox does) leaves nothing to click: a blocked
+// window minimised brings everything back at once.
+class ModalReturn : public QObject, public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* e = static_cast<const xcb_generic_event_t*>(message);
+        const uint8_t t = e->response_type & 0x7f;
+        bool press = t == XCB_BUTTON_PRESS || t == XCB_KEY_PRESS;
+        // Qt takes the pointer through XInput 2: its presses and touches come as generic events.
+        if (t == XCB_GE_GENERIC) {
+            const auto* ge = static_cast<const xcb_ge_generic_event_t*>(message);
+            enum : uint16_t { XIButtonPress = 4, XITouchBegin = 18 };
+            press = (ge->event_type == XIButtonPress || ge->event_type == XITouchBegin) && ge->extension == xinputOpcode();
+        }
+        if (press)
+            bringBackLater();
+        return false;
+    }
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::WindowActivate:
+            if (receiver->isWidgetType() && static_cast<QWidget*>(receiver)->isWindow()
+                && receiver != QApplication::activeModalWidget())
+                bringBackLater();
+            break;
+        case QEvent::WindowStateChange:
+            if (receiver->isWidgetType() && static_cast<QWidget*>(receiver)->isWindow()
+                && static_cast<QWidget*>(receiver)->isMinimized() && QApplication::activeModalWidget()
+                && receiver != QApplication::activeModalWidget())
+                bringBackLater();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void bringBackLater()
+    {
+        if (m_pending || minimisedWhileModal().isEmpty())
+            return;
+        m_pending = true;
+        QMetaObject::invokeMethod(this, [this] { bringBack(); }, Qt::QueuedConnection);
+    }
+    void bringBack()
+    {
+        m_pending = false;
+        for (QWidget* w : minimisedWhileModal())
+            w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            raiseWindow(modal);
+            modal->activateWindow();
+        }
+    }
+    bool m_pending = false;
+};
+
+void watchMinimised()
+{
+    static QPointer<ModalReturn> watch;
+    if (!watch && qApp) {
+        watch = new ModalReturn;
+        watch->setParent(qApp);
+        qApp->installEventFilter(watch);
+        qApp->installNativeEventFilter(watch);
+    }
+}
+
+// Qt writes no window manager functions into _MOTIF_WM_HINTS for a
+// borderless window (the administration on the selection's machines, the
+// message windows), and so offers all of them, minimise too. A modal
+// window is offered moving, resizing unless its size is fixed, and closing
+// where it could be closed before (a close box, a borderless window's Alt+F4).
+void offerModalFunctions(QWidget* dialog, bool closes)
+{
+    xcb_connection_t* c = xcbConnection();
+    if (!c || !dialog->windowHandle())
+        return;
+    static xcb_atom_t atom = XCB_ATOM_NONE;
+    if (atom == XCB_ATOM_NONE) {
+        static const char name[] = "_MOTIF_WM_HINTS";
+        if (auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr)) {
+            atom = r->atom;
+            std::free(r);
+        }
+        if (atom == XCB_ATOM_NONE)
+            return;
+    }
+    const auto w = xcb_window_t(dialog->winId());
+    struct {
+        uint32_t flags = 0, functions = 0, decorations = 0;
+        int32_t inputMode = 0;
+        uint32_t status = 0;
+    } hints;
+    if (auto* r = xcb_get_property_reply(c, xcb_get_property(c, 0, w, atom, atom, 0, 5), nullptr)) {
+        if (r->format == 32 && xcb_get_property_value_length(r) >= int(sizeof hints))
+            std::memcpy(&hints, xcb_get_property_value(r), sizeof hints);
+        std::free(r);
+    }
+    enum : uint32_t { HasFunctions = 1, Resize = 2, Move = 4, Close = 32 };
+    hints.flags |= HasFunctions;
+    hints.functions = Move;
+    if (dialog->minimumSize() != dialog->maximumSize())
+        hints.functions |= Resize;
+    if (closes)
+        hints.functions |= Close;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom, atom, 32, 5, &hints);
+    xcb_flush(c);
+}
+
+// The window a modal window shown now would block: the top modal one, else
+// the screen window.
+QWidget* modalOwner()
+{
+    if (QWidget* m = QApplication::activeModalWidget())
+        return m;
+    if (Form* t = Forms::top())
+        return t;
+    return QApplication::activeWindow();
+}
 } // namespace
+
+void prepareModal(QWidget* dialog)
+{
+    watchMinimised();
+    // Some window managers give full screen to normal windows only.
+    if (dialog->windowState() & Qt::WindowFullScreen)
+        return;
+    const Qt::WindowFlags was = dialog->windowFlags();
+    Qt::WindowFlags f = Qt::Dialog | Qt::CustomizeWindowHint
+        | (was & (Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint));
+    // Qt drops a borderless window's flag beside any button hint.
+    if (was & Qt::FramelessWindowHint)
+        f |= Qt::FramelessWindowHint;
+    else
+        f |= was & (Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    if (f != dialog->windowFlags())
+        dialog->setWindowFlags(f);
+    if (!dialog->testAttribute(Qt::WA_WState_Created))
+        dialog->winId();
+    // With no window of ours under it, Qt makes it transient for the whole program.
+    QWidget* owner = modalOwner();
+    if (QWindow* w = dialog->windowHandle())
+        w->setTransientParent(owner && owner->window() != dialog ? owner->window()->windowHandle() : nullptr);
+    offerModalFunctions(dialog, was & (Qt::WindowCloseButtonHint | Qt::FramelessWindowHint));
+}
 
 Form::Form(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     doubleClickGuard();
+    watchMinimised();
 }
 
 Form::~Form()
@@ -175,6 +378,11 @@ void Form::ShowModal()
 {
     if (m_modal && isVisible())
         return;
+    if (m_released)
+        remakePlatformWindow();
+    else
+        create();
+    prepareModal(this);
     m_modal = true;
     modalStack().append(this);
     setWindowModality(Qt::ApplicationModal);
@@ -326,7 +534,11 @@ void Form::makeFullScreen()
     setWindowState(Qt::WindowFullScreen);
 }
 
-void Form::setBorderStyleNone() { setWindowFlag(Qt::FramelessWindowHint, true); }
+void Form::setBorderStyleNone()
+{
+    // Qt drops the flag beside a close box of a customised frame (a modal window's).
+    setWindowFlags((windowFlags() & ~Qt::CustomizeWindowHint) | Qt::FramelessWindowHint);
+}
 
 double Form::ScaleWidth() const { return toTwips(width()); }
 double Form::ScaleHeight() const { return toTwips(height()); }

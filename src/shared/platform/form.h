@@ -144,6 +144,15 @@ public:
     static bool active();
 };
 
+// A window about to be shown modally (a Form's ShowModal does this itself;
+// a QDialog's exec calls it first): a dialog transient for the window it
+// blocks, offering neither minimise nor maximise to a window manager that
+// follows the hints. A full-screen exercise stays a normal window. Should a
+// window manager minimise a modal window all the same, it comes back as soon
+// as a window it blocks is clicked, typed at or activated, or at once when
+// the window manager took the blocked windows along.
+void prepareModal(QWidget* dialog);
+
 // Runs the pending events inside a handler, every window kept meanwhile.
 void letEventsRun(QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
 
