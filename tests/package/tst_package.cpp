@@ -101,6 +101,8 @@ void PackageTest::controlFields_data()
     QTest::newRow("Depends loaded at run time")
         << "Depends" << QStringList{"qt6-translations-l10n", "qt6-image-formats-plugins", "fonts-comic-neue", "libasound2-plugins"};
     QTest::newRow("Recommends") << "Recommends" << QStringList{"pdf-viewer", "cups"};
+    // "Handbuch öffnen" finds the PDF viewer through xdg-open.
+    QTest::newRow("Recommends to open the manual") << "Recommends" << QStringList{"xdg-utils"};
     QTest::newRow("Section") << "Section" << QStringList{"education"};
 }
 
