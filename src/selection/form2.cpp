@@ -308,7 +308,9 @@ void Form2::setListenerCaption(const QString& caption)
         const QFontMetrics fm(f);
         const QRect need = fm.boundingRect(QRect(0, 0, width, 100000), Qt::AlignLeft | Qt::TextWordWrap,
                                            breakAnywhereIfLong(caption, fm, width));
-        if (need.width() > width || need.height() > 2 * fm.lineSpacing())
+        // Measured as the text is: the child's font sets its lines closer than its height.
+        const int twoLines = fm.boundingRect(QRect(0, 0, width, 100000), Qt::AlignLeft, QStringLiteral("X\nX")).height();
+        if (need.width() > width || need.height() > twoLines)
             return std::numeric_limits<double>::infinity();
         return toTwips(need.height());
     };
