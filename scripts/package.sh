@@ -6,7 +6,7 @@ set -eu
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build --parallel --target zappelbuben content packaging_docs
+cmake --build build --parallel ${CMAKE_BUILD_PARALLEL_LEVEL:-} --target zappelbuben content packaging_docs
 rm -f build/package/zappelbuben_*.deb
 (cd build && cpack -G DEB >/dev/null)
 ls "$PWD"/build/package/zappelbuben_*.deb

@@ -6,5 +6,5 @@ set -eu
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build --parallel --target zappelbuben content
+cmake --build build --parallel ${CMAKE_BUILD_PARALLEL_LEVEL:-} --target zappelbuben content
 exec build/app/zappelbuben "$@"

@@ -117,7 +117,7 @@ Form2::Form2()
         setTwGeometry(Image1[i], 120, top - 120, 720, i == 17 ? 600 : 720);
         Image1[i]->hide();
         Image1[i]->setAttribute(Qt::WA_NoMousePropagation, true);
-        Label2[i] = new QLabel(QString::fromUtf8(slotTable()[i].label), f);
+        Label2[i] = new WrapAnywhereLabel(QString::fromUtf8(slotTable()[i].label), f);
         Label2[i]->setObjectName(QStringLiteral("Label2_%1").arg(i));
         Label2[i]->setFont(childFont(18));
         Label2[i]->setAutoFillBackground(true);
@@ -295,17 +295,22 @@ void Form2::Image3_Click()
 
 void Form2::setListenerCaption(const QString& caption)
 {
-    QLabel* label = Label2[14];
+    WrapAnywhereLabel* label = Label2[14];
     label->setText(caption);
     label->setWordWrap(true);
-    const int width = label->contentsRect().width();
-    // Two lines at most: more would read as a list of their own.
+    const int width = label->textRect().width();
+    // Two lines at most: more would read as a list of their own. A name
+    // wider than the caption breaks where the line ends (as the label draws
+    // it), so it takes its second line before it takes smaller type.
     auto heightAt = [&](double points) {
         QFont f = label->font();
         f.setPointSizeF(points);
         const QFontMetrics fm(f);
-        const QRect need = fm.boundingRect(QRect(0, 0, width, 100000), Qt::AlignLeft | Qt::TextWordWrap, caption);
-        if (need.width() > width || need.height() > 2 * fm.lineSpacing())
+        const QRect need = fm.boundingRect(QRect(0, 0, width, 100000), Qt::AlignLeft | Qt::TextWordWrap,
+                                           breakAnywhereIfLong(caption, fm, width));
+        // Measured as the text is: the child's font sets its lines closer than its height.
+        const int twoLines = fm.boundingRect(QRect(0, 0, width, 100000), Qt::AlignLeft, QStringLiteral("X\nX")).height();
+        if (need.width() > width || need.height() > twoLines)
             return std::numeric_limits<double>::infinity();
         return toTwips(need.height());
     };

@@ -18,7 +18,7 @@ public:
     ListBox* List1 = nullptr;       // episodes
     PictureBox* Image3 = nullptr;   // background picture
     Button* Command1 = nullptr;     // start button
-    std::array<QLabel*, 21> Label2{};
+    std::array<WrapAnywhereLabel*, 21> Label2{};
     std::array<Shape*, 21> Shape1{};
 
     PictureBox* Image2 = nullptr;   // the episode's mini picture

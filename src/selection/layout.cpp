@@ -13,8 +13,8 @@ CaptionType captionType(const std::function<double(double points)>& heightAt, do
         points -= 0.5;
         need = heightAt(points);
     }
-    // A name too long even so (a word of the widest letters): smaller still
-    // rather than cut.
+    // A name too long for the caption's lines even so: smaller still rather
+    // than cut.
     while (need > room && points > kCaptionLastResortPoints) {
         points -= 0.5;
         need = heightAt(points);

@@ -48,9 +48,10 @@ struct CaptionType {
 // The type of a caption that may take a line more where it has room below:
 // the largest size from `largest` down to kCaptionSmallestPoints (or, where
 // none fits, down to kCaptionLastResortPoints), in half points, whose text
-// fits `room` in height. `heightAt` gives the height the
-// text needs at a size, wrapped in the caption's width (infinite for a word
-// wider than that). The caption keeps at least `oneLine` in height.
+// fits `room` in height. `heightAt` gives the height the text needs at a
+// size, wrapped in the caption's width (infinite where it does not show
+// whole in the lines the caption allows). The caption keeps at least
+// `oneLine` in height.
 CaptionType captionType(const std::function<double(double points)>& heightAt, double oneLine, double room, double largest);
 
 } // namespace zpb

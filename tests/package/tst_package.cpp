@@ -54,12 +54,16 @@ QString PackageTest::field(const QString& name) const
 
 void PackageTest::lintianFindsNoError()
 {
-    const Run r = run(QStringLiteral("lintian"), {QStringLiteral("--fail-on"), QStringLiteral("error"), m_deb});
-    // The warnings left are named in the README; they show here for a look.
+    // Its notes and pedantic tags too, for the hardening ones among them.
+    const Run r = run(QStringLiteral("lintian"), {QStringLiteral("--display-info"), QStringLiteral("--pedantic"),
+                                                  QStringLiteral("--fail-on"), QStringLiteral("error"), m_deb});
+    // The tags left are named in the README; they show here for a look.
     if (!r.out.trimmed().isEmpty())
         qInfo().noquote() << r.out.trimmed();
     QVERIFY2(r.code == 0, qPrintable(r.out));
     QVERIFY2(!r.out.contains(QStringLiteral("E: ")), qPrintable(r.out));
+    // The program is built with Debian's hardening flags.
+    QVERIFY2(!r.out.contains(QStringLiteral(" hardening-")), qPrintable(r.out));
 }
 
 void PackageTest::desktopEntryIsValid()
@@ -101,6 +105,8 @@ void PackageTest::controlFields_data()
     QTest::newRow("Depends loaded at run time")
         << "Depends" << QStringList{"qt6-translations-l10n", "qt6-image-formats-plugins", "fonts-comic-neue", "libasound2-plugins"};
     QTest::newRow("Recommends") << "Recommends" << QStringList{"pdf-viewer", "cups"};
+    // "Handbuch öffnen" finds the PDF viewer through xdg-open.
+    QTest::newRow("Recommends to open the manual") << "Recommends" << QStringList{"xdg-utils"};
     QTest::newRow("Section") << "Section" << QStringList{"education"};
 }
 

@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QStyleOptionFrame>
+#include <QTextLayout>
 #include <QProcess>
 #include <QtTest>
 #include <cmath>
@@ -91,6 +92,23 @@ QStringList widestNames()
     for (const QString& n : names)
         Q_ASSERT(n.size() == 25);
     return names;
+}
+
+// The lines `text` takes in `font`, wrapped at blanks in `width` pixels.
+int linesOf(const QString& text, const QFont& font, int width)
+{
+    QTextLayout layout(text, font);
+    QTextOption wrap;
+    wrap.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(wrap);
+    layout.beginLayout();
+    int lines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        ++lines;
+    }
+    layout.endLayout();
+    return lines;
 }
 
 // Each entry of the list whole on one line in the room its row gives, no
@@ -365,7 +383,8 @@ void ScreensTest::classmatesListShowsTheLongestNames()
 }
 
 // A child of the longest name logs in: the classmates' caption on the
-// selection window shows the name whole.
+// selection window shows the name whole, in type a child reads, taking its
+// second line (broken inside the name where it must) before smaller type.
 void ScreensTest::classmatesCaptionShowsTheLongestName()
 {
     for (const QString& name : widestNames()) {
@@ -382,14 +401,23 @@ void ScreensTest::classmatesCaptionShowsTheLongestName()
         login.Command1_Click();
         Form2& f = Forms::get<Form2>();
         QVERIFY(f.isVisible());
-        QLabel* caption = f.Label2[14];
+        WrapAnywhereLabel* caption = f.Label2[14];
         QVERIFY(caption->text().startsWith(name));
         f.Command4_Click(); // the column "können"
+        QVERIFY(caption->isVisible());
         const QFontMetrics fm(caption->font());
-        const QRect need = fm.boundingRect(caption->contentsRect(), int(caption->alignment()) | Qt::TextWordWrap, caption->text());
-        QVERIFY2(caption->contentsRect().contains(need),
-                 qPrintable(QStringLiteral("\"%1\" needs %2x%3, has %4x%5").arg(caption->text()).arg(need.width()).arg(need.height())
-                                .arg(caption->contentsRect().width()).arg(caption->contentsRect().height())));
+        const QString shown = caption->shownText();
+        const QRect need = fm.boundingRect(caption->textRect(), int(caption->alignment()) | Qt::TextWordWrap, shown);
+        const QString sizes = QStringLiteral("\"%1\" in %2 pt (lines of %7 px) needs %3x%4, has %5x%6")
+                                  .arg(caption->text()).arg(QFontInfo(caption->font()).pointSizeF())
+                                  .arg(need.width()).arg(need.height()).arg(caption->textRect().width()).arg(caption->textRect().height())
+                                  .arg(fm.lineSpacing());
+        QVERIFY2(QFontInfo(caption->font()).pointSizeF() >= kCaptionSmallestPoints, qPrintable(sizes));
+        QCOMPARE(QString(shown).remove(QChar(0x200B)), caption->text());
+        QVERIFY2(caption->textRect().contains(need), qPrintable(sizes));
+        QVERIFY2(linesOf(shown, caption->font(), caption->textRect().width()) <= 2, qPrintable(sizes));
+        QVERIFY2(f.Frame3->contentsRect().contains(caption->geometry()), qPrintable(sizes));
+        qInfo().noquote() << sizes;
         Forms::unloadAll();
     }
 }

@@ -485,10 +485,6 @@ int RichTextBox::SelAlignment() const
 
 // ---- ListBox --------------------------------------------------------------
 
-namespace {
-// `text` with a break allowed after every letter of each word (up to a blank
-// or a hyphen) wider than `room`: a line wrapped at word boundaries then
-// breaks such a word where the room ends.
 QString breakAnywhereIfLong(const QString& text, const QFontMetrics& fm, int room)
 {
     // Pieces that end at a blank or after a hyphen, where the line may break anyway.
@@ -519,6 +515,34 @@ QString breakAnywhereIfLong(const QString& text, const QFontMetrics& fm, int roo
     return out;
 }
 
+WrapAnywhereLabel::WrapAnywhereLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
+{
+    setTextFormat(Qt::PlainText);
+}
+
+QRect WrapAnywhereLabel::textRect() const
+{
+    return contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+}
+
+QString WrapAnywhereLabel::shownText() const
+{
+    return wordWrap() ? breakAnywhereIfLong(text(), fontMetrics(), textRect().width()) : text();
+}
+
+void WrapAnywhereLabel::paintEvent(QPaintEvent* e)
+{
+    if (!wordWrap()) {
+        QLabel::paintEvent(e);
+        return;
+    }
+    QPainter p(this);
+    drawFrame(&p);
+    const int flags = int(QStyle::visualAlignment(layoutDirection(), alignment())) | Qt::TextWordWrap;
+    style()->drawItemText(&p, textRect(), flags, palette(), isEnabled(), shownText(), foregroundRole());
+}
+
+namespace {
 // Items wrapped at blanks and hyphens, and a word longer than the list is
 // wide anywhere inside it. The style still draws and measures the items.
 class WrapAnywhereDelegate : public QStyledItemDelegate {

@@ -150,6 +150,26 @@ constexpr double kSmallestEntryPoints = 6;
 // `font`, or a smaller size of it at which `text` fits `room` pixels.
 QFont fitEntryFont(const QFont& font, const QString& text, int room);
 
+// `text` with a break allowed after every letter of each word (up to a blank
+// or a hyphen) wider than `room` pixels in `fm`: wrapped at word boundaries,
+// such a word then breaks where the room ends. It reads the same.
+QString breakAnywhereIfLong(const QString& text, const QFontMetrics& fm, int room);
+
+// A label whose text, when it wraps, wraps as the classmates' list does: at
+// blanks and hyphens, and a word wider than the label where the label ends,
+// rather than running out of it. Its text() stays as set; plain text only.
+class WrapAnywhereLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit WrapAnywhereLabel(const QString& text, QWidget* parent = nullptr);
+    // The text as it is drawn, with its breaks.
+    QString shownText() const;
+    QRect textRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+};
+
 // The widest name a list may have to show: as many of the font's widest
 // letter as a name may hold (25), in pixels.
 int longestNameWidth(const QFontMetrics& fm);
