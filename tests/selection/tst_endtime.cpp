@@ -41,6 +41,26 @@ struct Session {
     QString record() const { return env.dataDir + "/Memo/Klasse 1_Jeppo.dat"; }
     QString lock() const { return env.dataDir + "/Memo/Klasse 1_Jeppo.ply"; }
     bool loggedIn() { return selection().isVisible() && login().angemeldet(); }
+    // Three short locks whose releases the share refused: left to the end.
+    bool leaveShortLocks()
+    {
+        setFileFault([](FileStep step, const QString& path) { return step == FileStep::Rename && path.endsWith(".lck") ? EIO : 0; });
+        for (const char* name : {"Gruppen.lst", "Klasse 1.txt", "Profil.dat"}) {
+            FileLock left(env.dataDir + "/" + name);
+            if (!left.acquire(100))
+                return false;
+        }
+        return true;
+    }
+};
+
+// The share's seconds pass 20 times as fast, and a request held up moves
+// them on by its time.
+struct ShareClock {
+    QElapsedTimer real;
+    std::atomic<qint64> heldUp{0};
+    ShareClock() { real.start(); }
+    qint64 now() const { return real.elapsed() * 20 + heldUp; }
 };
 
 } // namespace
@@ -67,11 +87,7 @@ void EndTimeTest::everyRequestFails()
     clock.start();
     // The share's seconds pass 20 times as fast.
     setLockRetryClock([clock] { return clock.elapsed() * 20; });
-    setFileFault([](FileStep step, const QString& path) { return step == FileStep::Rename && path.endsWith(".lck") ? EIO : 0; });
-    for (const char* name : {"Gruppen.lst", "Klasse 1.txt", "Profil.dat"}) {
-        FileLock left(s.env.dataDir + "/" + name);
-        QVERIFY(left.acquire(100));
-    } // each release gives up and leaves its lock to the end
+    QVERIFY(s.leaveShortLocks());
     G().Spielstand[3][1][0] = 2;
     setFileFault([](FileStep, const QString&) { return EIO; });
 
@@ -105,21 +121,9 @@ void EndTimeTest::everyRequestFailsSlowly()
     QFETCH(int, failsAfterMs);
     Session s;
     QVERIFY(s.loggedIn());
-    // The share's seconds pass 20 times as fast, and a request held up
-    // moves them on by its time.
-    struct Clock {
-        QElapsedTimer real;
-        std::atomic<qint64> heldUp{0};
-        qint64 now() const { return real.elapsed() * 20 + heldUp; }
-    };
-    const auto clock = std::make_shared<Clock>();
-    clock->real.start();
+    const auto clock = std::make_shared<ShareClock>();
     setLockRetryClock([clock] { return clock->now(); });
-    setFileFault([](FileStep step, const QString& path) { return step == FileStep::Rename && path.endsWith(".lck") ? EIO : 0; });
-    for (const char* name : {"Gruppen.lst", "Klasse 1.txt", "Profil.dat"}) {
-        FileLock left(s.env.dataDir + "/" + name);
-        QVERIFY(left.acquire(100));
-    }
+    QVERIFY(s.leaveShortLocks());
     G().Spielstand[3][1][0] = 2;
     setFileFault([clock, failsAfterMs](FileStep, const QString&) {
         clock->heldUp += failsAfterMs;
@@ -153,19 +157,9 @@ void EndTimeTest::everyRequestAnsweredSlowly()
     QFETCH(int, answersAfterMs);
     Session s;
     QVERIFY(s.loggedIn());
-    struct Clock {
-        QElapsedTimer real;
-        std::atomic<qint64> heldUp{0};
-        qint64 now() const { return real.elapsed() * 20 + heldUp; }
-    };
-    const auto clock = std::make_shared<Clock>();
-    clock->real.start();
+    const auto clock = std::make_shared<ShareClock>();
     setLockRetryClock([clock] { return clock->now(); });
-    setFileFault([](FileStep step, const QString& path) { return step == FileStep::Rename && path.endsWith(".lck") ? EIO : 0; });
-    for (const char* name : {"Gruppen.lst", "Klasse 1.txt", "Profil.dat"}) {
-        FileLock left(s.env.dataDir + "/" + name);
-        QVERIFY(left.acquire(100));
-    }
+    QVERIFY(s.leaveShortLocks());
     G().Spielstand[3][1][0] = 2;
     // When the record took its place, and when the login lock went.
     std::optional<qint64> saved;

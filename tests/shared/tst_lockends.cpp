@@ -45,6 +45,14 @@ QString secondNameIn(const QString& folder, const QString& lockName)
     return {};
 }
 
+// The share links the lock's content file to `lock` itself, a request
+// whose answer is then lost: 0, or why that link failed.
+int linkedByTheShare(const QString& lock)
+{
+    const QString content = secondNameIn(QFileInfo(lock).path(), QFileInfo(lock).fileName());
+    return ::link(QFile::encodeName(content), QFile::encodeName(lock)) == 0 ? 0 : errno;
+}
+
 } // namespace
 
 class LockEndsTest : public QObject {
@@ -174,8 +182,8 @@ void LockEndsTest::lostAnswerIsOurLock()
             if (since < 0) {
                 since = retryMs();
                 // Done, and the answer lost.
-                if (::link(QFile::encodeName(secondNameIn(dir.path(), lockName)), QFile::encodeName(lock)) != 0)
-                    return errno;
+                if (const int err = linkedByTheShare(lock))
+                    return err;
             }
             return EIO;
         }
@@ -228,8 +236,8 @@ void LockEndsTest::lostLoginLockGoesAtTheNextChance()
         if (s == FileStep::Link && path == lock && !linked) {
             linked = true;
             // Done, and the answer lost.
-            if (::link(QFile::encodeName(secondNameIn(dir.path(), lockName)), QFile::encodeName(lock)) != 0)
-                return errno;
+            if (const int err = linkedByTheShare(lock))
+                return err;
         }
         return linked ? EIO : 0;
     });
@@ -531,8 +539,9 @@ void LockEndsTest::lostAnswerThenRefused()
             return 0;
         if (s == FileStep::Link && path == lock && !linked) {
             linked = true;
-            if (::link(QFile::encodeName(secondNameIn(dir.path(), lockName)), QFile::encodeName(lock)) != 0)
-                return errno;
+            // Done, and the answer lost.
+            if (const int err = linkedByTheShare(lock))
+                return err;
             return EIO;
         }
         return linked && s != FileStep::Read ? refusal : 0;

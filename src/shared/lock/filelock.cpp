@@ -42,21 +42,7 @@ namespace {
 bool holdsToken(const QString& path, const QByteArray& token, Retry& retry)
 {
     const auto seen = look(path, retry);
-    return seen && lockToken(seen->content) == token;
-}
-
-// Gives back this process's locks at `path` that a failed or deferred
-// release left; true when one of them went.
-bool giveBackLeftHere(const QString& path, Retry& retry)
-{
-    bool gone = false;
-    for (const LockEntry& e : Ledger::get().all()) {
-        if (e.path != path || !Ledger::get().claimLeft(e.token))
-            continue;
-        gone = releaseWithin(path, e.token, retry) || gone;
-        Ledger::get().tried(e.token);
-    }
-    return gone;
+    return seen && isOwn(seen->content, token);
 }
 } // namespace
 
@@ -138,7 +124,7 @@ bool FileLock::acquire(int waitMs, QString* error)
             // live lock of another.
             giveBackUnmade(m_lock, m_token, err, retry);
             return cannotMake(why, err);
-        } else if (standing == Standing::Free && giveBackLeftHere(m_lock, retry)) {
+        } else if (standing == Standing::Free && giveBackLeft(m_lock, &retry)) {
             // This process's own lock, left by an earlier release (in an end,
             // the save before this one): given back, not broken, and made anew.
             continue;
@@ -200,12 +186,12 @@ void FileLock::release()
     if (!m_held)
         return;
     // In an end the child's record comes first, then its login lock: this
-    // one is given back after that, with the end's other locks.
+    // one is given back after that, with the end's other locks. Otherwise
+    // it is removed only after its token was read there, however recently
+    // it was renewed (it may have been broken and made anew meanwhile); one
+    // that cannot be removed is left for the next chance (releaseLock()).
     if (endTimeRuns())
         leaveLock(m_token);
-    // Removed only after its token was read there, however recently it was
-    // renewed: it may have been broken and made anew meanwhile.
-    // One that cannot be removed is left for the next chance (releaseLock()).
     else
         releaseLock(m_lock, m_token);
     Ledger::get().letGo(m_token);

@@ -185,6 +185,19 @@ bool releaseWithin(const QString& path, const QByteArray& token, Retry& retry, Q
 
 void leaveLock(const QByteArray& token) { Ledger::get().leave(token); }
 
+bool giveBackLeft(const QString& path, Retry* retry)
+{
+    bool gone = false;
+    for (const LockEntry& e : Ledger::get().all()) {
+        if ((!path.isEmpty() && e.path != path) || (!retry && endTried(e)) || !Ledger::get().claimLeft(e.token))
+            continue;
+        Retry once(0);
+        gone = releaseWithin(e.path, e.token, retry ? *retry : once) || gone;
+        Ledger::get().tried(e.token);
+    }
+    return gone;
+}
+
 void giveBackUnmade(const QString& path, const QByteArray& token, int err, Retry& retry)
 {
     noteShareAway(err);
@@ -217,15 +230,8 @@ bool releaseLock(const QString& path, const QByteArray& token, QString* error)
 
 void releaseLeftLocks()
 {
-    // One try each: the save that asks waits for none of them. In an end,
-    // that try is the end's: a lock the end tried is not tried again.
-    for (const LockEntry& e : Ledger::get().all()) {
-        if (endTried(e) || !Ledger::get().claimLeft(e.token))
-            continue;
-        Retry once(0);
-        releaseWithin(e.path, e.token, once);
-        Ledger::get().tried(e.token);
-    }
+    // One try each: the save that asks waits for none of them.
+    giveBackLeft();
     // What a make or a release that gave up left under names of its own; in
     // an end, the end's walk takes them. A pass over the notes that gave up
     // runs again, on a thread of its own; not in an end, which would cut it

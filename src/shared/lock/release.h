@@ -16,6 +16,11 @@ bool releaseWithin(const QString& path, const QByteArray& token, Retry& retry, Q
 
 // A lock of the ledger whose release failed, to be tried again.
 void leaveLock(const QByteArray& token);
+// Tries the locks left at `path` (every path when empty) once more. Without
+// `retry` a single try each, which in an end is the end's: a lock the end
+// tried is not tried again. With `retry` (an acquire that finds one in its
+// way) each is tried within it. True when one went.
+bool giveBackLeft(const QString& path = {}, Retry* retry = nullptr);
 
 // After a make of the lock at `path` with `token` gave up with errno `err`:
 // where the share did it all the same and lost its answer, the name holds
